@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("graphitorium-cli");
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Reading and writing picture files. JPEG through libjpeg-turbo (turned upright by its EXIF
+// orientation), BMP of every common depth. Failures throw PictureFileError with a message that names
+// the file and what is wrong; a failed read never hands back a half-made picture, and a write goes to
+// a temporary file renamed into place, so an existing file is never left half-written.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/bitmap.h"
+
+namespace gr {
+
+class PictureFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class PictureFormat { Jpeg, Bmp, Unknown };
+
+// By the path's extension, lower-cased, from the last dot: ".jpg"/".jpeg" Jpeg, ".bmp" Bmp.
+PictureFormat pictureFormatFromExtension(const std::string& path);
+// The extension from the last dot (dot included), lower-cased; empty when there is none.
+std::string lowerCaseExtension(const std::string& path);
+
+// Largest width or height accepted from a file, and largest pixel count: beyond these a header is
+// taken to lie rather than risk an allocation the machine cannot hold.
+inline constexpr int kMaxPictureSide = 65535;
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 30;
+
+Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90);
+Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+std::vector<unsigned char> encodeBmp(const Bitmap& picture);
+
+// The EXIF orientation (1..8) of a JPEG file's bytes, 1 when absent or unreadable.
+int jpegExifOrientation(std::span<const unsigned char> bytes);
+// Turns a picture upright according to an EXIF orientation value 1..8.
+Bitmap applyExifOrientation(const Bitmap& picture, int orientation);
+
+// Reads a JPEG or BMP file, chosen by extension (other extensions: by content).
+Bitmap readPictureFile(const std::string& path);
+// Writes JPEG (quality 90, baseline) or BMP (24-bit) by extension; other extensions are an error.
+void writePictureFile(const Bitmap& picture, const std::string& path);
+
+std::vector<unsigned char> readWholeFile(const std::string& path);
+// Writes to a temporary file in the same folder, then renames it over path.
+void writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
+
+}  // namespace gr

@@ -1,0 +1,63 @@
+#pragma once
+// The one picture type of the engine: 24-bit, rows of blue-green-red bytes, row 0 at the top.
+//
+// Rows are packed (stride == width * 3) so a whole picture is one contiguous buffer; filters walk it
+// row by row through row(y) and never pay a per-pixel call. New area is white, as the drawing code
+// expects when it sizes a work picture and draws only part of it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gr {
+
+class Bitmap {
+public:
+    static constexpr int kChannels = 3;  // blue, green, red
+
+    Bitmap() = default;
+    // Throws std::bad_alloc (or std::length_error for sizes that overflow) when the picture cannot be
+    // held; callers at the program's edges turn that into a message.
+    Bitmap(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+    std::size_t stride() const { return static_cast<std::size_t>(width_) * kChannels; }
+    std::size_t byteSize() const { return pixels_.size(); }
+
+    std::uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride(); }
+    const std::uint8_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * stride(); }
+    std::uint8_t* data() { return pixels_.data(); }
+    const std::uint8_t* data() const { return pixels_.data(); }
+
+    // Gives the picture a new size. Pixels that stay inside both sizes keep their values (the rows are
+    // re-laid for the new width); new area is white.
+    void resize(int width, int height);
+    // Gives the picture a new size and makes every pixel white.
+    void reset(int width, int height);
+    void fill(std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+    void fillWhite();
+
+    // Copies the rectangle (sx, sy, w, h) of src to (dx, dy) of this picture, clipped to both.
+    void drawFrom(const Bitmap& src, int dx, int dy, int sx, int sy, int w, int h);
+    // Draws all of src with its top-left corner at (dx, dy), clipped to this picture.
+    void drawFrom(const Bitmap& src, int dx, int dy) { drawFrom(src, dx, dy, 0, 0, src.width_, src.height_); }
+
+    bool operator==(const Bitmap& other) const {
+        return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
+    }
+    bool operator!=(const Bitmap& other) const { return !(*this == other); }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Clamps an intermediate channel value to a byte.
+inline std::uint8_t clampByte(int v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+}  // namespace gr

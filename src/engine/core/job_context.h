@@ -1,0 +1,67 @@
+#pragma once
+// What every long operation is given: where to report progress, a cancel flag to poll, a hook that
+// lets a user interface stay alive between rows, and whether the drawing parameters window (the live
+// preview) is visible, which several filters test.
+//
+// The engine never knows who runs it. The GUI runs jobs on a worker thread, so its keep-alive hook is
+// usually empty and its progress sink posts to the GUI thread; the command-line tool prints progress.
+
+#include <atomic>
+#include <functional>
+
+namespace gr {
+
+class JobContext {
+public:
+    using ProgressSink = std::function<void(int step, int steps, int stage, int stages)>;
+    using KeepAliveHook = std::function<void()>;
+
+    JobContext() = default;
+    JobContext(const JobContext&) = delete;
+    JobContext& operator=(const JobContext&) = delete;
+
+    // CancelRequested. Atomic so a GUI thread may set it while a worker polls it.
+    bool cancelRequested() const { return cancel_.load(std::memory_order_relaxed); }
+    void requestCancel() { cancel_.store(true, std::memory_order_relaxed); }
+    void clearCancel() { cancel_.store(false, std::memory_order_relaxed); }
+
+    // The busy flag: a drawing job or a long command runs. Progress is shown only while it is set,
+    // so filters run by the live preview or by quick commands show nothing.
+    bool busy() const { return busy_.load(std::memory_order_relaxed); }
+    void setBusy(bool busy) { busy_.store(busy, std::memory_order_relaxed); }
+
+    bool parametersWindowVisible() const { return parametersVisible_.load(std::memory_order_relaxed); }
+    void setParametersWindowVisible(bool visible) { parametersVisible_.store(visible, std::memory_order_relaxed); }
+
+    void setProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
+    void setKeepAliveHook(KeepAliveHook hook) { keepAlive_ = std::move(hook); }
+
+    // ReportProgress: does nothing unless busy.
+    void reportProgress(int step, int steps, int stage, int stages) const {
+        if (busy() && progress_) progress_(step, steps, stage, stages);
+    }
+    // Lets the user interface process pending messages; filters call it between rows or passes, and
+    // only while the parameters window is hidden (keepAliveUnlessPreview).
+    void keepAlive() const {
+        if (keepAlive_) keepAlive_();
+    }
+    void keepAliveUnlessPreview() const {
+        if (!parametersWindowVisible()) keepAlive();
+    }
+
+    // The filters' usual poll between rows: keep the interface alive unless the preview runs, then
+    // tell whether to stop.
+    bool keepAliveAndCheckCancel() const {
+        keepAliveUnlessPreview();
+        return cancelRequested();
+    }
+
+private:
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> parametersVisible_{false};
+    ProgressSink progress_;
+    KeepAliveHook keepAlive_;
+};
+
+}  // namespace gr

@@ -1,0 +1,157 @@
+#include "engine/core/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gr {
+
+namespace {
+
+struct Job {
+    const std::function<void(int, int)>* body = nullptr;
+    const std::function<bool()>* stop = nullptr;
+    int count = 0;
+    int chunk = 1;
+    int chunks = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    std::exception_ptr error;
+
+    // Claims and runs ranges until none are left.
+    void work() {
+        for (;;) {
+            const int index = next.fetch_add(1, std::memory_order_relaxed);
+            if (index >= chunks) return;
+            const int begin = index * chunk;
+            const int end = std::min(count, begin + chunk);
+            try {
+                if (!(stop && *stop && (*stop)())) (*body)(begin, end);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!error) error = std::current_exception();
+            }
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
+                std::lock_guard<std::mutex> lock(mutex);
+                allDone.notify_all();
+            }
+        }
+    }
+};
+
+class Pool {
+public:
+    static Pool& instance() {
+        static Pool pool;
+        return pool;
+    }
+
+    int threads() const { return threads_.load(std::memory_order_relaxed); }
+    void setThreads(int n) { threads_.store(std::max(1, n), std::memory_order_relaxed); }
+
+    void run(const std::shared_ptr<Job>& job, int helpers) {
+        ensureWorkers(helpers);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int i = 0; i < helpers; ++i) tickets_.push_back(job);
+        }
+        wake_.notify_all();
+        job->work();
+        std::unique_lock<std::mutex> lock(job->mutex);
+        job->allDone.wait(lock, [&] { return job->finished.load(std::memory_order_acquire) == job->chunks; });
+    }
+
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quitting_ = true;
+        }
+        wake_.notify_all();
+        for (auto& worker : workers_) worker.join();
+    }
+
+private:
+    Pool() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        threads_ = cores == 0 ? 1 : static_cast<int>(cores);
+    }
+
+    void ensureWorkers(int wanted) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (static_cast<int>(workers_.size()) < wanted) workers_.emplace_back([this] { loop(); });
+    }
+
+    void loop() {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return quitting_ || !tickets_.empty(); });
+                if (quitting_) return;
+                job = std::move(tickets_.front());
+                tickets_.pop_front();
+            }
+            job->work();
+        }
+    }
+
+    std::atomic<int> threads_{1};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Job>> tickets_;
+    std::vector<std::thread> workers_;
+    bool quitting_ = false;
+};
+
+void runRanges(int count, const std::function<void(int, int)>& body, const std::function<bool()>* stop,
+               int minChunk) {
+    if (count <= 0) return;
+    Pool& pool = Pool::instance();
+    const int threads = pool.threads();
+    minChunk = std::max(1, minChunk);
+    if (threads <= 1 || count <= minChunk) {
+        if (!stop) {
+            body(0, count);
+            return;
+        }
+        for (int begin = 0; begin < count; begin += minChunk) {
+            if ((*stop)()) return;
+            body(begin, std::min(count, begin + minChunk));
+        }
+        return;
+    }
+    // Several ranges per thread even out uneven rows; never smaller than minChunk.
+    const int wantedChunks = threads * 4;
+    auto job = std::make_shared<Job>();
+    job->body = &body;
+    job->stop = stop;
+    job->count = count;
+    job->chunk = std::max(minChunk, (count + wantedChunks - 1) / wantedChunks);
+    job->chunks = (count + job->chunk - 1) / job->chunk;
+    pool.run(job, std::min(threads - 1, job->chunks - 1));
+    if (job->error) std::rethrow_exception(job->error);
+}
+
+}  // namespace
+
+int engineThreads() { return Pool::instance().threads(); }
+void setEngineThreads(int threads) { Pool::instance().setThreads(threads); }
+
+void parallelFor(int count, const std::function<void(int, int)>& body, int minChunk) {
+    runRanges(count, body, nullptr, minChunk);
+}
+
+void parallelForUntil(int count, const std::function<void(int, int)>& body, const std::function<bool()>& stop,
+                      int minChunk) {
+    runRanges(count, body, &stop, minChunk);
+}
+
+}  // namespace gr

@@ -1,0 +1,31 @@
+#pragma once
+// Scaling (16.16 fixed-point bilinear) and turning (nearest neighbour, doubled coordinates, white
+// background) of whole pictures.
+
+#include <cstdint>
+
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+
+namespace gr {
+
+// a * b / c rounded to the nearest integer, halves away from zero, with a 64-bit product; -1 when c
+// is 0 (the value the platform routine this replaces gives for a zero divisor).
+std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
+
+// Scales source to the destination's current size. Equal sizes copy exactly.
+void ResampleBilinear(const Bitmap& source, Bitmap& destination);
+
+// Turns source by degrees (positive: clockwise on screen) into destination, which gets the turned
+// size less two pixels each way. Rows are written from the bottom up; a cancel leaves the rows above
+// unwritten. Progress: stage 1 of 3 for positive angles, 3 of 3 otherwise.
+void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const JobContext& job);
+
+// The destination size RotateImage gives for a source of width x height.
+struct RotatedSize {
+    int width;
+    int height;
+};
+RotatedSize RotatedImageSize(int width, int height, int degrees);
+
+}  // namespace gr

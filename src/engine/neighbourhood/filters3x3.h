@@ -1,0 +1,13 @@
+#pragma once
+// The 3 x 3 filters every style chains. Each reads every neighbourhood from the picture as it was
+// before the pass and leaves the one-pixel border unchanged; pictures under 3 x 3 come back as they were.
+
+#include "engine/core/bitmap.h"
+
+namespace gr {
+
+void BoxBlur3x3(Bitmap& picture);  // new = S9 div 9
+void Soften3x3(Bitmap& picture);   // m = S9 div 9; new = (c + 2m) div 3
+void Sharpen3x3(Bitmap& picture);  // n = S8 div 8; new = min(255, max(0, 5c - n) div 4)
+
+}  // namespace gr

@@ -1,0 +1,26 @@
+#pragma once
+// Tone operations that change each pixel from its own value: Lighten, AdjustSaturation,
+// PivotContrast, and BlockContrast (PivotContrast block by block with a pivot that follows the local
+// brightness). Integer formulas with truncating division; their clamps are part of every style's look.
+
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+
+namespace gr {
+
+// new = c + ((255 - c) * amount) div 100, clamped. Negative amounts darken.
+void Lighten(Bitmap& picture, int amount);
+
+// g = (30R + 59G + 11B) div 300; new = c + ((c - g) * amount) div 100, clamped. Polls the cancel flag
+// after every row (keeping the interface alive unless the preview runs); rows done keep their values.
+void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job);
+
+// new = c + ((c - pivot) * amount) div 100, clamped.
+void PivotContrast(Bitmap& picture, int pivot, int amount);
+
+// Local contrast over two 10 x 10 block grids (the second shifted by 5), each block through
+// PivotContrast with amount div 2 and a running pivot per block row. Reports progress only for
+// amount 20 and only while the parameters window is hidden.
+void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job);
+
+}  // namespace gr

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <vector>
+
+#include "engine/core/bitmap.h"
+#include "engine/core/parallel.h"
+#include "engine/core/pseudo_random.h"
+#include "support/test_pictures.h"
+
+namespace gr {
+namespace {
+
+TEST(PseudoRandom, FollowsTheLinearCongruentialStepAndTheHighHalfOfTheProduct) {
+    RandomState state{RandomState::kFilterSeed};
+    std::uint32_t expected = 1969u;
+    for (int i = 0; i < 1000; ++i) {
+        expected = expected * 134775813u + 1u;
+        const std::int32_t range = 1 + i * 37;
+        const auto draw = static_cast<std::int32_t>((std::uint64_t{expected} * static_cast<std::uint32_t>(range)) >> 32);
+        ASSERT_EQ(PseudoRandom(state, range), draw);
+        ASSERT_GE(draw, 0);
+        ASSERT_LT(draw, range);
+    }
+    EXPECT_EQ(state.value, expected);
+}
+
+TEST(PseudoRandom, RangesZeroOneAndNegative) {
+    RandomState state{RandomState::kFilterSeed};
+    EXPECT_EQ(PseudoRandom(state, 1), 0);
+    EXPECT_EQ(state.value, 1969u * 134775813u + 1u);  // range 1 still advances
+    EXPECT_EQ(PseudoRandom(state, 0), 0);
+    // A negative range is read as 2^32 + range: the draw is the high half of state * that.
+    RandomState negative{12345u};
+    const std::uint32_t next = 12345u * 134775813u + 1u;
+    const auto expected = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>((std::uint64_t{next} * (std::uint64_t{1} << 32) - std::uint64_t{next} * 5u) >> 32));
+    EXPECT_EQ(PseudoRandom(negative, -5), expected);
+}
+
+TEST(PseudoRandom, JumpAheadMatchesSteppingOneByOne) {
+    for (std::uint64_t n : {0ull, 1ull, 2ull, 3ull, 17ull, 1000ull, 123457ull}) {
+        RandomState stepped{RandomState::kFilterSeed};
+        for (std::uint64_t i = 0; i < n; ++i) PseudoRandom(stepped, 7);
+        EXPECT_EQ(RandomJump::steps(n).apply(RandomState::kFilterSeed), stepped.value) << n;
+    }
+}
+
+TEST(Bitmap, NewAreaIsWhiteAndCopiesAreIndependent) {
+    Bitmap picture(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (std::size_t i = 0; i < picture.stride(); ++i) EXPECT_EQ(picture.row(y)[i], 255);
+    picture.row(1)[4] = 7;
+    Bitmap copy = picture;
+    copy.row(1)[4] = 9;
+    EXPECT_EQ(picture.row(1)[4], 7);
+    picture.resize(4, 3);
+    EXPECT_EQ(picture.row(1)[4], 7);
+    EXPECT_EQ(picture.row(2)[0], 255);
+    EXPECT_EQ(picture.row(0)[9], 255);
+}
+
+TEST(Bitmap, DrawFromClipsOnEverySide) {
+    const Bitmap source = test::randomPicture(5, 4, 3);
+    struct Case {
+        int dx, dy;
+    };
+    for (Case c : {Case{-2, -1}, Case{3, 2}, Case{0, 0}, Case{-10, 0}, Case{6, 6}}) {
+        Bitmap target(6, 5);
+        target.drawFrom(source, c.dx, c.dy);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const int sx = x - c.dx, sy = y - c.dy;
+                const bool inside = sx >= 0 && sy >= 0 && sx < 5 && sy < 4;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int expected = inside ? source.row(sy)[3 * sx + ch] : 255;
+                    ASSERT_EQ(target.row(y)[3 * x + ch], expected) << c.dx << "," << c.dy;
+                }
+            }
+        }
+    }
+}
+
+TEST(Parallel, EveryIndexRunsExactlyOnceAtAnyThreadCount) {
+    for (int threads : {1, 2, 4, 7}) {
+        test::EngineThreads scoped(threads);
+        for (int count : {0, 1, 5, 16, 17, 1000, 4099}) {
+            std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count));
+            parallelFor(count, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i) hits[static_cast<std::size_t>(i)]++;
+            }, 3);
+            for (int i = 0; i < count; ++i) ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << threads;
+        }
+    }
+}
+
+TEST(Parallel, NestedCallsFinishAndExceptionsReachTheCaller) {
+    test::EngineThreads scoped(3);
+    std::atomic<long> total{0};
+    parallelFor(8, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            parallelFor(100, [&](int b, int e) { total += e - b; }, 1);
+        }
+    }, 1);
+    EXPECT_EQ(total.load(), 800);
+    EXPECT_THROW(parallelFor(100, [](int begin, int) {
+        if (begin > 40) throw std::runtime_error("range failed");
+    }, 1), std::runtime_error);
+}
+
+TEST(Parallel, StopSkipsTheRemainingRanges) {
+    test::EngineThreads scoped(1);
+    int ran = 0;
+    parallelForUntil(100, [&](int, int) { ++ran; }, [&] { return ran >= 3; }, 10);
+    EXPECT_EQ(ran, 3);
+}
+
+}  // namespace
+}  // namespace gr

@@ -1,0 +1,45 @@
+#pragma once
+// Pictures for tests: random ones of awkward sizes, photo-like ones, and helpers to compare them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/bitmap.h"
+
+namespace gr::test {
+
+// Uniformly random bytes, reproducible from the seed.
+Bitmap randomPicture(int width, int height, std::uint32_t seed);
+// Smooth gradients, soft blobs and a few hard edges: what a photo offers a filter, reproducible.
+Bitmap photoLikePicture(int width, int height, std::uint32_t seed);
+Bitmap uniformPicture(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+
+struct Size {
+    int width;
+    int height;
+};
+// The awkward sizes every optimized filter is compared on: 1x1, 1xN, Nx1, 2x2, 3x3, odd widths, a
+// few hundred pixels.
+const std::vector<Size>& awkwardSizes();
+
+// Empty when equal; otherwise the size difference or the first differing pixel, for a test message.
+std::string firstDifference(const Bitmap& expected, const Bitmap& actual);
+
+// A scoped thread count for the engine.
+class EngineThreads {
+public:
+    explicit EngineThreads(int threads);
+    ~EngineThreads();
+    EngineThreads(const EngineThreads&) = delete;
+    EngineThreads& operator=(const EngineThreads&) = delete;
+
+private:
+    int previous_;
+};
+
+// Thread counts the comparisons run at: 1, and several (more than the machine's cores, so ranges
+// really interleave).
+inline const int kThreadCounts[] = {1, 4};
+
+}  // namespace gr::test
