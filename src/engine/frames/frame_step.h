@@ -1,0 +1,51 @@
+#pragma once
+// The frame step of the finishing pass: margin of fill colour, the rings, the lined rectangle or a
+// photographed frame fitted around the drawing, with a soft inner shadow.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/bitmap.h"
+#include "engine/parameters/drawing_parameters.h"
+
+namespace gr {
+
+enum TFrameStyle : int { fsSolid = 0, fsLined = 1, fsRealistic = 2 };
+
+struct FrameSettings {
+    bool on = true;                 // the parameters window's frame option
+    int style = fsRealistic;        // any index other than 1 and 2 draws as solid
+    int margin = 150;               // 0..1000 pixels of the result
+    int frameNumber = 1;            // 1..5; any other number chooses frame 1
+    ColourValue fillColour = rgbColour(252, 252, 242);
+    ColourValue lineColour = rgbColour(0, 0, 0);
+};
+
+// A frame picture that has no bright opening at the scan points.
+class FramePictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The five realistic frame pictures, as decoded pictures (normally 1500 x 1125, landscape). Numbers
+// 1..5 map to entries 0..4; a user's own picture may replace any of them.
+using FramePictures = std::array<Bitmap, 5>;
+
+// Darkens the top ten rows and left ten columns (80, 72, ... 8) and blurs the corner where they meet.
+void FrameShadow(Bitmap& picture);
+// A quarter turn: 90 clockwise, any other angle counter-clockwise. Width and height swap.
+void RotateQuarter(Bitmap& picture, int angle);
+// Fits frame picture `frameNumber` around picture (turned for portrait pictures). Throws
+// FramePictureError when the frame picture has no opening at the scan points.
+void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames);
+
+// The whole step: result is cut back to sourceWidth x sourceHeight from its centre, then framed as the
+// settings say. Returns the new result (its size is the new ResultWidth x ResultHeight).
+Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
+                  const FramePictures& frames);
+
+}  // namespace gr

@@ -1,0 +1,28 @@
+#pragma once
+// The six style filters. Each reads its parameters from the environment, polls job for cancel and
+// reports progress as its style's stages say; a cancelled filter leaves its destination as far as it
+// got and the flag set for its caller.
+
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+#include "engine/styles/style_environment.h"
+
+namespace gr {
+
+// Pencil hatching from the strip; seeds the generator with 1969. Destination gets the source's size.
+void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
+// Nine ink tiles and grey ink edges. Changes source (blur, lighten, saturation) first.
+void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
+// Painting 1: repeated 14-neighbour smoothing with fallback to the softened photo. Changes source.
+void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
+// Painting 2 and the second stage of painting 3: dabs (painting 2 only) and random 2 x 2 block merges;
+// seeds the generator with 1969. Changes source.
+void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
+// Rank filter over an n x n window per channel: selector 5 gives n = 5 (one progress stage), any other
+// selector n = TrackBar2 + 1 clamped to 2..11 (stage 1 of 2). A cancel leaves destination untouched.
+void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
+                  JobContext& job);
+// Frame and texture only: the photo, softened and textured as the options say.
+void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env);
+
+}  // namespace gr
