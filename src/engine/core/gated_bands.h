@@ -1,0 +1,58 @@
+#pragma once
+// Row work that polls a cancel flag and reports progress between units (rows, block rows), yet is
+// spread over cores.
+//
+// The polls run on the calling thread, in unit order, before the unit they let through is started;
+// the units let through are computed band by band with parallelFor. When a poll says stop, every
+// earlier unit is complete and no later one has been touched: the picture is the one a row-by-row run
+// leaves when it stops at that same poll, whatever the thread count. Only the moments at which the
+// polls run move (up to a band ahead of the computation), which no output can see.
+
+#include <algorithm>
+
+#include "engine/core/parallel.h"
+
+namespace gr {
+
+// How many units a band holds: one at a single thread (polls and work interleave exactly as in a
+// plain loop), otherwise enough units to keep every thread busy for a while, each unit costing
+// about unitPixels pixels of work.
+inline int gatedBandUnits(long long unitPixels) {
+    const int threads = engineThreads();
+    if (threads <= 1) return 1;
+    constexpr long long kBandPixels = 1 << 19;
+    const long long byWork = kBandPixels / std::max(1LL, unitPixels);
+    return static_cast<int>(std::clamp<long long>(byWork, 2LL * threads, 256));
+}
+
+// Calls gate(i) for i = 0, 1, ... on the calling thread before unit i may start; a false answer
+// stops there. work(begin, end, lastBand) computes units [begin, end); lastBand is true for the
+// units let through just before a gate said stop (they precede that poll in row order). Returns the
+// number of units let through.
+template <class Gate, class Work>
+int runGatedBands(int count, int unitsPerBand, Gate&& gate, Work&& work) {
+    unitsPerBand = std::max(1, unitsPerBand);
+    int done = 0;
+    while (done < count) {
+        const int bandEnd = std::min(count, done + unitsPerBand);
+        int end = done;
+        bool stopped = false;
+        while (end < bandEnd) {
+            if (!gate(end)) {
+                stopped = true;
+                break;
+            }
+            ++end;
+        }
+        if (end > done) {
+            const int first = done;
+            parallelFor(
+                end - first, [&](int begin, int stop) { work(first + begin, first + stop, stopped); }, 1);
+        }
+        done = end;
+        if (stopped) break;
+    }
+    return done;
+}
+
+}  // namespace gr

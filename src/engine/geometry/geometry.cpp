@@ -1,0 +1,221 @@
+#include "engine/geometry/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "engine/core/gated_bands.h"
+#include "engine/core/parallel.h"
+
+namespace gr {
+
+namespace {
+
+// a / c rounded to the nearest integer, halves away from zero, in 64 bits.
+std::int64_t roundedQuotient(std::int64_t product, std::int64_t divisor) {
+    std::int64_t quotient = product / divisor;
+    const std::int64_t remainder = product % divisor;
+    // |remainder| >= |divisor| / 2, compared without dividing: the half goes away from zero.
+    if (2 * std::llabs(remainder) >= std::llabs(divisor))
+        quotient += ((product < 0) != (divisor < 0)) ? -1 : 1;
+    return quotient;
+}
+
+struct TurnedSize {
+    long long fullWidth;
+    long long fullHeight;
+    double sine;
+    double cosine;
+};
+
+// theta = -a * pi / 180, formed in extended precision and stored as a double; sizes rounded to
+// the nearest integer with halves to even (the default rounding mode, which nearbyint follows).
+TurnedSize turnedSize(int width, int height, int degrees) {
+    const auto theta =
+        static_cast<double>(-static_cast<long double>(degrees) * std::numbers::pi_v<long double> / 180.0L);
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
+    const double w = width;
+    const double h = height;
+    const auto nearest = [](double v) { return static_cast<long long>(std::nearbyint(v)); };
+    return {std::llabs(nearest(h * s)) + std::llabs(nearest(w * c)),
+            std::llabs(nearest(w * s)) + std::llabs(nearest(h * c)), s, c};
+}
+
+// The destination is two pixels smaller than the full turned size each way. Pictures of one or two
+// pixels would get a negative size; they get an empty destination.
+int destinationExtent(long long full) {
+    return static_cast<int>(std::clamp<long long>(full - 2, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
+    if (c == 0) return -1;
+    const std::int64_t result = roundedQuotient(static_cast<std::int64_t>(a) * b, c);
+    // Like the routine it replaces, a result that does not fit 32 bits is reported as -1.
+    if (result > std::numeric_limits<std::int32_t>::max() ||
+        result < std::numeric_limits<std::int32_t>::min()) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(result);
+}
+
+void ResampleBilinear(const Bitmap& source, Bitmap& destination) {
+    const int sw = source.width();
+    const int sh = source.height();
+    const int dw = destination.width();
+    const int dh = destination.height();
+    if (sw == dw && sh == dh) {
+        destination = source;
+        return;
+    }
+    if (destination.empty()) return;
+    if (source.empty()) {
+        // Nothing to sample from: the destination is left white rather than read out of bounds.
+        destination.fillWhite();
+        return;
+    }
+
+    // Positions are 16.16 fixed point. They are kept in 64 bits: a 32-bit position overflows for
+    // sources of more than 32768 pixels, and a step of (size - 1) * 65536 / destination size for
+    // sources of more than 32768 pixels scaled down to a few pixels. Within 32 bits the values are
+    // the same as MulDiv's.
+    const std::int64_t xstep = roundedQuotient(static_cast<std::int64_t>(sw - 1) * 65536, dw);
+    const std::int64_t ystep = roundedQuotient(static_cast<std::int64_t>(sh - 1) * 65536, dh);
+
+    // Per destination column: left source column, right neighbour (the last column pairs with
+    // itself), and the fraction. A column index is also kept inside the source for destinations
+    // so wide (over 131072 pixels) that the rounded step would carry it past the last column.
+    std::vector<std::uint32_t> leftByte(static_cast<std::size_t>(dw));
+    std::vector<std::uint32_t> rightByte(static_cast<std::size_t>(dw));
+    std::vector<std::uint32_t> fraction(static_cast<std::size_t>(dw));
+    for (int k = 0; k < dw; ++k) {
+        const std::int64_t x = k * xstep;
+        const auto t = static_cast<std::uint32_t>(std::min<std::int64_t>(x >> 16, sw - 1));
+        const std::uint32_t right = std::min<std::uint32_t>(t + 1, static_cast<std::uint32_t>(sw - 1));
+        leftByte[static_cast<std::size_t>(k)] = 3 * t;
+        rightByte[static_cast<std::size_t>(k)] = 3 * right;
+        fraction[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(x & 65535);
+    }
+
+    parallelFor(
+        dh,
+        [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                const std::int64_t y = row * ystep;
+                const int r1 = static_cast<int>(std::min<std::int64_t>(y >> 16, sh - 1));
+                const int r2 = r1 < sh - 1 ? r1 + 1 : r1;  // the last source row pairs with itself
+                const auto fy = static_cast<std::uint32_t>(y & 65535);
+                const std::uint32_t z2 = fy + 1;       // weight of row r2
+                const std::uint32_t iz2 = 65536 - fy;  // weight of row r1; z2 + iz2 = 65537
+                const std::uint8_t* upper = source.row(r1);
+                const std::uint8_t* lower = source.row(r2);
+                std::uint8_t* out = destination.row(row);
+                for (int k = 0; k < dw; ++k, out += 3) {
+                    const std::uint32_t fx = fraction[static_cast<std::size_t>(k)];
+                    // MulDiv(fx, weight, 65536) for non-negative values: the half rounds up. The
+                    // products stay below 2^32.
+                    const std::uint32_t w2 = (fx * iz2 + 32768) >> 16;
+                    const std::uint32_t w1 = iz2 - w2;
+                    const std::uint32_t w4 = (fx * z2 + 32768) >> 16;
+                    const std::uint32_t w3 = z2 - w4;
+                    const std::uint8_t* p1 = upper + leftByte[static_cast<std::size_t>(k)];
+                    const std::uint8_t* p2 = upper + rightByte[static_cast<std::size_t>(k)];
+                    const std::uint8_t* p3 = lower + leftByte[static_cast<std::size_t>(k)];
+                    const std::uint8_t* p4 = lower + rightByte[static_cast<std::size_t>(k)];
+                    // The weights sum to 65537, so 255 at most comes out: no clamp.
+                    for (int ch = 0; ch < 3; ++ch) {
+                        out[ch] = static_cast<std::uint8_t>(
+                            (p1[ch] * w1 + p2[ch] * w2 + p3[ch] * w3 + p4[ch] * w4) >> 16);
+                    }
+                }
+            }
+        },
+        std::max(1, (1 << 16) / std::max(1, 3 * dw)));
+}
+
+RotatedSize RotatedImageSize(int width, int height, int degrees) {
+    const TurnedSize size = turnedSize(width, height, degrees);
+    return {destinationExtent(size.fullWidth), destinationExtent(size.fullHeight)};
+}
+
+void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const JobContext& job) {
+    const int width = source.width();
+    const int height = source.height();
+    const TurnedSize size = turnedSize(width, height, degrees);
+    const int outWidth = destinationExtent(size.fullWidth);
+    const int outHeight = destinationExtent(size.fullHeight);
+    // Resizing keeps what the destination held where the sizes overlap: rows a cancel leaves
+    // unwritten show it.
+    destination.resize(outWidth, outHeight);
+    if (outHeight <= 0) return;
+
+    // Centring offsets come from the full sizes, not the destination's; all divisions truncate.
+    const long long ox = (size.fullWidth - width) / 2;
+    const long long oy = (size.fullHeight - height) / 2;
+    const int hw = width / 2;
+    const int hh = height / 2;
+    const double s = size.sine;
+    const double c = size.cosine;
+    const int lastRow = outHeight - 1;  // nH - 3
+    const int stage = degrees > 0 ? 1 : 3;
+
+    // xp * c and xp * s of every column, each product rounded to a double exactly as when it is
+    // formed inside the per-pixel expression.
+    std::vector<double> columnCos(static_cast<std::size_t>(outWidth));
+    std::vector<double> columnSin(static_cast<std::size_t>(outWidth));
+    for (int k = 0; k < outWidth; ++k) {
+        const auto xp = static_cast<double>(2 * (k - ox - hw) + 1);  // doubled, from the source centre
+        columnCos[static_cast<std::size_t>(k)] = xp * c;
+        columnSin[static_cast<std::size_t>(k)] = xp * s;
+    }
+
+    const bool preview = job.parametersWindowVisible();
+    // Unit i is the destination row lastRow - i: rows are turned from the bottom up.
+    auto gate = [&](int i) {
+        const int r = lastRow - i;
+        if (!preview && r % 10 == 0) job.keepAlive();
+        if (job.cancelRequested()) return false;
+        job.reportProgress(i, lastRow, stage, 3);
+        return true;
+    };
+    auto work = [&](int begin, int end, bool) {
+        std::vector<int> sxs(static_cast<std::size_t>(outWidth));
+        std::vector<int> sys(static_cast<std::size_t>(outWidth));
+        for (int i = begin; i < end; ++i) {
+            const int r = lastRow - i;
+            const auto yp = static_cast<double>(2 * (r - oy - hh) + 1);
+            const double ys = yp * s;
+            const double yc = yp * c;
+            // Rounded doubled positions back to pixel indices: (g - 1) div 2, truncating toward zero.
+            for (int k = 0; k < outWidth; ++k) {
+                const auto gx = static_cast<int>(std::lrint(columnCos[static_cast<std::size_t>(k)] - ys));
+                const auto gy = static_cast<int>(std::lrint(columnSin[static_cast<std::size_t>(k)] + yc));
+                sxs[static_cast<std::size_t>(k)] = (gx - 1) / 2 + hw;
+                sys[static_cast<std::size_t>(k)] = (gy - 1) / 2 + hh;
+            }
+            std::uint8_t* out = destination.row(r);
+            for (int k = 0; k < outWidth; ++k, out += 3) {
+                const int sx = sxs[static_cast<std::size_t>(k)];
+                const int sy = sys[static_cast<std::size_t>(k)];
+                if (static_cast<unsigned>(sx) < static_cast<unsigned>(width) &&
+                    static_cast<unsigned>(sy) < static_cast<unsigned>(height)) {
+                    const std::uint8_t* in = source.row(sy) + 3 * static_cast<std::size_t>(sx);
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                } else {
+                    out[0] = out[1] = out[2] = 255;  // outside the source: white
+                }
+            }
+        }
+    };
+    runGatedBands(outHeight, gatedBandUnits(outWidth), gate, work);
+}
+
+}  // namespace gr

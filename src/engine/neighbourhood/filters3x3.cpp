@@ -1,0 +1,111 @@
+#include "engine/neighbourhood/filters3x3.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/parallel.h"
+
+namespace gr {
+
+namespace {
+
+// The three filters share one frame. Instead of a working copy of the whole picture, each band of
+// output rows keeps the original of the row above in a small buffer: a row is overwritten only once
+// its vertical sums (which need it, the row above and the row below) have been taken, and a
+// channel's new value needs the old value at the same place only. The rows just above and below a
+// band are saved before any band starts, since a neighbouring band may overwrite them. Every new
+// value is thus computed from the picture as it was before the pass, as the filters define.
+//
+// Sums fit in 16 bits (nine bytes: at most 2295), which lets the compiler keep eight or sixteen
+// channels per vector instruction.
+template <class Kernel>
+void filterInterior(Bitmap& picture, Kernel kernel) {
+    const int width = picture.width();
+    const int height = picture.height();
+    if (width < 3 || height < 3) return;  // no interior
+    const std::size_t stride = picture.stride();
+    const int interiorRows = height - 2;
+
+    // Bands of about 256 KB of output so that every thread gets several; one band for small pictures.
+    const int rowsPerBand = std::max(8, static_cast<int>((std::size_t{1} << 18) / stride));
+    const int bands = (interiorRows + rowsPerBand - 1) / rowsPerBand;
+    auto bandBegin = [&](int band) {
+        return 1 + static_cast<int>(static_cast<long long>(band) * interiorRows / bands);
+    };
+
+    // Originals of the rows above and below each band.
+    std::vector<std::uint8_t> edges(static_cast<std::size_t>(bands) * 2 * stride);
+    for (int band = 0; band < bands; ++band) {
+        const int first = bandBegin(band);
+        const int last = bandBegin(band + 1) - 1;
+        std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band)) * stride, picture.row(first - 1),
+                    stride);
+        std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride, picture.row(last + 1),
+                    stride);
+    }
+
+    const std::size_t inner = stride - 6;  // channel bytes of columns 1 .. width - 2
+    parallelFor(
+        bands,
+        [&](int bandFrom, int bandTo) {
+            std::vector<std::uint8_t> above(stride), spare(stride);
+            std::vector<std::uint16_t> column(stride);
+            for (int band = bandFrom; band < bandTo; ++band) {
+                const int first = bandBegin(band);
+                const int last = bandBegin(band + 1) - 1;
+                const std::uint8_t* savedAbove = edges.data() + (2 * static_cast<std::size_t>(band)) * stride;
+                const std::uint8_t* savedBelow =
+                    edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride;
+                std::memcpy(above.data(), savedAbove, stride);
+                for (int y = first; y <= last; ++y) {
+                    std::uint8_t* mid = picture.row(y);
+                    const std::uint8_t* up = above.data();
+                    const std::uint8_t* down = y == last ? savedBelow : picture.row(y + 1);
+                    std::uint16_t* col = column.data();
+                    for (std::size_t i = 0; i < stride; ++i) {
+                        col[i] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
+                    }
+                    std::memcpy(spare.data(), mid, stride);  // the original of row y, for row y + 1
+                    std::uint8_t* out = mid + 3;
+                    const std::uint16_t* left = col;
+                    const std::uint16_t* centre = col + 3;
+                    const std::uint16_t* right = col + 6;
+                    for (std::size_t i = 0; i < inner; ++i) {
+                        const auto s9 = static_cast<std::uint16_t>(left[i] + centre[i] + right[i]);
+                        out[i] = kernel(s9, out[i]);
+                    }
+                    above.swap(spare);
+                }
+            }
+        },
+        1);
+}
+
+}  // namespace
+
+void BoxBlur3x3(Bitmap& picture) {
+    filterInterior(picture, [](std::uint16_t s9, std::uint8_t) -> std::uint8_t {
+        return static_cast<std::uint8_t>(s9 / 9);
+    });
+}
+
+void Soften3x3(Bitmap& picture) {
+    filterInterior(picture, [](std::uint16_t s9, std::uint8_t c) -> std::uint8_t {
+        const auto mean = static_cast<std::uint16_t>(s9 / 9);  // truncated before it is doubled
+        return static_cast<std::uint8_t>((c + mean + mean) / 3);
+    });
+}
+
+void Sharpen3x3(Bitmap& picture) {
+    filterInterior(picture, [](std::uint16_t s9, std::uint8_t c) -> std::uint8_t {
+        const int around = (s9 - c) / 8;  // mean of the eight neighbours, truncated
+        int v = 5 * c - around;
+        if (v < 0) v = 0;  // the only lower bound, before the division
+        v = v / 4;
+        return static_cast<std::uint8_t>(std::min(v, 255));  // the only upper clamp, after it
+    });
+}
+
+}  // namespace gr
