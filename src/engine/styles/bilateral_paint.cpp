@@ -1,0 +1,212 @@
+// Painting 2, and the second stage of painting 3: colour dabs, then random merges of 2 x 2 blocks.
+//
+// Every random draw happens in a fixed order, so the picture depends only on the source and the
+// settings. The merge passes draw exactly three numbers per block and the number of blocks per row is
+// fixed, so the generator state at the start of any block row is known in advance: block rows of one
+// pass are computed in parallel from states jumped ahead, which gives the same picture as the
+// sequential walk. The dabs read colours painted by earlier dabs and stay sequential.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/core/parallel.h"
+#include "engine/core/pseudo_random.h"
+#include "engine/finishing/paper_texture.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/pixel/pixel_ops.h"
+#include "engine/styles/ellipse.h"
+#include "engine/styles/style_filters.h"
+
+namespace gr {
+
+namespace {
+
+constexpr int kLargestDab = 8;  // maxDab never exceeds this
+constexpr int kDrawsPerBlock = 3;
+
+// Red counts double: max(2 |dR|, |dG|, |dB|), 0..510. Pixels are blue, green, red.
+inline int colourDistance(const std::uint8_t* p, const std::uint8_t* q) {
+    const int blue = std::abs(p[0] - q[0]);
+    const int green = std::abs(p[1] - q[1]);
+    const int red = 2 * std::abs(p[2] - q[2]);
+    return std::max(red, std::max(green, blue));
+}
+
+// One draw of PseudoRandom, inlined here because the merge passes make billions of them.
+inline std::int32_t draw(std::uint32_t& state, std::uint32_t range) {
+    state = state * RandomState::kMultiplier + RandomState::kIncrement;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>((std::uint64_t{state} * range) >> 32));
+}
+
+// The merged value of n pixels whose channel sum is s: s div n, plus one when the remainder is above
+// n div 2 (nearest, halves down). Tabled for n = 2, 3, 4 and every sum up to 4 x 255.
+struct MergeAverages {
+    std::array<std::array<std::uint8_t, 4 * 255 + 1>, 5> value{};
+    MergeAverages() {
+        for (int n = 2; n <= 4; ++n) {
+            for (int s = 0; s <= n * 255; ++s) {
+                int average = s / n;
+                if (s % n > n / 2) ++average;
+                value[n][s] = static_cast<std::uint8_t>(std::min(average, 255));  // never above 255 anyway
+            }
+        }
+    }
+};
+const MergeAverages& mergeAverages() {
+    static const MergeAverages table;
+    return table;
+}
+
+// The dabs of dsPainting2: small ellipses in the colour found at their centre, shifted lighter when
+// taller than wide and darker when wider.
+void paintDabs(Bitmap& picture, const StyleEnvironment& env, RandomState& random) {
+    const int dabAmount = 255 - env.parameters.TrackBar2;
+    int maxDab = dabAmount / 75 + (env.resultWidth + env.resultHeight) / 750;
+    if (maxDab > kLargestDab) maxDab = kLargestDab;
+    const std::int64_t count = std::int64_t{picture.width() / 30} * (picture.height() / 30) * dabAmount;
+    if (count <= 0) return;
+
+    // Row spans of every dab shape the draws can give: width 1..maxDab, height 2..maxDab + 1. A range
+    // below 1 draws 0, so a maxDab of 0 still gives 1 x 2 dabs.
+    std::array<std::array<std::array<EllipseSpan, kLargestDab + 2>, kLargestDab + 2>, kLargestDab + 1>
+        spans{};
+    for (int w = 1; w <= kLargestDab; ++w)
+        for (int h = 2; h <= kLargestDab + 1; ++h)
+            for (int j = 0; j < h; ++j)
+                spans[w][h][j] = EllipseRowSpan(w, h, j);
+
+    // The box [x, x + w) x [y, y + h) lies inside the picture: x <= width - w - 2 since the picture is
+    // at least 30 pixels wide whenever there are dabs, and likewise for y.
+    for (std::int64_t i = 0; i < count; ++i) {
+        const int w = PseudoRandom(random, maxDab) + 1;
+        const int h = PseudoRandom(random, maxDab) + 2;
+        const int x = PseudoRandom(random, picture.width() - w - 1);
+        const int y = PseudoRandom(random, picture.height() - h - 1);
+        const std::uint8_t* centre = picture.row(y + h / 2) + 3 * static_cast<std::size_t>(x + w / 2);
+        const int shift = 2 * (h - w);
+        const std::uint8_t blue = clampByte(centre[0] + shift);
+        const std::uint8_t green = clampByte(centre[1] + shift);
+        const std::uint8_t red = clampByte(centre[2] + shift);
+        const auto& shape = spans[w][h];
+        for (int j = 0; j < h; ++j) {
+            std::uint8_t* p = picture.row(y + j) + 3 * static_cast<std::size_t>(x + shape[j].left);
+            for (int k = shape[j].left; k < shape[j].right; ++k, p += 3) {
+                p[0] = blue;
+                p[1] = green;
+                p[2] = red;
+            }
+        }
+    }
+}
+
+// One merge pass over the blocks whose top-left pixels are (2c + q, 2r + q). `state` is the generator
+// state before the pass; on return it is the state after it.
+void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state) {
+    const int blockRows = picture.height() / 2 - 1;
+    const int blockColumns = picture.width() / 2 - 1;
+    if (blockRows <= 0 || blockColumns <= 0) return;  // no blocks, no draws
+    const std::uint64_t drawsPerRow =
+        std::uint64_t{kDrawsPerBlock} * static_cast<std::uint64_t>(blockColumns);
+    const std::uint32_t passStart = state;
+    const auto& averages = mergeAverages().value;
+
+    parallelFor(
+        blockRows,
+        [&](int begin, int end) {
+            std::uint32_t s =
+                RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(begin)).apply(passStart);
+            for (int r = begin; r < end; ++r) {
+                std::uint8_t* top = picture.row(2 * r + q) + 3 * q;
+                std::uint8_t* bottom = picture.row(2 * r + q + 1) + 3 * q;
+                for (int c = 0; c < blockColumns; ++c, top += 6, bottom += 6) {
+                    std::uint8_t* a = top;
+                    std::uint8_t* b = top + 3;
+                    std::uint8_t* cc = bottom;
+                    std::uint8_t* d = bottom + 3;
+                    const int dB = colourDistance(b, a);
+                    const int dC = colourDistance(cc, a);
+                    const int dD = colourDistance(d, a);
+                    const int m = std::max(dB, std::max(dC, dD));
+                    // A negative limit is drawn from as 2^32 + limit, as the generator defines.
+                    const auto limit = static_cast<std::uint32_t>(tolerance - m / 8);
+                    const bool joinB = draw(s, limit) > dB;
+                    const bool joinC = draw(s, limit) > dC;
+                    const bool joinD = draw(s, limit) > dD;
+                    const int n = 1 + joinB + joinC + joinD;
+                    if (n == 1) continue;
+                    const auto& average = averages[n];
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int sum =
+                            a[ch] + (joinB ? b[ch] : 0) + (joinC ? cc[ch] : 0) + (joinD ? d[ch] : 0);
+                        const std::uint8_t v = average[sum];
+                        a[ch] = v;
+                        if (joinB) b[ch] = v;
+                        if (joinC) cc[ch] = v;
+                        if (joinD) d[ch] = v;
+                    }
+                }
+            }
+        },
+        4);
+    state = RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(blockRows)).apply(passStart);
+}
+
+// Each channel + shift, clamped, over rows and columns 1.. (row 0 and column 0 keep their values).
+void shiftBrightness(Bitmap& picture, int shift) {
+    if (shift == 0 || picture.width() < 2) return;
+    std::array<std::uint8_t, 256> shifted{};
+    for (int v = 0; v < 256; ++v)
+        shifted[v] = clampByte(v + shift);
+    parallelFor(
+        picture.height() - 1,
+        [&](int begin, int end) {
+            for (int y = begin + 1; y <= end; ++y) {
+                std::uint8_t* p = picture.row(y);
+                for (std::size_t i = 3; i < picture.stride(); ++i)
+                    p[i] = shifted[p[i]];
+            }
+        },
+        32);
+}
+
+}  // namespace
+
+void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+    const TDrawingParameters& parameters = env.parameters;
+    RandomState random{RandomState::kFilterSeed};
+    destination.reset(source.width(), source.height());
+
+    Soften3x3(source);
+    AdjustSaturation(source, 5, job);
+    job.keepAliveUnlessPreview();
+    if (job.cancelRequested()) return;
+    BlockContrast(source, 25, job);
+    job.keepAliveUnlessPreview();
+    if (job.cancelRequested()) return;
+
+    destination = source;
+    if (parameters.Style == dsPainting2) paintDabs(destination, env, random);
+
+    const int stage = parameters.Style == dsPainting2 ? 1 : 2;
+    for (int pass = 0; pass <= parameters.TrackBar5; ++pass) {
+        if (!job.parametersWindowVisible()) {
+            job.reportProgress(pass, parameters.TrackBar5, stage, stage);
+            job.keepAlive();
+            if (job.cancelRequested()) return;
+        }
+        mergePass(destination, pass % 2, parameters.TrackBar1, random.value);
+    }
+
+    shiftBrightness(destination, parameters.TrackBar3 - 127);
+    if (parameters.SoftenEdges) Soften3x3(destination);
+    for (int i = 0; i < 3; ++i)
+        Sharpen3x3(destination);
+    if (parameters.AddTexture && env.paperTexture) {
+        ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
+                          TextureIndex::LessOne);
+    }
+}
+
+}  // namespace gr

@@ -1,0 +1,169 @@
+// Painting 1: a brightened, locally contrasted photo smoothed again and again, each pixel taking the
+// mean of its 14 neighbours unless that mean strays too far from it, then outlines of strong edges.
+//
+// The smoothing passes read one picture and write another, so two buffers take turns instead of a
+// whole-picture copy after every pass; the neighbour sums are built from three-row column sums.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "engine/core/parallel.h"
+#include "engine/finishing/paper_texture.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/pixel/pixel_ops.h"
+#include "engine/styles/style_filters.h"
+
+namespace gr {
+
+namespace {
+
+// Smooths rows [begin, end) of `out` (all within 2..H-2) from `in`, columns 2..W-2, falling back to
+// `reference` where the neighbourhood mean differs from the pixel by more than `threshold` in any
+// channel. Needs W >= 4.
+//
+// The window of column W-2 reaches column W, which does not exist: that missing column counts as a
+// copy of column W-1 (so the sum still has 14 pixels and still divides by 14).
+void smoothRows(const Bitmap& in, const Bitmap& reference, Bitmap& out, int begin, int end, int threshold,
+                std::vector<std::uint16_t>& columnSums, std::vector<std::uint8_t>& means) {
+    const int width = in.width();
+    const std::size_t stride = in.stride();
+    columnSums.resize(stride + 3);
+    means.resize(stride);
+    std::uint16_t* sums = columnSums.data();
+    std::uint8_t* mean = means.data();
+    const std::size_t first = 6;               // column 2
+    const std::size_t last = 3 * (width - 1);  // column W-1, exclusive
+    for (int y = begin; y < end; ++y) {
+        const std::uint8_t* above = in.row(y - 1);
+        const std::uint8_t* here = in.row(y);
+        const std::uint8_t* below = in.row(y + 1);
+        for (std::size_t i = 0; i < stride; ++i) {
+            sums[i] = static_cast<std::uint16_t>(above[i] + here[i] + below[i]);
+        }
+        for (std::size_t i = stride; i < stride + 3; ++i)
+            sums[i] = sums[i - 3];  // the missing column W
+        for (std::size_t i = first; i < last; ++i) {
+            const int around = sums[i - 6] + sums[i - 3] + sums[i] + sums[i + 3] + sums[i + 6] - here[i];
+            mean[i] = static_cast<std::uint8_t>(around / 14);
+        }
+        const std::uint8_t* fallback = reference.row(y);
+        std::uint8_t* target = out.row(y);
+        for (std::size_t i = first; i < last; i += 3) {
+            const int d0 = std::abs(mean[i] - here[i]);
+            const int d1 = std::abs(mean[i + 1] - here[i + 1]);
+            const int d2 = std::abs(mean[i + 2] - here[i + 2]);
+            const std::uint8_t* chosen = std::max(d0, std::max(d1, d2)) > threshold ? fallback : mean;
+            target[i] = chosen[i];
+            target[i + 1] = chosen[i + 1];
+            target[i + 2] = chosen[i + 2];
+        }
+    }
+}
+
+void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int threshold) {
+    const int width = in.width();
+    const int height = in.height();
+    if (width < 4 || height < 4) return;  // no pixel has its full window
+    parallelFor(
+        height - 3,
+        [&](int begin, int end) {
+            std::vector<std::uint16_t> columnSums;
+            std::vector<std::uint8_t> means;
+            smoothRows(in, reference, out, begin + 2, end + 2, threshold, columnSums, means);
+        },
+        8);
+}
+
+inline int absoluteDifferenceSum(const std::uint8_t* p, const std::uint8_t* q) {
+    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+}
+
+// Outlines pixels whose left or upper neighbour in `softened` differs by at least the threshold with
+// the softened colour 2 % darker; shifts the brightness of the others. Rows and columns 1.. only.
+void edgePass(const Bitmap& softened, Bitmap& destination, int edgeIntensity, int brightness) {
+    const int width = softened.width();
+    const int height = softened.height();
+    if (width < 2 || height < 2) return;
+    const int threshold = 255 - edgeIntensity;
+    std::array<std::uint8_t, 256> darker{};
+    std::array<std::uint8_t, 256> shifted{};
+    for (int v = 0; v < 256; ++v) {
+        darker[v] = static_cast<std::uint8_t>(v * 98 / 100);
+        shifted[v] = clampByte(v + brightness - 127);
+    }
+    parallelFor(
+        height - 1,
+        [&](int begin, int end) {
+            for (int y = begin + 1; y <= end; ++y) {
+                const std::uint8_t* up = softened.row(y - 1);
+                const std::uint8_t* s = softened.row(y);
+                std::uint8_t* d = destination.row(y);
+                for (std::size_t i = 3; i < softened.stride(); i += 3) {
+                    const bool edge = absoluteDifferenceSum(s + i, s + i - 3) >= threshold ||
+                                      absoluteDifferenceSum(s + i, up + i) >= threshold;
+                    if (edge) {
+                        d[i] = darker[s[i]];
+                        d[i + 1] = darker[s[i + 1]];
+                        d[i + 2] = darker[s[i + 2]];
+                    } else {
+                        d[i] = shifted[d[i]];
+                        d[i + 1] = shifted[d[i + 1]];
+                        d[i + 2] = shifted[d[i + 2]];
+                    }
+                }
+            }
+        },
+        32);
+}
+
+}  // namespace
+
+void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+    const TDrawingParameters& parameters = env.parameters;
+    Soften3x3(source);
+    Bitmap reference = source;
+    destination = source;  // the once-softened photo; the smoothing never touches its border
+
+    Soften3x3(source);
+    for (int i = 0; i < 4; ++i)
+        AdjustSaturation(source, 10, job);
+    Lighten(source, 10);
+    BlockContrast(source, 25, job);
+
+    // The passes alternate between the two pictures instead of copying the result back after every
+    // pass: outside the smoothed area both hold the softened photo, and inside it the next pass
+    // overwrites everything. Only the first pass reads the prepared source, whose border differs, so
+    // the source becomes a copy of that pass's result once.
+    const int threshold = parameters.TrackBar1 / 2;
+    Bitmap* latest = &destination;  // holds the last completed pass (at first the softened photo)
+    for (int pass = 0; pass <= parameters.TrackBar5; ++pass) {
+        job.reportProgress(pass, parameters.TrackBar5, 1, 1);
+        job.keepAliveUnlessPreview();
+        if (job.cancelRequested()) {
+            if (latest != &destination) std::swap(source, destination);
+            if (pass > 0) source = destination;
+            return;
+        }
+        const Bitmap& from = pass == 0 ? source : *latest;
+        Bitmap& to = latest == &destination && pass > 0 ? source : destination;
+        smoothingPass(from, reference, to, threshold);
+        if (pass == 0) source = destination;
+        latest = &to;
+    }
+    if (latest != &destination) std::swap(source, destination);
+
+    source = std::move(reference);
+    Soften3x3(source);
+    edgePass(source, destination, parameters.TrackBar2, parameters.TrackBar3);
+    Soften3x3(destination);
+    if (parameters.AddTexture && env.paperTexture) {
+        ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
+                          TextureIndex::LessOne);
+    }
+}
+
+}  // namespace gr

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/styles/style_filters.h"
+#include "reference/styles_reference_painting.h"
+#include "support/painting_support.h"
+#include "support/test_pictures.h"
+
+namespace gr {
+namespace {
+
+using test::PaintingSetting;
+
+const PaintingSetting kSettings[] = {
+    {dsPainting2, 50, 255, 30, 127, true, true, 1},              // the style's preset: no dabs
+    {dsPainting2, 60, 100, 4, 150, false, true, 0, 3000, 2000},  // dabs up to 8 x 9 (maxDab 8)
+    {dsPainting2, 0, 200, 3, 90, true, false, 1},                // 1 x 2 dabs (maxDab 0); limits <= 0
+    {dsPainting2, 30, 0, 0, 127, false, false, 1, 900, 700},     // most dabs, maxDab 5; one pass only
+    {dsPainting3, 50, 5, 30, 127, true, true, 2},                // painting 3's preset
+    {dsPainting3, 0, 5, 1, 200, false, true, 9},                 // negative limits near edges
+    {dsPainting3, 255, 5, 0, 0, true, false, 1},                 // every block nearly always merges
+};
+
+struct Outcome {
+    Bitmap source;
+    Bitmap destination;
+    std::vector<std::array<int, 4>> calls;
+};
+
+template <typename Filter>
+Outcome run(Filter filter, const Bitmap& picture, const StyleEnvironment& env, int cancelAtCall = -1,
+            bool parametersWindowVisible = false) {
+    test::RecordedJob recorded(cancelAtCall, parametersWindowVisible);
+    Outcome outcome{picture, test::randomPicture(4, 3, 9), {}};
+    filter(outcome.source, outcome.destination, env, recorded.job);
+    outcome.calls = recorded.calls;
+    return outcome;
+}
+
+void expectSame(const Outcome& expected, const Outcome& actual, const std::string& what) {
+    EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "") << what;
+    EXPECT_EQ(test::firstDifference(expected.source, actual.source), "") << "source, " << what;
+    EXPECT_EQ(expected.calls, actual.calls) << what;
+}
+
+TEST(BilateralPaint, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
+    const Bitmap texture = test::greyTexture();
+    for (const auto& size : test::awkwardSizes()) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const Bitmap picture = kind == 0 ? test::randomPicture(size.width, size.height, 21)
+                                             : test::photoLikePicture(size.width, size.height, 22);
+            for (const PaintingSetting& setting : kSettings) {
+                const StyleEnvironment env = test::environmentFor(setting, picture, &texture);
+                const Outcome expected = run(reference::BilateralPaintFilter, picture, env);
+                for (int threads : test::kThreadCounts) {
+                    test::EngineThreads scoped(threads);
+                    std::ostringstream what;
+                    what << size.width << "x" << size.height << " kind " << kind << " " << setting
+                         << " threads " << threads;
+                    expectSame(expected, run(BilateralPaintFilter, picture, env), what.str());
+                }
+            }
+        }
+    }
+}
+
+TEST(BilateralPaint, TheSameInputGivesTheSamePaintingEveryTime) {
+    const Bitmap picture = test::photoLikePicture(96, 70, 5);
+    const PaintingSetting setting{dsPainting2, 50, 120, 6, 127, true, false, 1, 1500, 1000};
+    const StyleEnvironment env = test::environmentFor(setting, picture, nullptr);
+    const Outcome first = run(BilateralPaintFilter, picture, env);
+    for (int threads : test::kThreadCounts) {
+        test::EngineThreads scoped(threads);
+        EXPECT_EQ(
+            test::firstDifference(first.destination, run(BilateralPaintFilter, picture, env).destination),
+            "");
+    }
+}
+
+TEST(BilateralPaint, DabsOnlyForPainting2WithPrecisionBelow255AndPicturesOf30PixelsOrMore) {
+    // Without dabs the two styles draw the same picture; they differ only in their progress stage.
+    auto paint = [](const Bitmap& picture, int style, int precision) {
+        const PaintingSetting setting{style, 50, precision, 3, 127, true, false, 1, 2000, 2000};
+        return run(BilateralPaintFilter, picture, test::environmentFor(setting, picture, nullptr))
+            .destination;
+    };
+    const Bitmap large = test::photoLikePicture(64, 61, 7);
+    const Bitmap narrow = test::photoLikePicture(29, 80, 7);
+    const Bitmap low = test::photoLikePicture(80, 29, 7);
+    EXPECT_EQ(test::firstDifference(paint(large, dsPainting3, 5), paint(large, dsPainting2, 255)), "");
+    EXPECT_NE(test::firstDifference(paint(large, dsPainting3, 5), paint(large, dsPainting2, 254)), "");
+    for (const Bitmap* picture : {&narrow, &low}) {
+        EXPECT_EQ(test::firstDifference(paint(*picture, dsPainting3, 5), paint(*picture, dsPainting2, 0)),
+                  "");
+    }
+}
+
+TEST(BilateralPaint, ReportsOneStepPerPassInItsStageOnlyWhileTheParametersWindowIsHidden) {
+    const Bitmap picture = test::photoLikePicture(10, 8, 2);
+    for (int style : {dsPainting2, dsPainting3}) {
+        for (int passes : {0, 3}) {
+            const PaintingSetting setting{style, 50, 255, passes, 127, true, false, 1};
+            const StyleEnvironment env = test::environmentFor(setting, picture, nullptr);
+            const int stage = style == dsPainting2 ? 1 : 2;
+            std::vector<std::array<int, 4>> expected;
+            for (int p = 0; p <= passes; ++p)
+                expected.push_back({p, passes, stage, stage});
+            EXPECT_EQ(run(BilateralPaintFilter, picture, env).calls, expected) << style << " " << passes;
+            EXPECT_TRUE(run(BilateralPaintFilter, picture, env, -1, true).calls.empty());
+        }
+    }
+}
+
+TEST(BilateralPaint, ACancelStopsAtThePassesStartAndSkipsTheFinishingSteps) {
+    const Bitmap picture = test::photoLikePicture(45, 38, 4);
+    const Bitmap texture = test::greyTexture();
+    const PaintingSetting setting{dsPainting2, 80, 150, 5, 180, true, true, 1, 1000, 800};
+    const StyleEnvironment env = test::environmentFor(setting, picture, &texture);
+    for (int cancelAt : {0, 1, 4, 5}) {
+        const Outcome expected = run(reference::BilateralPaintFilter, picture, env, cancelAt);
+        for (int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            const Outcome actual = run(BilateralPaintFilter, picture, env, cancelAt);
+            expectSame(expected, actual, "cancel at call " + std::to_string(cancelAt));
+            EXPECT_EQ(actual.calls.size(), static_cast<std::size_t>(cancelAt + 1));
+        }
+    }
+
+    // A cancel already set is noticed before the dabs: the destination has the size and is white.
+    test::RecordedJob recorded;
+    recorded.job.requestCancel();
+    Bitmap source = picture;
+    Bitmap destination = test::randomPicture(3, 3, 1);
+    BilateralPaintFilter(source, destination, env, recorded.job);
+    EXPECT_EQ(test::firstDifference(Bitmap(picture.width(), picture.height()), destination), "");
+    EXPECT_TRUE(recorded.calls.empty());
+}
+
+}  // namespace
+}  // namespace gr
