@@ -15,7 +15,7 @@
 namespace gr {
 
 class PictureFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -31,9 +31,15 @@ std::string lowerCaseExtension(const std::string& path);
 inline constexpr int kMaxPictureSide = 65535;
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 30;
 
+// Full size, greyscale and CMYK included, already turned upright by the file's EXIF orientation.
+// Truncated or damaged picture data is an error, not a picture with grey rows.
 Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+// Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to 1..100.
 std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90);
+// 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
+// the old 12-byte header. Palette indices the file's palette does not cover read as black.
 Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+// 24-bit, bottom-up, rows padded to 4 bytes.
 std::vector<unsigned char> encodeBmp(const Bitmap& picture);
 
 // The EXIF orientation (1..8) of a JPEG file's bytes, 1 when absent or unreadable.

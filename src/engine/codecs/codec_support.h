@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers the picture codecs share: error messages that name the file, and allocation of the
+// decoded picture that turns "too large" into a message instead of an abort.
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
+
+namespace gr::codec {
+
+[[noreturn]] inline void fail(const std::string& name, const std::string& what) {
+    throw PictureFileError(name + ": " + what);
+}
+
+inline std::string sizeText(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Rejects sizes no real picture has before anything is allocated for them.
+inline void checkPictureSize(std::int64_t width, std::int64_t height, const std::string& name) {
+    if (width <= 0 || height <= 0) fail(name, "the picture has no pixels (" + sizeText(width, height) + ")");
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+        fail(name, "the picture size " + sizeText(width, height) + " is larger than the " +
+                       std::to_string(kMaxPictureSide) + " pixels a side and " +
+                       std::to_string(kMaxPicturePixels) + " pixels in all that can be opened");
+    }
+}
+
+inline Bitmap allocatePicture(int width, int height, const std::string& name) {
+    try {
+        return Bitmap(width, height);
+    } catch (const std::bad_alloc&) {
+        fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
+    } catch (const std::length_error&) {
+        fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
+    }
+}
+
+}  // namespace gr::codec
