@@ -1,0 +1,217 @@
+// The caption tables and the start-up choice. The switch itself, which needs the windows, is in
+// language_switch.cpp.
+
+#include "ui/lang/language.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QSettings>
+#include <QUrl>
+#include <array>
+
+namespace gr {
+namespace {
+
+struct CaptionRow {
+    const char* key;
+    const char* english;
+    const char* french;
+};
+
+// clang-format off
+const CaptionRow kCaptions[] = {
+    // Main window: menu captions (no accelerator marks; the shortcuts are the same in both languages).
+    {"TForm1.File1", "File", "Fichier"},
+    {"TForm1.Openpicture1", "Open a picture...", "Ouvrir une image..."},
+    {"TForm1.Savepicture1", "Save the drawing as...", "Enregistrer le dessin..."},
+    {"TForm1.EnregistrerenfonddcranWindows1", "Set the drawing as wallpaper", "Mettre le dessin en fond d'écran"},
+    {"TForm1.Batchprocessing1", "Batch processing...", "Conversions multiples..."},
+    {"TForm1.Imprimer1", "Print...", "Imprimer..."},
+    {"TForm1.Quit1", "Quit", "Quitter"},
+    {"TForm1.N1", "___________________", "___________________"},
+    {"TForm1.Changelangage1", "Change language...", "Choix de la langue..."},
+    {"TForm1.English1", "&English", "&English"},
+    {"TForm1.Franais1", "&Français", "&Français"},
+    {"TForm1.Edit1", "Edit", "Edit"},
+    {"TForm1.Improvesourceimage1", "Modify source image", "Modifier l'image source"},
+    {"TForm1.Redimensionnerlimagesource1", "Resize source image...", "Redimensionner l'image source..."},
+    {"TForm1.Softensourceimage1", "Soften source image", "Adoucir l'image source"},
+    {"TForm1.Augmenterlanettet1", "Sharpen source image", "Augmenter la netteté"},
+    {"TForm1.Increasecoloursaturation1", "Increase colour saturation", "Augmenter la saturation des couleurs"},
+    {"TForm1.Increasebrightness1", "Increase luminosity", "Augmenter la luminosité"},
+    {"TForm1.Increasecontrast1", "Increase contrast", "Augmenter  le contraste"},
+    {"TForm1.Rduirelebruit1", "Simplify source image", "Simplifier l'image source"},
+    {"TForm1.Reverttooriginalsourceimage1", "Revert to original image", "Annuler tous les changements"},
+    {"TForm1.Copierledessindanslepressepapier1", "Copy drawing to clipboard", "Copier le dessin dans le presse-papier"},
+    {"TForm1.Colleruneimagedepuislepressepapier1", "Paste image from clipboard", "Coller une image depuis le presse-papier"},
+    {"TForm1.Ajoutdetexte1", "Add text", "Ajout de texte"},
+    {"TForm1.Sketchit1", "Drawing parameters...", "Paramètres de dessin..."},
+    {"TForm1.About1", "Help", "Aide"},
+    {"TForm1.About2", "About Graphitorium", "A propos de Graphitorium"},
+    {"TForm1.Canceloperation1", "Cancel operation", "Annuler le traitement en cours"},
+    {"TForm1.Label3", "100 %", "100 %"},
+    {"TForm1.Image2", "Double-click for fullscreen preview", "Double-cliquez pour afficher en plein écran"},
+    {"TForm1.Image9", "Modify source image", "Améliorer l'image source"},
+    {"TForm1.Image18", "Add text", "Ajout de texte"},
+    {"TForm1.Image20", "How about a nice cup of coffee?", "Un petit café ?"},
+    {"TForm1.Caption", "Graphitorium - Version 1.7", "Graphitorium - Version 1.7"},
+    // Main window: messages and dialog filters.
+    {"TForm1.OverwriteQuestion", "A file with this name already exists. Do you wish to overwrite it?",
+                                 "Ce fichier existe déjà. Souhaitez-vous le remplacer ?"},
+    {"TForm1.OpenPictureDialog1.Filter", "Image files (*.bmp, *.jpg, *.jpeg)|*.BMP;*.JPG;*.JPEG",
+                                         "Image files (*.bmp, *.jpg, *.jpeg)|*.BMP;*.JPG;*.JPEG"},
+    {"TForm1.SavePictureDialog1.Filter", "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG",
+                                         "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG"},
+
+    // Drawing parameters window.
+    {"TForm4.Caption", "Drawing parameters", "Paramètres de dessin"},
+    {"TForm4.Label10", "Drawing style", "Style de dessin"},
+    {"TForm4.Label11", "Soften edges       ", "Adoucir les traits       "},
+    // The English text names no texture, the French one always the first: the switch writes these
+    // whatever texture is selected, and the next click on the arrows writes the right number.
+    {"TForm4.Label12", "Texture      ", "Texture 1      "},
+    {"TForm4.Label13", "Add a frame         ", "Ajouter un cadre       "},
+    {"TForm4.Label14", "Add text       ", "Ajouter du texte       "},
+    {"TForm4.ComboBox1.Text", "Choose...", "Choisissez..."},
+    {"TForm4.ComboBox2.Text", "Strength...", "Force..."},
+    {"TForm4.Label3.Hint", "Go to Graphitorium homepage", "Visitez le site web "},
+    {"TForm4.Loadparameters1", "Load parameters", "Ouvrir un fichier de paramètres"},
+    {"TForm4.Saveparameters1", "Save parameters", "Enregistrer les paramètres"},
+    {"TForm4.Button1", "Sketch", "Sketch"},
+    {"TForm4.Button2", "...", "..."},
+    {"TForm4.Button3", "...", "..."},
+    {"TForm4.Dialogs.Filter", "Graphitorium parameter files (*.grh)|*.grh",
+                              "Fichiers de paramètres Graphitorium (*.grh)|*.grh"},
+
+    // Texts that are the same in every language.
+    {"Message.FileNotFound", "File not found", "File not found"},
+};
+
+const CaptionRow kStyleNames[] = {
+    {"dsPencilSketch", "Pencil sketch ", "Dessin au crayon"},
+    {"dsPenAndInk", "Pen & Ink sketch", "Dessin à l'encre"},
+    {"dsPainting1", "Painting 1 (recursive filter)", "Peinture 1 (filtre récursif)"},
+    {"dsPainting2", "Painting 2 (bilateral filter)", "Peinture 2 (filtre bilatéral)"},
+    {"dsPainting3", "Painting 3 (median + bilateral filter)", "Peinture 3 (filtre median + bilatéral)"},
+    {"dsFrameAndTextureOnly", "Frame and texture only", "Cadre et texture seulement"},
+};
+
+const CaptionRow kTextureStrengths[] = {
+    {"tsLight", "Light texture ", "Texture légère "},
+    {"tsNormal", "Normal texture ", "Texture normale "},
+    {"tsStrong", "Strong texture ", "Texture accentuée "},
+};
+
+// The slider captions per style, in the order of the labels beside TrackBar1, TrackBar2, TrackBar5
+// and TrackBar3; the frame-and-texture style has none.
+using SliderRow = std::array<const char*, 4>;
+const SliderRow kSliderCaptionsEnglish[] = {
+    {"Edge threshold       ", "Edge intensity       ", "Colour intensity       ", "Darken/Lighten           "},
+    {"Edge threshold       ", "Edge intensity       ", "Colour intensity       ", "Darken/Lighten           "},
+    {"Colour blending       ", "Edge intensity       ", "Strength of effect       ", "Darken/Lighten           "},
+    {"Colour blending       ", "Precision of paintbrush       ", "Strength of effect       ", "Darken/Lighten           "},
+    {"Colour blending       ", "Size of paintbrush       ", "Strength of effect       ", "Darken/Lighten           "},
+    {"", "", "", ""},
+};
+const SliderRow kSliderCaptionsFrench[] = {
+    {"Détection des contours       ", "Intensité des contours       ", "Intensité des couleurs       ", "Assombrir/Eclaircir          "},
+    {"Détection des contours       ", "Intensité des contours       ", "Intensité des couleurs       ", "Assombrir/Eclaircir          "},
+    {"Mélange des couleurs       ", "Intensité des contours       ", "Intensité de l'effet       ", "Assombrir/Eclaircir          "},
+    {"Mélange des couleurs       ", "Précision du pinceau       ", "Intensité de l'effet       ", "Assombrir/Eclaircir          "},
+    {"Mélange des couleurs       ", "Taille du pinceau       ", "Intensité de l'effet       ", "Assombrir/Eclaircir          "},
+    {"", "", "", ""},
+};
+// clang-format on
+
+QString pick(Language language, const CaptionRow& row) {
+    return QString::fromUtf8(language == Language::French ? row.french : row.english);
+}
+
+const QHash<QByteArray, const CaptionRow*>& captionIndex() {
+    static const QHash<QByteArray, const CaptionRow*> index = [] {
+        QHash<QByteArray, const CaptionRow*> h;
+        for (const CaptionRow& row : kCaptions)
+            h.insert(QByteArray(row.key), &row);
+        return h;
+    }();
+    return index;
+}
+
+// The product's page until a settings file names another one.
+constexpr const char* kDefaultProductWebAddress = "https://graphitorium.example.org/";
+
+}  // namespace
+
+Language languageForLocale(const QLocale& locale) {
+    // The French of these five countries, and only those: other French-speaking places and the
+    // other languages of these countries get English.
+    if (locale.language() != QLocale::French) return Language::English;
+    switch (locale.territory()) {
+        case QLocale::France:
+        case QLocale::Belgium:
+        case QLocale::Canada:
+        case QLocale::Switzerland:
+        case QLocale::Luxembourg:
+            return Language::French;
+        default:
+            return Language::English;
+    }
+}
+
+QString caption(Language language, const char* key) {
+    const auto it = captionIndex().constFind(QByteArray(key));
+    if (it == captionIndex().constEnd()) {
+        qWarning() << "no caption for" << key;
+        return QString::fromLatin1(key);
+    }
+    return pick(language, **it);
+}
+
+bool hasCaption(const char* key) {
+    return captionIndex().contains(QByteArray(key));
+}
+
+QString styleName(Language language, int style) {
+    if (style < 0 || style >= static_cast<int>(std::size(kStyleNames))) return {};
+    return pick(language, kStyleNames[style]);
+}
+
+QString textureStrengthName(Language language, int strength) {
+    if (strength < 0 || strength >= static_cast<int>(std::size(kTextureStrengths))) return {};
+    return pick(language, kTextureStrengths[strength]);
+}
+
+SliderCaptions sliderCaptions(Language language, int style) {
+    if (style < 0 || style >= static_cast<int>(std::size(kSliderCaptionsEnglish))) return {};
+    const SliderRow& row =
+        language == Language::French ? kSliderCaptionsFrench[style] : kSliderCaptionsEnglish[style];
+    return {QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2]),
+            QString::fromUtf8(row[3])};
+}
+
+QString dialogNameFilter(const QString& descriptionAndPatterns) {
+    const qsizetype bar = descriptionAndPatterns.indexOf(QLatin1Char('|'));
+    if (bar < 0) return descriptionAndPatterns;
+    QString description = descriptionAndPatterns.left(bar).trimmed();
+    const QString patterns = descriptionAndPatterns.mid(bar + 1)
+                                 .split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                                 .join(QLatin1Char(' '));
+    if (description.endsWith(QLatin1Char(')'))) {
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open >= 0) description = description.left(open).trimmed();
+    }
+    return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+QString productWebAddress() {
+    const QSettings settings;
+    return settings.value(QStringLiteral("ProductWebAddress"), QString::fromLatin1(kDefaultProductWebAddress))
+        .toString();
+}
+
+QString productWebSiteName() {
+    const QUrl url(productWebAddress());
+    return url.host().isEmpty() ? productWebAddress() : url.host();
+}
+
+}  // namespace gr

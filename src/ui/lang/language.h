@@ -1,0 +1,56 @@
+#pragma once
+// The interface languages: the start-up choice, the caption tables and the switch.
+//
+// Every user-visible text lives here as data, one row per control property with its English and
+// French text, keyed "WindowClass.Control" (for example "TForm1.Openpicture1"); texts that are not a
+// control's caption carry a descriptive key ("TForm1.OverwriteQuestion", "Message.FileNotFound").
+// Trailing blanks are part of the texts: they pad labels against the controls beside them.
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+namespace gr {
+
+enum class Language { English, French };
+
+// French for the French of France, Belgium, Canada, Switzerland and Luxembourg; English for every
+// other locale, other French-speaking places and other languages of those countries included.
+Language languageForLocale(const QLocale& locale);
+
+// The text of a key in a language. An unknown key is a programming fault: it is reported on the
+// debug output and comes back as the key itself, so it shows up on screen instead of a blank.
+QString caption(Language language, const char* key);
+// Whether the key has a row (tests use it to check that the windows ask for existing rows).
+bool hasCaption(const char* key);
+
+// The style list's entries (index = drawing style 0..5).
+QString styleName(Language language, int style);
+// The texture strength list's entries (0 light, 1 normal, 2 strong).
+QString textureStrengthName(Language language, int strength);
+
+// The four caption labels beside the sliders of a style, in the window's order (the labels beside
+// TrackBar1, TrackBar2, TrackBar5, TrackBar3). All four are empty for the frame-and-texture style.
+struct SliderCaptions {
+    QString label1, label2, label4, label8;
+};
+SliderCaptions sliderCaptions(Language language, int style);
+
+// A file dialog filter written "Description|*.a;*.b" as Qt's name filter "Description (*.a *.b)".
+// A description that already ends in a parenthesised pattern list has that list replaced, so the
+// user still sees one list of patterns.
+QString dialogNameFilter(const QString& descriptionAndPatterns);
+
+// The product's web page (a setting, "ProductWebAddress" in the program's settings file, with a
+// default) and the name of its site as the link labels show it.
+QString productWebAddress();
+QString productWebSiteName();
+
+// Rewrites every window's texts in the language, window by window in the program's order, and
+// records it as the current language. The parameters window's part ends with its activation step,
+// which selects the pencil sketch and normal texture strength again.
+void switchLanguage(Language language);
+// The start-up choice: the language of the user's locale, switched to.
+void chooseStartupLanguage();
+
+}  // namespace gr
