@@ -1,0 +1,184 @@
+#include "reference/frames_reference.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "reference/ops_reference.h"
+
+namespace gr::reference {
+
+namespace {
+
+struct Rgb {
+    int b, g, r;
+};
+
+Rgb getPixel(const Bitmap& p, int x, int y) {
+    const std::uint8_t* q = p.row(y) + 3 * x;
+    return {q[0], q[1], q[2]};
+}
+
+void setPixel(Bitmap& p, int x, int y, Rgb c) {
+    if (x < 0 || y < 0 || x >= p.width() || y >= p.height()) return;
+    std::uint8_t* q = p.row(y) + 3 * x;
+    q[0] = static_cast<std::uint8_t>(c.b);
+    q[1] = static_cast<std::uint8_t>(c.g);
+    q[2] = static_cast<std::uint8_t>(c.r);
+}
+
+Rgb colourOf(ColourValue c) {
+    return {colourBlue(c), colourGreen(c), colourRed(c)};
+}
+
+// Rectangle outline through both corners, clipped by setPixel.
+void outline(Bitmap& p, int x0, int y0, int x1, int y1, ColourValue colour) {
+    for (int x = x0; x <= x1; ++x) {
+        setPixel(p, x, y0, colourOf(colour));
+        setPixel(p, x, y1, colourOf(colour));
+    }
+    for (int y = y0; y <= y1; ++y) {
+        setPixel(p, x0, y, colourOf(colour));
+        setPixel(p, x1, y, colourOf(colour));
+    }
+}
+
+bool bright(const Bitmap& f, int x, int y) {
+    const Rgb c = getPixel(f, x, y);
+    const long colour = c.r + 256L * c.g + 65536L * c.b;
+    return colour > 16003007L;
+}
+
+}  // namespace
+
+void FrameShadow(Bitmap& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            Rgb c = getPixel(picture, x, y);
+            int* channels[3] = {&c.b, &c.g, &c.r};
+            for (int* v : channels) {
+                if (y <= 10 && y < x) {
+                    *v -= (10 - y) * 8;
+                    if (*v < 0) *v = 0;
+                }
+                if (x <= 10 && x <= y) {
+                    *v -= (10 - x) * 8;
+                    if (*v < 0) *v = 0;
+                }
+            }
+            setPixel(picture, x, y, c);
+        }
+    }
+    Bitmap corner(10, 10);
+    for (int y = 0; y < 10 && y < picture.height(); ++y)
+        for (int x = 0; x < 10 && x < picture.width(); ++x)
+            setPixel(corner, x, y, getPixel(picture, x, y));
+    reference::BoxBlur3x3(corner);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            if (x < picture.width() && y < picture.height()) setPixel(picture, x, y, getPixel(corner, x, y));
+}
+
+void RotateQuarter(Bitmap& picture, int angle) {
+    const int w = picture.width(), h = picture.height();
+    // Buffer of w x h 32-bit pixels, row 0 the bottom row of the picture.
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(w) * h);
+    for (int i = 0; i < h; ++i) {
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = getPixel(picture, x, h - 1 - i);
+            buffer[static_cast<std::size_t>(i) * w + x] = static_cast<std::uint32_t>(c.b) |
+                                                          static_cast<std::uint32_t>(c.g) << 8 |
+                                                          static_cast<std::uint32_t>(c.r) << 16 | 0xAB000000u;
+        }
+    }
+    auto at = [&](int row, int column) {
+        const std::uint32_t v = buffer[static_cast<std::size_t>(row) * w + column];
+        return Rgb{static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                   static_cast<int>((v >> 16) & 0xFF)};
+    };
+    picture.reset(h, w);
+    if (angle == 90) {
+        for (int y = 0; y < w; ++y)
+            for (int i = 0; i < h; ++i)
+                setPixel(picture, i, y, at(i, y));
+    } else {
+        for (int c = 0; c < w; ++c)
+            for (int i = h - 1; i >= 0; --i)
+                setPixel(picture, i, w - 1 - c, at(h - 1 - i, c));
+    }
+}
+
+void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
+    Bitmap f = frames[frameNumber >= 1 && frameNumber <= 5 ? frameNumber - 1 : 0];
+    if (picture.width() < picture.height() && f.height() < f.width()) reference::RotateQuarter(f, 90);
+    const int cx = f.width() / 2, cy = f.height() / 2;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int x = f.width() / 4;
+    while (bright(f, x, cy) && x > 0) {
+        left = x;
+        x = x - 1;
+    }
+    x = f.width() - f.width() / 4;
+    while (bright(f, x, cy) && x < f.width() - 1) {
+        right = f.width() - x - 3;
+        x = x + 1;
+    }
+    int y = f.height() / 4;
+    while (bright(f, cx, y) && y > 0) {
+        top = y;
+        y = y - 1;
+    }
+    y = f.height() - f.height() / 4;
+    while (bright(f, cx, y) && y < f.height() - 1) {
+        bottom = f.height() - y - 3;
+        y = y + 1;
+    }
+    const long long ow = f.width() - (left + right);
+    const long long oh = f.height() - (top + bottom);
+    const long long sx = (picture.width() * 20000LL) / ow;
+    const long long sy = (picture.height() * 20000LL) / oh;
+    Bitmap framed(static_cast<int>((f.width() * sx) / 20000),
+                  static_cast<int>((f.height() * sy) / 20000 - 1));
+    reference::ResampleBilinear(f, framed);
+    const int px = static_cast<int>((left * sx) / 20000), py = static_cast<int>((top * sy) / 20000);
+    for (int j = 0; j < picture.height(); ++j)
+        for (int i = 0; i < picture.width(); ++i)
+            setPixel(framed, px + i, py + j, getPixel(picture, i, j));
+    picture = framed;
+}
+
+Bitmap ApplyFrame(const Bitmap& resultIn, int sw, int sh, const FrameSettings& s,
+                  const FramePictures& frames) {
+    Bitmap result = resultIn;
+    const int b = s.on ? s.margin : 0;
+    const bool realistic = s.on && s.style == 2;
+    if (realistic) reference::FrameShadow(result);
+    Bitmap canvas(sw + b, sh + b);
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            setPixel(canvas, x, y, colourOf(s.fillColour));
+    const int m = b / 2;
+    const int rw = result.width(), rh = result.height();
+    const int left = rw / 2 - sw / 2, top = rh / 2 - sh / 2;
+    for (int j = 0; j < sh; ++j) {
+        for (int i = 0; i < sw; ++i) {
+            const int x = left + i, y = top + j;
+            if (x >= 0 && y >= 0 && x < rw && y < rh) setPixel(canvas, m + i, m + j, getPixel(result, x, y));
+        }
+    }
+    const int w2 = canvas.width(), h2 = canvas.height();
+    if (s.on && b > 0) {
+        outline(canvas, m, m, w2 - m - 1, h2 - m - 1, s.fillColour);
+        outline(canvas, m + 1, m + 1, w2 - m - 2, h2 - m - 2, s.fillColour);
+        if (s.style == 1) {
+            const int c = (b - 5) / 2;
+            outline(canvas, c, c, w2 - c - 1, h2 - c - 1, s.lineColour);
+        }
+    }
+    if (realistic) {
+        reference::FrameShadow(canvas);
+        reference::AddFrame(canvas, s.frameNumber, frames);
+    }
+    return canvas;
+}
+
+}  // namespace gr::reference

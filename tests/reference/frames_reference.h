@@ -1,0 +1,17 @@
+#pragma once
+// Plain transcriptions of the frame step, straight from the algorithm: every pixel visited, the
+// quarter turn through a bottom-up 32-bit buffer as the platform's bitmap interface delivers it, the
+// opening scan pixel by pixel.
+
+#include "engine/core/bitmap.h"
+#include "engine/frames/frame_step.h"
+
+namespace gr::reference {
+
+void FrameShadow(Bitmap& picture);
+void RotateQuarter(Bitmap& picture, int angle);
+void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames);
+Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
+                  const FramePictures& frames);
+
+}  // namespace gr::reference
