@@ -26,30 +26,23 @@ namespace {
 constexpr int kLargestDab = 8;  // maxDab never exceeds this
 constexpr int kDrawsPerBlock = 3;
 
-// Red counts double: max(2 |dR|, |dG|, |dB|), 0..510. Pixels are blue, green, red.
-inline int colourDistance(const std::uint8_t* p, const std::uint8_t* q) {
-    const int blue = std::abs(p[0] - q[0]);
-    const int green = std::abs(p[1] - q[1]);
-    const int red = 2 * std::abs(p[2] - q[2]);
-    return std::max(red, std::max(green, blue));
-}
-
-// One draw of PseudoRandom, inlined here because the merge passes make billions of them.
-inline std::int32_t draw(std::uint32_t& state, std::uint32_t range) {
-    state = state * RandomState::kMultiplier + RandomState::kIncrement;
+// The high half of state x range: PseudoRandom's draw once the state has advanced.
+inline std::int32_t drawFrom(std::uint32_t state, std::uint32_t range) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>((std::uint64_t{state} * range) >> 32));
 }
 
 // The merged value of n pixels whose channel sum is s: s div n, plus one when the remainder is above
-// n div 2 (nearest, halves down). Tabled for n = 2, 3, 4 and every sum up to 4 x 255.
+// n div 2 (nearest, halves down). Tabled for n = 1 (the pixel itself) to 4 and every sum up to 4 x 255.
+constexpr int kSums = 4 * 255 + 1;
 struct MergeAverages {
-    std::array<std::array<std::uint8_t, 4 * 255 + 1>, 5> value{};
+    std::array<std::uint8_t, 5 * kSums> value{};
     MergeAverages() {
-        for (int n = 2; n <= 4; ++n) {
+        for (int n = 1; n <= 4; ++n) {
             for (int s = 0; s <= n * 255; ++s) {
                 int average = s / n;
                 if (s % n > n / 2) ++average;
-                value[n][s] = static_cast<std::uint8_t>(std::min(average, 255));  // never above 255 anyway
+                value[n * kSums + s] =
+                    static_cast<std::uint8_t>(std::min(average, 255));  // never above anyway
             }
         }
     }
@@ -57,6 +50,55 @@ struct MergeAverages {
 const MergeAverages& mergeAverages() {
     static const MergeAverages table;
     return table;
+}
+
+// The generator's state one, two and three steps on, as affine maps of the state.
+constexpr std::uint32_t kM1 = RandomState::kMultiplier, kC1 = RandomState::kIncrement;
+constexpr std::uint32_t kM2 = kM1 * kM1, kC2 = kM1 * kC1 + kC1;
+constexpr std::uint32_t kM3 = kM2 * kM1, kC3 = kM1 * kC2 + kC1;
+
+// The blocks of one block row, whose A pixels are top[0], top[6], ... and C pixels bottom[0], ...
+// Returns the generator state after the row's draws.
+std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockColumns, int tolerance,
+                            std::uint32_t state, const std::uint8_t* averages) {
+    for (int column = 0; column < blockColumns; ++column, top += 6, bottom += 6) {
+        const int a0 = top[0], a1 = top[1], a2 = top[2];
+        const int b0 = top[3], b1 = top[4], b2 = top[5];
+        const int c0 = bottom[0], c1 = bottom[1], c2 = bottom[2];
+        const int d0 = bottom[3], d1 = bottom[4], d2 = bottom[5];
+        // Colour distances to A: red (the third byte) counts double.
+        const int dB = std::max(2 * std::abs(b2 - a2), std::max(std::abs(b1 - a1), std::abs(b0 - a0)));
+        const int dC = std::max(2 * std::abs(c2 - a2), std::max(std::abs(c1 - a1), std::abs(c0 - a0)));
+        const int dD = std::max(2 * std::abs(d2 - a2), std::max(std::abs(d1 - a1), std::abs(d0 - a0)));
+        const int m = std::max(dB, std::max(dC, dD));
+        // A negative limit is drawn from as 2^32 + limit, as the generator defines. The three states
+        // come straight from the block's first one, so the chain between blocks is one step long.
+        const auto limit = static_cast<std::uint32_t>(tolerance - m / 8);
+        const int joinB = drawFrom(state * kM1 + kC1, limit) > dB;
+        const int joinC = drawFrom(state * kM2 + kC2, limit) > dC;
+        const int joinD = drawFrom(state * kM3 + kC3, limit) > dD;
+        state = state * kM3 + kC3;
+        // Without branches, since the joins are as random as the draws: a pixel that does not join is
+        // written back unchanged, and a block nobody joins averages A alone.
+        const std::uint8_t* average = averages + (1 + joinB + joinC + joinD) * kSums;
+        const int maskB = -joinB, maskC = -joinC, maskD = -joinD;
+        const int v0 = average[a0 + (b0 & maskB) + (c0 & maskC) + (d0 & maskD)];
+        const int v1 = average[a1 + (b1 & maskB) + (c1 & maskC) + (d1 & maskD)];
+        const int v2 = average[a2 + (b2 & maskB) + (c2 & maskC) + (d2 & maskD)];
+        top[0] = static_cast<std::uint8_t>(v0);
+        top[1] = static_cast<std::uint8_t>(v1);
+        top[2] = static_cast<std::uint8_t>(v2);
+        top[3] = static_cast<std::uint8_t>((v0 & maskB) | (b0 & ~maskB));
+        top[4] = static_cast<std::uint8_t>((v1 & maskB) | (b1 & ~maskB));
+        top[5] = static_cast<std::uint8_t>((v2 & maskB) | (b2 & ~maskB));
+        bottom[0] = static_cast<std::uint8_t>((v0 & maskC) | (c0 & ~maskC));
+        bottom[1] = static_cast<std::uint8_t>((v1 & maskC) | (c1 & ~maskC));
+        bottom[2] = static_cast<std::uint8_t>((v2 & maskC) | (c2 & ~maskC));
+        bottom[3] = static_cast<std::uint8_t>((v0 & maskD) | (d0 & ~maskD));
+        bottom[4] = static_cast<std::uint8_t>((v1 & maskD) | (d1 & ~maskD));
+        bottom[5] = static_cast<std::uint8_t>((v2 & maskD) | (d2 & ~maskD));
+    }
+    return state;
 }
 
 // The dabs of dsPainting2: small ellipses in the colour found at their centre, shifted lighter when
@@ -110,43 +152,15 @@ void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state) {
     const std::uint64_t drawsPerRow =
         std::uint64_t{kDrawsPerBlock} * static_cast<std::uint64_t>(blockColumns);
     const std::uint32_t passStart = state;
-    const auto& averages = mergeAverages().value;
-
+    const std::uint8_t* averages = mergeAverages().value.data();
     parallelFor(
         blockRows,
         [&](int begin, int end) {
             std::uint32_t s =
                 RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(begin)).apply(passStart);
             for (int r = begin; r < end; ++r) {
-                std::uint8_t* top = picture.row(2 * r + q) + 3 * q;
-                std::uint8_t* bottom = picture.row(2 * r + q + 1) + 3 * q;
-                for (int c = 0; c < blockColumns; ++c, top += 6, bottom += 6) {
-                    std::uint8_t* a = top;
-                    std::uint8_t* b = top + 3;
-                    std::uint8_t* cc = bottom;
-                    std::uint8_t* d = bottom + 3;
-                    const int dB = colourDistance(b, a);
-                    const int dC = colourDistance(cc, a);
-                    const int dD = colourDistance(d, a);
-                    const int m = std::max(dB, std::max(dC, dD));
-                    // A negative limit is drawn from as 2^32 + limit, as the generator defines.
-                    const auto limit = static_cast<std::uint32_t>(tolerance - m / 8);
-                    const bool joinB = draw(s, limit) > dB;
-                    const bool joinC = draw(s, limit) > dC;
-                    const bool joinD = draw(s, limit) > dD;
-                    const int n = 1 + joinB + joinC + joinD;
-                    if (n == 1) continue;
-                    const auto& average = averages[n];
-                    for (int ch = 0; ch < 3; ++ch) {
-                        const int sum =
-                            a[ch] + (joinB ? b[ch] : 0) + (joinC ? cc[ch] : 0) + (joinD ? d[ch] : 0);
-                        const std::uint8_t v = average[sum];
-                        a[ch] = v;
-                        if (joinB) b[ch] = v;
-                        if (joinC) cc[ch] = v;
-                        if (joinD) d[ch] = v;
-                    }
-                }
+                s = mergeBlockRow(picture.row(2 * r + q) + 3 * q, picture.row(2 * r + q + 1) + 3 * q,
+                                  blockColumns, tolerance, s, averages);
             }
         },
         4);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -21,22 +22,52 @@ namespace gr {
 
 namespace {
 
+// x div 14 for the sums that occur (0 .. 14 x 255) as a multiply and shift, which vectorizes.
+constexpr std::uint32_t kDivide14 = 4682;
+constexpr bool dividesBy14Exactly() {
+    for (std::uint32_t x = 0; x <= 14 * 255; ++x)
+        if ((x * kDivide14) >> 16 != x / 14) return false;
+    return true;
+}
+static_assert(dividesBy14Exactly());
+
+// Per-row work arrays of one range of rows, and byte masks that pick the first, second and third
+// channel of every pixel (so that a pixel's decision can be spread over its three bytes in a plain
+// byte loop).
+struct SmoothingRows {
+    std::vector<std::uint16_t> columnSums;
+    std::vector<std::uint8_t> means;
+    std::vector<std::uint8_t> strays;  // 0xFF where a channel's mean differs too much, with 2 bytes of margin
+    std::array<std::vector<std::uint8_t>, 3> channelMask;
+
+    explicit SmoothingRows(std::size_t stride)
+        : columnSums(stride + 3), means(stride), strays(stride + 4, 0) {
+        for (int c = 0; c < 3; ++c) {
+            channelMask[c].resize(stride);
+            for (std::size_t i = 0; i < stride; ++i)
+                channelMask[c][i] = i % 3 == static_cast<std::size_t>(c) ? 0xFF : 0;
+        }
+    }
+};
+
 // Smooths rows [begin, end) of `out` (all within 2..H-2) from `in`, columns 2..W-2, falling back to
 // `reference` where the neighbourhood mean differs from the pixel by more than `threshold` in any
 // channel. Needs W >= 4.
 //
 // The window of column W-2 reaches column W, which does not exist: that missing column counts as a
 // copy of column W-1 (so the sum still has 14 pixels and still divides by 14).
-void smoothRows(const Bitmap& in, const Bitmap& reference, Bitmap& out, int begin, int end, int threshold,
-                std::vector<std::uint16_t>& columnSums, std::vector<std::uint8_t>& means) {
+void smoothRows(const Bitmap& in, const Bitmap& reference, Bitmap& out, int begin, int end,
+                std::uint8_t threshold, SmoothingRows& work) {
     const int width = in.width();
     const std::size_t stride = in.stride();
-    columnSums.resize(stride + 3);
-    means.resize(stride);
-    std::uint16_t* sums = columnSums.data();
-    std::uint8_t* mean = means.data();
-    const std::size_t first = 6;               // column 2
-    const std::size_t last = 3 * (width - 1);  // column W-1, exclusive
+    std::uint16_t* sums = work.columnSums.data();
+    std::uint8_t* mean = work.means.data();
+    std::uint8_t* stray = work.strays.data() + 2;  // stray[-2] .. stray[stride + 1] exist
+    const std::uint8_t* first = work.channelMask[0].data();
+    const std::uint8_t* second = work.channelMask[1].data();
+    const std::uint8_t* third = work.channelMask[2].data();
+    const std::size_t from = 6;              // column 2
+    const std::size_t to = 3 * (width - 1);  // column W-1, exclusive
     for (int y = begin; y < end; ++y) {
         const std::uint8_t* above = in.row(y - 1);
         const std::uint8_t* here = in.row(y);
@@ -46,20 +77,23 @@ void smoothRows(const Bitmap& in, const Bitmap& reference, Bitmap& out, int begi
         }
         for (std::size_t i = stride; i < stride + 3; ++i)
             sums[i] = sums[i - 3];  // the missing column W
-        for (std::size_t i = first; i < last; ++i) {
-            const int around = sums[i - 6] + sums[i - 3] + sums[i] + sums[i + 3] + sums[i + 6] - here[i];
-            mean[i] = static_cast<std::uint8_t>(around / 14);
+        for (std::size_t i = from; i < to; ++i) {
+            const auto around = static_cast<std::uint16_t>(sums[i - 6] + sums[i - 3] + sums[i] + sums[i + 3] +
+                                                           sums[i + 6] - here[i]);
+            const auto m = static_cast<std::uint8_t>((static_cast<std::uint32_t>(around) * kDivide14) >> 16);
+            mean[i] = m;
+            const auto difference = static_cast<std::uint8_t>(m > here[i] ? m - here[i] : here[i] - m);
+            stray[i] = difference > threshold ? 0xFF : 0;
         }
+        // A pixel falls back when any of its channels strays: spread that over its three bytes.
         const std::uint8_t* fallback = reference.row(y);
         std::uint8_t* target = out.row(y);
-        for (std::size_t i = first; i < last; i += 3) {
-            const int d0 = std::abs(mean[i] - here[i]);
-            const int d1 = std::abs(mean[i + 1] - here[i + 1]);
-            const int d2 = std::abs(mean[i + 2] - here[i + 2]);
-            const std::uint8_t* chosen = std::max(d0, std::max(d1, d2)) > threshold ? fallback : mean;
-            target[i] = chosen[i];
-            target[i + 1] = chosen[i + 1];
-            target[i + 2] = chosen[i + 2];
+        for (std::size_t i = from; i < to; ++i) {
+            const auto fallsBack =
+                static_cast<std::uint8_t>((first[i] & (stray[i] | stray[i + 1] | stray[i + 2])) |
+                                          (second[i] & (stray[i - 1] | stray[i] | stray[i + 1])) |
+                                          (third[i] & (stray[i - 2] | stray[i - 1] | stray[i])));
+            target[i] = static_cast<std::uint8_t>((fallback[i] & fallsBack) | (mean[i] & ~fallsBack));
         }
     }
 }
@@ -68,14 +102,42 @@ void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int t
     const int width = in.width();
     const int height = in.height();
     if (width < 4 || height < 4) return;  // no pixel has its full window
+    // Channel differences lie in 0..255, so a threshold of 255 or more lets no pixel fall back, and a
+    // negative one (an out-of-range slider value) makes every pixel fall back.
+    if (threshold > 255) threshold = 255;
+    const bool alwaysFallBack = threshold < 0;
     parallelFor(
         height - 3,
         [&](int begin, int end) {
-            std::vector<std::uint16_t> columnSums;
-            std::vector<std::uint8_t> means;
-            smoothRows(in, reference, out, begin + 2, end + 2, threshold, columnSums, means);
+            if (alwaysFallBack) {
+                for (int y = begin + 2; y < end + 2; ++y) {
+                    std::memcpy(out.row(y) + 6, reference.row(y) + 6,
+                                3 * static_cast<std::size_t>(width - 3));
+                }
+                return;
+            }
+            SmoothingRows work(in.stride());
+            smoothRows(in, reference, out, begin + 2, end + 2, static_cast<std::uint8_t>(threshold), work);
         },
         8);
+}
+
+// Makes `to` equal to `from` outside the area the smoothing passes write (rows 2..H-2, columns
+// 2..W-2), which is all of the picture when that area is empty.
+void copyOutsideSmoothedArea(const Bitmap& from, Bitmap& to) {
+    const int width = from.width();
+    const int height = from.height();
+    if (width < 4 || height < 4) {
+        to = from;
+        return;
+    }
+    for (int y : {0, 1, height - 1})
+        std::memcpy(to.row(y), from.row(y), from.stride());
+    const std::size_t last = 3 * static_cast<std::size_t>(width - 1);
+    for (int y = 2; y <= height - 2; ++y) {
+        std::memcpy(to.row(y), from.row(y), 6);
+        std::memcpy(to.row(y) + last, from.row(y) + last, 3);
+    }
 }
 
 inline int absoluteDifferenceSum(const std::uint8_t* p, const std::uint8_t* q) {
@@ -137,7 +199,7 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     // The passes alternate between the two pictures instead of copying the result back after every
     // pass: outside the smoothed area both hold the softened photo, and inside it the next pass
     // overwrites everything. Only the first pass reads the prepared source, whose border differs, so
-    // the source becomes a copy of that pass's result once.
+    // the source takes the border of that pass's result once.
     const int threshold = parameters.TrackBar1 / 2;
     Bitmap* latest = &destination;  // holds the last completed pass (at first the softened photo)
     for (int pass = 0; pass <= parameters.TrackBar5; ++pass) {
@@ -151,7 +213,7 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
         const Bitmap& from = pass == 0 ? source : *latest;
         Bitmap& to = latest == &destination && pass > 0 ? source : destination;
         smoothingPass(from, reference, to, threshold);
-        if (pass == 0) source = destination;
+        if (pass == 0) copyOutsideSmoothedArea(destination, source);
         latest = &to;
     }
     if (latest != &destination) std::swap(source, destination);
