@@ -1,6 +1,91 @@
-#include <cstdio>
+// graphitorium-cli: the image engine without windows. The first argument names a command from the
+// table below; the command parses the rest. Failures are reported here, once, with the exit status
+// the kind of failure calls for.
 
-int main() {
-    std::puts("graphitorium-cli");
-    return 0;
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+
+namespace gr::cli {
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(const Arguments& arguments);
+};
+
+// New commands: a cli_<name>.cpp with its run function declared in cli_commands.h, and a row here.
+constexpr Command kCommands[] = {
+    {"filter", "apply image operations (blur, sharpen, tone, resize, rotate, texture) to a picture file",
+     runFilter},
+};
+
+void printHelp(std::ostream& out) {
+    out << "Usage: " << kProgramName << " COMMAND [ARGUMENTS...]\n"
+        << "\n"
+        << "Turns photographs into drawings with the Graphitorium image engine, without windows.\n"
+        << "\n"
+        << "Commands:\n";
+    for (const Command& command : kCommands) {
+        out << "  " << command.name << std::string(12 - std::min<std::size_t>(command.name.size(), 10), ' ')
+            << command.summary << '\n';
+    }
+    out << "\n"
+        << "'" << kProgramName << " COMMAND --help' explains a command.\n"
+        << "Exit status: 0 done, 1 a file could not be read or written (or the work failed), 2 wrong "
+           "arguments.\n";
+}
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+int run(int argc, char** argv) {
+    if (argc < 2) {
+        printError("no command given");
+        printHelp(std::cerr);
+        return kExitUsage;
+    }
+    const std::string_view name = argv[1];
+    if (isHelpOption(name) || name == "help") {
+        printHelp(std::cout);
+        return kExitSuccess;
+    }
+    const Command* command = findCommand(name);
+    if (command == nullptr) {
+        printError("unknown command \"" + std::string(name) + "\"");
+        std::cerr << "Try '" << kProgramName << " --help' for the list of commands.\n";
+        return kExitUsage;
+    }
+    const Arguments arguments(argv + 2, argv + argc);
+    try {
+        return command->run(arguments);
+    } catch (const UsageError& error) {
+        printError(error.what());
+        std::cerr << "Try '" << kProgramName << " " << command->name << " --help' for more information.\n";
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        printError("not enough memory");
+        return kExitFailure;
+    } catch (const std::exception& error) {
+        printError(error.what());
+        return kExitFailure;
+    }
+}
+
+}  // namespace
+}  // namespace gr::cli
+
+int main(int argc, char** argv) {
+    return gr::cli::run(argc, argv);
 }

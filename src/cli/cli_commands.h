@@ -1,0 +1,14 @@
+#pragma once
+// The commands of graphitorium-cli. Each lives in its own cli_<command>.cpp and is listed in the
+// command table of main.cpp; it receives the arguments after its name and returns the exit status
+// (kExitSuccess), throwing UsageError for a wrong command line and PictureFileError (or any other
+// exception) for a failure, which main reports.
+
+#include "cli/cli_common.h"
+
+namespace gr::cli {
+
+// filter INPUT OUTPUT OPERATION...: engine operations applied to one picture file.
+int runFilter(const Arguments& arguments);
+
+}  // namespace gr::cli

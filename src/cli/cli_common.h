@@ -1,0 +1,40 @@
+#pragma once
+// What the commands of graphitorium-cli share: exit statuses, the usage error, argument parsing.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gr::cli {
+
+inline constexpr char kProgramName[] = "graphitorium-cli";
+
+enum ExitStatus : int {
+    kExitSuccess = 0,
+    kExitFailure = 1,  // a file could not be read or written, or the work itself failed
+    kExitUsage = 2,    // the command line is wrong; nothing was read or written
+};
+
+// Thrown for anything wrong with the command line; main prints it with a pointer to --help and
+// exits with kExitUsage. Commands check all their arguments before touching any file.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+using Arguments = std::vector<std::string>;
+
+// A whole decimal number (optional sign, digits only) within [minimum, maximum]. Anything else is a
+// UsageError whose message starts with what, e.g. "lighten:x: amount".
+int parseInteger(std::string_view text, int minimum, int maximum, const std::string& what);
+
+// Splits at every separator; "a::b" gives "a", "", "b".
+std::vector<std::string> splitFields(std::string_view text, char separator);
+
+bool isHelpOption(std::string_view argument);
+
+// "graphitorium-cli: message" on standard error.
+void printError(const std::string& message);
+
+}  // namespace gr::cli

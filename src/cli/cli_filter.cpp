@@ -1,0 +1,220 @@
+// filter INPUT OUTPUT OPERATION...: reads a picture, runs engine operations on it in the order given
+// and writes the result. The whole command line is checked before any file is touched, the input and
+// texture files are read before the work starts, and the output is replaced only once it is complete.
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+#include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+#include "engine/finishing/paper_texture.h"
+#include "engine/geometry/geometry.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/pixel/pixel_ops.h"
+#include "engine/resources/builtin_resources.h"
+
+namespace gr::cli {
+namespace {
+
+// Percent amounts: wide enough for any effect (the engine's callers use -250..100), narrow enough that
+// the engine's integer products cannot overflow.
+constexpr int kMaxAmount = 1000;
+constexpr int kMaxDegrees = 360;
+constexpr int kMaxTextureStrength = 1024;
+constexpr int kBuiltinTextures = 10;
+
+constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...]
+
+Reads INPUT (JPEG or BMP), applies the operations in the order given and writes OUTPUT by its
+extension: .jpg or .jpeg as JPEG (quality 90, baseline), .bmp as 24-bit BMP. Without operations the
+picture is only converted. An existing OUTPUT is replaced only once the new file is complete.
+
+Operations (A is a signed percentage, -1000..1000):
+  box-blur                  each pixel becomes the mean of its 3 x 3 neighbourhood
+  soften                    mild blur: a third of the pixel, two thirds of the 3 x 3 mean
+  sharpen                   sharpens against the mean of the eight neighbours
+  lighten:A                 moves every channel A% of the way to white (negative A: darker)
+  saturation:A              spreads the three channels A% away from their grey level
+  contrast:PIVOT:A          spreads every channel A% away from the level PIVOT (0..255)
+  local-contrast:A          raises contrast block by block over 10 x 10 blocks (A 0..1000)
+  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535)
+  rotate:DEGREES            turns clockwise about the centre (negative: anticlockwise, -360..360)
+                            onto a white background; the result is two pixels smaller each way
+                            than the turned picture
+  texture:SOURCE:S:VARIANT  paper texture of strength S (1..1024; the styles use 64 light,
+                            128 normal, 256 strong); SOURCE is a built-in texture 1..10 or a
+                            picture file (write ./3 for a file named 3); VARIANT is full (the
+                            texture repeats whole) or less-one (its last row and column unused)
+
+Examples:
+  graphitorium-cli filter photo.jpg out.bmp soften sharpen lighten:10 rotate:40
+  graphitorium-cli filter photo.bmp out.jpg contrast:127:10 texture:3:128:full
+
+Exit status: 0 done, 1 a file could not be read or written, 2 wrong arguments.
+)";
+
+// One step of the chain: load reads what the step needs from files, apply changes the picture.
+struct Operation {
+    std::string text;
+    std::function<void()> load;
+    std::function<void(Bitmap&)> apply;
+};
+
+void expectFields(const std::vector<std::string>& fields, std::size_t count, const std::string& text,
+                  const char* form) {
+    if (fields.size() != count) throw UsageError("operation \"" + text + "\" must be written " + form);
+}
+
+Bitmap loadTexture(const std::string& source) {
+    bool isNumber = !source.empty();
+    for (char c : source)
+        isNumber = isNumber && c >= '0' && c <= '9';
+    if (!isNumber) return readPictureFile(source);
+    const int number = std::stoi(source);  // checked against 1..10 while parsing
+    const std::string name = "texture" + std::to_string(number) + ".bmp";
+    const auto bytes = findBuiltinResource(name);
+    if (bytes.empty()) {
+        throw std::runtime_error("built-in texture " + std::to_string(number) + " is missing (no " + name +
+                                 " in this build)");
+    }
+    return decodeBmp(bytes, name);
+}
+
+Operation parseOperation(const std::string& text, const JobContext& job) {
+    const std::vector<std::string> fields = splitFields(text, ':');
+    const std::string& name = fields.front();
+    const std::string prefix = text + ": ";
+    Operation op{text, nullptr, nullptr};
+
+    if (name == "box-blur" || name == "soften" || name == "sharpen") {
+        expectFields(fields, 1, text, "without arguments");
+        op.apply = name == "box-blur" ? BoxBlur3x3 : name == "soften" ? Soften3x3 : Sharpen3x3;
+    } else if (name == "lighten") {
+        expectFields(fields, 2, text, "lighten:A");
+        const int amount = parseInteger(fields[1], -kMaxAmount, kMaxAmount, prefix + "amount");
+        op.apply = [amount](Bitmap& p) { Lighten(p, amount); };
+    } else if (name == "saturation") {
+        expectFields(fields, 2, text, "saturation:A");
+        const int amount = parseInteger(fields[1], -kMaxAmount, kMaxAmount, prefix + "amount");
+        op.apply = [amount, &job](Bitmap& p) { AdjustSaturation(p, amount, job); };
+    } else if (name == "contrast") {
+        expectFields(fields, 3, text, "contrast:PIVOT:A");
+        const int pivot = parseInteger(fields[1], 0, 255, prefix + "pivot");
+        const int amount = parseInteger(fields[2], -kMaxAmount, kMaxAmount, prefix + "amount");
+        op.apply = [pivot, amount](Bitmap& p) { PivotContrast(p, pivot, amount); };
+    } else if (name == "local-contrast") {
+        expectFields(fields, 2, text, "local-contrast:A");
+        const auto amount = static_cast<unsigned>(parseInteger(fields[1], 0, kMaxAmount, prefix + "amount"));
+        op.apply = [amount, &job](Bitmap& p) { BlockContrast(p, amount, job); };
+    } else if (name == "resize") {
+        expectFields(fields, 2, text, "resize:WxH");
+        std::vector<std::string> size = splitFields(fields[1], 'x');
+        if (size.size() != 2) size = splitFields(fields[1], 'X');
+        if (size.size() != 2) throw UsageError(prefix + "the size must be written WxH, e.g. 640x480");
+        const int width = parseInteger(size[0], 1, kMaxPictureSide, prefix + "width");
+        const int height = parseInteger(size[1], 1, kMaxPictureSide, prefix + "height");
+        if (std::int64_t{width} * height > kMaxPicturePixels) {
+            throw UsageError(prefix + "more than " + std::to_string(kMaxPicturePixels) + " pixels");
+        }
+        op.apply = [width, height](Bitmap& p) {
+            Bitmap resized(width, height);
+            ResampleBilinear(p, resized);
+            p = std::move(resized);
+        };
+    } else if (name == "rotate") {
+        expectFields(fields, 2, text, "rotate:DEGREES");
+        const int degrees = parseInteger(fields[1], -kMaxDegrees, kMaxDegrees, prefix + "degrees");
+        op.apply = [degrees, text, &job](Bitmap& p) {
+            const RotatedSize size = RotatedImageSize(p.width(), p.height(), degrees);
+            if (size.width < 1 || size.height < 1) {
+                throw std::runtime_error(text + ": a picture of " + std::to_string(p.width()) + " x " +
+                                         std::to_string(p.height()) +
+                                         " pixels is too small to turn (nothing is left)");
+            }
+            Bitmap turned;
+            RotateImage(p, turned, degrees, job);
+            p = std::move(turned);
+        };
+    } else if (name == "texture") {
+        // The source may itself hold colons (a path): strength and variant are the last two fields.
+        if (fields.size() < 4)
+            throw UsageError("operation \"" + text + "\" must be written texture:SOURCE:S:VARIANT");
+        const std::string& variantText = fields[fields.size() - 1];
+        const std::string& strengthText = fields[fields.size() - 2];
+        const std::string source = text.substr(
+            name.size() + 1, text.size() - name.size() - 1 - variantText.size() - strengthText.size() - 2);
+        if (source.empty()) throw UsageError(prefix + "the texture source is empty");
+        bool isNumber = true;
+        for (char c : source)
+            isNumber = isNumber && c >= '0' && c <= '9';
+        if (isNumber) parseInteger(source, 1, kBuiltinTextures, prefix + "built-in texture");
+        const int strength = parseInteger(strengthText, 1, kMaxTextureStrength, prefix + "strength");
+        TextureIndex variant;
+        if (variantText == "full") {
+            variant = TextureIndex::Full;
+        } else if (variantText == "less-one") {
+            variant = TextureIndex::LessOne;
+        } else {
+            throw UsageError(prefix + "the variant \"" + variantText + "\" is neither full nor less-one");
+        }
+        auto texture = std::make_shared<Bitmap>();
+        op.load = [texture, source] { *texture = loadTexture(source); };
+        op.apply = [texture, strength, variant](Bitmap& p) {
+            ApplyPaperTexture(p, *texture, strength, variant);
+        };
+    } else {
+        throw UsageError("unknown operation \"" + text + "\" (see --help)");
+    }
+    return op;
+}
+
+}  // namespace
+
+int runFilter(const Arguments& arguments) {
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (!optionsEnded && isHelpOption(argument)) {
+            std::cout << kHelp;
+            return kExitSuccess;
+        }
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            throw UsageError("unknown option \"" + argument + "\"");
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.size() < 2) throw UsageError("filter needs an INPUT and an OUTPUT file");
+    const std::string& input = positional[0];
+    const std::string& output = positional[1];
+    if (pictureFormatFromExtension(output) == PictureFormat::Unknown) {
+        throw UsageError("cannot tell the picture type of \"" + output +
+                         "\" from its extension: use .jpg, .jpeg or .bmp");
+    }
+
+    JobContext job;  // not busy: the operations report no progress
+    std::vector<Operation> operations;
+    for (std::size_t i = 2; i < positional.size(); ++i)
+        operations.push_back(parseOperation(positional[i], job));
+
+    Bitmap picture = readPictureFile(input);
+    for (const Operation& op : operations) {
+        if (op.load) op.load();
+    }
+    for (const Operation& op : operations)
+        op.apply(picture);
+    writePictureFile(picture, output);
+    return kExitSuccess;
+}
+
+}  // namespace gr::cli

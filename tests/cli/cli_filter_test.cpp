@@ -1,0 +1,336 @@
+// graphitorium-cli filter, run as a separate program on pictures the test writes. BMP in and out is
+// lossless, so every result is compared bit for bit with the engine functions called here directly.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+#include "engine/finishing/paper_texture.h"
+#include "engine/geometry/geometry.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/pixel/pixel_ops.h"
+#include "engine/resources/builtin_resources.h"
+#include "support/test_pictures.h"
+
+extern char** environ;
+
+namespace gr {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct Result {
+    int status = -1;  // exit status, -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CliFilter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device seed;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("gr-cli-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::string file(const std::string& name) const { return (folder_ / name).string(); }
+
+    // Runs the tool with an argument vector (no shell), its output streams caught in files.
+    Result run(const std::vector<std::string>& arguments) const {
+        const std::string outPath = file("stdout.txt");
+        const std::string errPath = file("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all = {GR_CLI_PATH};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Result result;
+        const int spawned = posix_spawn(&pid, GR_CLI_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << GR_CLI_PATH;
+            return result;
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.out = fileText(outPath);
+        result.err = fileText(errPath);
+        return result;
+    }
+
+    // Writes the picture as BMP under name and returns the path.
+    std::string writeBmp(const std::string& name, const Bitmap& picture) const {
+        const std::string path = file(name);
+        writePictureFile(picture, path);
+        return path;
+    }
+
+    std::filesystem::path folder_;
+};
+
+// What the engine gives for one operation, called directly.
+using Direct = std::function<void(Bitmap&)>;
+
+Direct resized(int width, int height) {
+    return [=](Bitmap& p) {
+        Bitmap out(width, height);
+        ResampleBilinear(p, out);
+        p = out;
+    };
+}
+
+Direct turned(int degrees) {
+    return [=](Bitmap& p) {
+        JobContext job;
+        Bitmap out;
+        RotateImage(p, out, degrees, job);
+        p = out;
+    };
+}
+
+TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
+    const Bitmap photo = test::photoLikePicture(41, 27, 12);
+    const std::string input = writeBmp("in.bmp", photo);
+    const Bitmap texture = test::randomPicture(13, 7, 5);
+    const std::string texturePath = writeBmp("paper.bmp", texture);
+    JobContext job;
+
+    struct Case {
+        std::string operation;
+        Direct direct;
+    };
+    const std::vector<Case> cases = {
+        {"box-blur", BoxBlur3x3},
+        {"soften", Soften3x3},
+        {"sharpen", Sharpen3x3},
+        {"lighten:25", [](Bitmap& p) { Lighten(p, 25); }},
+        {"lighten:-40", [](Bitmap& p) { Lighten(p, -40); }},
+        {"saturation:30", [&](Bitmap& p) { AdjustSaturation(p, 30, job); }},
+        {"contrast:127:10", [](Bitmap& p) { PivotContrast(p, 127, 10); }},
+        {"contrast:+60:-35", [](Bitmap& p) { PivotContrast(p, 60, -35); }},
+        {"local-contrast:25", [&](Bitmap& p) { BlockContrast(p, 25, job); }},
+        {"resize:9x31", resized(9, 31)},
+        {"resize:80X3", resized(80, 3)},
+        {"rotate:40", turned(40)},
+        {"rotate:-90", turned(-90)},
+        {"texture:" + texturePath + ":128:full",
+         [&](Bitmap& p) { ApplyPaperTexture(p, texture, 128, TextureIndex::Full); }},
+        {"texture:" + texturePath + ":64:less-one",
+         [&](Bitmap& p) { ApplyPaperTexture(p, texture, 64, TextureIndex::LessOne); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const std::string output = file("out.bmp");
+        const Result result = run({"filter", input, output, c.operation});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        Bitmap expected = photo;
+        c.direct(expected);
+        EXPECT_EQ(test::firstDifference(expected, readPictureFile(output)), "");
+    }
+}
+
+TEST_F(CliFilter, BuiltInTexturesAreFoundByNumber) {
+    const Bitmap photo = test::photoLikePicture(20, 14, 3);
+    const std::string input = writeBmp("in.bmp", photo);
+    const std::string output = file("out.bmp");
+    const Result result = run({"filter", input, output, "texture:3:256:less-one"});
+    const auto bytes = findBuiltinResource("texture3.bmp");
+    if (bytes.empty()) {
+        // This build carries no textures: the tool says which one is missing and writes nothing.
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("texture3.bmp"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    } else {
+        ASSERT_EQ(result.status, 0) << result.err;
+        Bitmap expected = photo;
+        ApplyPaperTexture(expected, decodeBmp(bytes, "texture3.bmp"), 256, TextureIndex::LessOne);
+        EXPECT_EQ(test::firstDifference(expected, readPictureFile(output)), "");
+    }
+}
+
+TEST_F(CliFilter, ChainsRunInTheOrderGiven) {
+    const Bitmap photo = test::photoLikePicture(33, 25, 4);
+    const std::string input = writeBmp("in.bmp", photo);
+    const std::string output = file("chain.bmp");
+    const Result result = run({"filter", input, output, "soften", "sharpen", "lighten:50", "contrast:127:80",
+                               "rotate:40", "resize:30x20"});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    Bitmap expected = photo;
+    Soften3x3(expected);
+    Sharpen3x3(expected);
+    Lighten(expected, 50);
+    PivotContrast(expected, 127, 80);
+    turned(40)(expected);
+    resized(30, 20)(expected);
+    EXPECT_EQ(test::firstDifference(expected, readPictureFile(output)), "");
+
+    // The order matters for these two, so the comparison above does check it.
+    Bitmap swapped = photo;
+    PivotContrast(swapped, 127, 80);
+    Lighten(swapped, 50);
+    Bitmap inOrder = photo;
+    Lighten(inOrder, 50);
+    PivotContrast(inOrder, 127, 80);
+    EXPECT_NE(swapped, inOrder);
+}
+
+TEST_F(CliFilter, WritesJpegAtQuality90AndConvertsWithoutOperations) {
+    const Bitmap photo = test::photoLikePicture(26, 18, 9);
+    const std::string input = writeBmp("in.bmp", photo);
+
+    const std::string jpeg = file("out.JPEG");
+    Result result = run({"filter", input, jpeg, "sharpen"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bitmap expected = photo;
+    Sharpen3x3(expected);
+    EXPECT_EQ(readWholeFile(jpeg), encodeJpeg(expected, 90));
+
+    // JPEG in, BMP out, no operation: the decoded picture exactly.
+    const std::string back = file("back.bmp");
+    result = run({"filter", jpeg, back});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readPictureFile(back), readPictureFile(jpeg));
+}
+
+TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
+    const std::string input = writeBmp("in.bmp", test::photoLikePicture(12, 12, 1));
+    const std::string output = file("never.bmp");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string fragment;
+    };
+    const std::vector<Case> cases = {
+        {{}, "no command"},
+        {{"paint", input, output}, "\"paint\""},
+        {{"filter"}, "INPUT and an OUTPUT"},
+        {{"filter", input}, "INPUT and an OUTPUT"},
+        {{"filter", input, file("out.png"), "soften"}, "out.png"},
+        {{"filter", input, output, "blur"}, "\"blur\""},
+        {{"filter", input, output, "--fast", "soften"}, "\"--fast\""},
+        {{"filter", input, output, "soften:2"}, "soften:2"},
+        {{"filter", input, output, "lighten"}, "lighten:A"},
+        {{"filter", input, output, "lighten:abc"}, "\"abc\" is not a whole number"},
+        {{"filter", input, output, "lighten:10:20"}, "lighten:A"},
+        {{"filter", input, output, "lighten:5000"}, "outside -1000..1000"},
+        {{"filter", input, output, "lighten:99999999999"}, "outside"},
+        {{"filter", input, output, "saturation:1.5"}, "\"1.5\""},
+        {{"filter", input, output, "contrast:127"}, "contrast:PIVOT:A"},
+        {{"filter", input, output, "contrast:300:10"}, "pivot 300"},
+        {{"filter", input, output, "local-contrast:-5"}, "outside 0..1000"},
+        {{"filter", input, output, "resize:10"}, "WxH"},
+        {{"filter", input, output, "resize:0x5"}, "width 0"},
+        {{"filter", input, output, "resize:65535x65535"}, "more than"},
+        {{"filter", input, output, "rotate:+-4"}, "\"+-4\""},
+        {{"filter", input, output, "texture:1:128"}, "texture:SOURCE:S:VARIANT"},
+        {{"filter", input, output, "texture:1:128:half"}, "\"half\""},
+        {{"filter", input, output, "texture:11:128:full"}, "built-in texture 11"},
+        {{"filter", input, output, "texture:1:0:full"}, "strength 0"},
+        {{"filter", input, output, "texture::128:full"}, "source is empty"},
+        // Arguments are all checked before anything runs: a good operation first changes nothing.
+        {{"filter", input, output, "soften", "sharpen:1"}, "sharpen:1"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments)
+            shown += " " + a;
+        SCOPED_TRACE(shown);
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.fragment), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
+    const std::string input = writeBmp("in.bmp", test::photoLikePicture(12, 10, 2));
+    const std::string existing = file("existing.bmp");
+    const Bytes old = encodeBmp(test::randomPicture(3, 3, 3));
+    {
+        std::ofstream out(existing, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+    }
+    std::ofstream(file("garbage.bmp")) << "not a picture at all";
+    std::filesystem::create_directory(file("folder.bmp"));
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string fragment;
+    };
+    const std::vector<Case> cases = {
+        {{"filter", file("missing.jpg"), existing, "soften"}, "missing.jpg"},
+        {{"filter", file("garbage.bmp"), existing}, "garbage.bmp: not a BMP file"},
+        {{"filter", input, existing, "texture:" + file("nothing.bmp") + ":128:full"}, "nothing.bmp"},
+        {{"filter", input, existing, "resize:1x1", "rotate:0"}, "too small to turn"},
+        {{"filter", input, file("no/such/folder/out.bmp")}, "out.bmp: cannot write"},
+        {{"filter", input, file("folder.bmp")}, "folder.bmp: cannot write"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments)
+            shown += " " + a;
+        SCOPED_TRACE(shown);
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(c.fragment), std::string::npos) << result.err;
+        EXPECT_EQ(readWholeFile(existing), old);
+    }
+    // Nothing but what the test made: no temporary file stays behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"existing.bmp", "folder.bmp", "garbage.bmp", "in.bmp",
+                                               "stderr.txt", "stdout.txt"}));
+}
+
+TEST_F(CliFilter, HelpListsTheCommandsAndEveryOperation) {
+    Result result = run({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("filter"), std::string::npos);
+
+    result = run({"filter", "--help"});
+    EXPECT_EQ(result.status, 0);
+    for (const char* operation :
+         {"box-blur", "soften", "sharpen", "lighten:A", "saturation:A", "contrast:PIVOT:A",
+          "local-contrast:A", "resize:WxH", "rotate:DEGREES", "texture:SOURCE:S:VARIANT", "less-one"}) {
+        EXPECT_NE(result.out.find(operation), std::string::npos) << operation;
+    }
+}
+
+}  // namespace
+}  // namespace gr
