@@ -1,0 +1,41 @@
+#pragma once
+// A busy job that records what a long operation tells it (progress calls, keep-alive calls) and can
+// request a cancel from inside one of them, the way a user's Escape lands between two rows.
+
+#include <array>
+#include <vector>
+
+#include "engine/core/job_context.h"
+
+namespace gr::test {
+
+struct RecordingJobOptions {
+    bool busy = true;
+    bool parametersWindowVisible = false;
+    int cancelAtKeepAlive = -1;  // cancel inside keep-alive call number n (from 0)
+    int cancelAtProgress = -1;   // cancel inside progress call number n (from 0)
+    bool cancelledBeforehand = false;
+};
+
+class RecordingJob {
+  public:
+    explicit RecordingJob(const RecordingJobOptions& options = {}) {
+        job.setBusy(options.busy);
+        job.setParametersWindowVisible(options.parametersWindowVisible);
+        if (options.cancelledBeforehand) job.requestCancel();
+        job.setProgressSink([this, options](int step, int steps, int stage, int stages) {
+            if (static_cast<int>(progress.size()) == options.cancelAtProgress) job.requestCancel();
+            progress.push_back({step, steps, stage, stages});
+        });
+        job.setKeepAliveHook([this, options] {
+            if (keepAlives == options.cancelAtKeepAlive) job.requestCancel();
+            ++keepAlives;
+        });
+    }
+
+    JobContext job;
+    std::vector<std::array<int, 4>> progress;
+    int keepAlives = 0;
+};
+
+}  // namespace gr::test
