@@ -1,0 +1,69 @@
+#include "engine/pipelines/drawing.h"
+
+#include <algorithm>
+
+#include "engine/pipelines/pipelines.h"
+
+namespace gr {
+
+FrameSettings frameSettingsOf(const DrawingSettings& settings) {
+    FrameSettings frame;
+    frame.on = settings.parameters.FrameOn;
+    frame.style = settings.frameStyle;
+    frame.margin = settings.margin;
+    frame.frameNumber = settings.frameNumber;
+    frame.fillColour = settings.parameters.FrameFillColour;
+    frame.lineColour = settings.parameters.FrameLineColour;
+    return frame;
+}
+
+StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const DrawingResources& resources,
+                                    int width, int height) {
+    StyleEnvironment env;
+    env.parameters = settings.parameters;
+    // The texture spin control runs 0..9; the library holds exactly that many.
+    const int texture = std::clamp(settings.parameters.TextureNumber, 0,
+                                   static_cast<int>(resources.paperTextures.size()) - 1);
+    env.paperTexture = settings.paperTexture ? settings.paperTexture
+                                             : &resources.paperTextures[static_cast<std::size_t>(texture)];
+    env.hatchingStrip = &resources.hatchingStrip;
+    env.inkTiles = &resources.inkTiles;
+    env.resultWidth = width;
+    env.resultHeight = height;
+    return env;
+}
+
+Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
+                  JobContext& job) {
+    const StyleEnvironment env = styleEnvironmentOf(settings, resources, photo.width(), photo.height());
+    Drawing drawing;
+    bool drawn = false;
+    Bitmap result = runDrawingPipeline(photo, env, job, &drawn);
+    if (job.cancelRequested()) {
+        drawing.picture = photo;
+        drawing.cancelled = true;
+        return drawing;
+    }
+    if (!drawn) {
+        drawing.picture = std::move(result);
+        return drawing;
+    }
+
+    const FrameSettings frame = frameSettingsOf(settings);
+    const bool realistic = frame.on && frame.style == fsRealistic;
+    if (realistic && settings.framePicture) {
+        // Only the chosen frame is read, so only its slot holds the user's picture.
+        FramePictures frames;
+        const int number = frame.frameNumber >= 1 && frame.frameNumber <= static_cast<int>(frames.size())
+                               ? frame.frameNumber
+                               : 1;
+        frames[static_cast<std::size_t>(number - 1)] = *settings.framePicture;
+        drawing.picture = ApplyFrame(result, photo.width(), photo.height(), frame, frames);
+    } else {
+        drawing.picture = ApplyFrame(result, photo.width(), photo.height(), frame, resources.framePictures);
+    }
+    drawing.drawn = true;
+    return drawing;
+}
+
+}  // namespace gr

@@ -1,0 +1,142 @@
+#include "engine/pipelines/pipelines.h"
+
+#include "engine/geometry/geometry.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/styles/style_filters.h"
+
+namespace gr {
+
+// Each pipeline owns its work pictures and only reads the source. After a cancel the drawing is
+// discarded by the caller, so the steps that follow a cancelled filter are skipped instead of being
+// run to their first poll: the whole-picture steps between them (blurs, sharpening) never poll and
+// would only keep the job alive longer.
+
+namespace {
+constexpr int kPencilTurn = 40;  // degrees: the pencil strokes run diagonally
+constexpr int kPreviewPencilSoftenings = 2;
+constexpr int kPainting3Sharpenings = 2;
+constexpr int kMedianSelectorFromSlider = 7;  // window size from TrackBar2, progress stage 1 of 2
+}  // namespace
+
+Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a;
+    RotateImage(source, a, kPencilTurn, job);
+    if (job.cancelRequested()) return a;
+    BoxBlur3x3(a);
+    Bitmap b;
+    PencilSketchFilter(a, b, env, job);
+    if (job.cancelRequested()) return b;
+    RotateImage(b, a, -kPencilTurn, job);
+    if (job.cancelRequested()) return a;
+    // The centre of the turned-back picture at the source's size: both offsets are negative (the turns
+    // made it larger), so the white corners the turns added fall outside. Resizing keeps what B held
+    // where the sizes overlap, which shows only for pictures of a few pixels that the turns shrink.
+    b.resize(source.width(), source.height());
+    b.drawFrom(a, (b.width() - a.width()) / 2, (b.height() - a.height()) / 2);
+    BoxBlur3x3(b);
+    return b;
+}
+
+Bitmap ProcessPenandInkSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a = source;  // the filter prepares (changes) its source
+    Bitmap b;
+    PenAndInkFilter(a, b, env, job);
+    return b;
+}
+
+Bitmap ProcessPainting(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a = source;
+    Bitmap b;
+    RecursivePaintFilter(a, b, env, job);
+    return b;
+}
+
+Bitmap ProcessPainting2(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a = source;
+    Bitmap b;
+    BilateralPaintFilter(a, b, env, job);
+    return b;
+}
+
+Bitmap ProcessPainting3(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a = source;
+    Bitmap b = source;
+    MedianFilter(a, b, kMedianSelectorFromSlider, env, job);
+    if (job.cancelRequested()) return b;
+    for (int i = 0; i < kPainting3Sharpenings; ++i)
+        Sharpen3x3(b);
+    BilateralPaintFilter(b, a, env, job);
+    return a;
+}
+
+Bitmap ProcessNoFilter(const Bitmap& source, const StyleEnvironment& env, JobContext&) {
+    Bitmap result;
+    TextureOnlyFilter(source, result, env);
+    return result;
+}
+
+Bitmap runDrawingPipeline(const Bitmap& source, const StyleEnvironment& env, JobContext& job, bool* drawn) {
+    if (drawn) *drawn = true;
+    switch (env.parameters.Style) {
+        case dsPencilSketch:
+            return ProcessPencilSketch(source, env, job);
+        case dsPenAndInk:
+            return ProcessPenandInkSketch(source, env, job);
+        case dsPainting1:
+            return ProcessPainting(source, env, job);
+        case dsPainting2:
+            return ProcessPainting2(source, env, job);
+        case dsPainting3:
+            return ProcessPainting3(source, env, job);
+        case dsFrameAndTextureOnly:
+            return ProcessNoFilter(source, env, job);
+        default:
+            break;
+    }
+    // No style selected: nothing is drawn.
+    if (drawn) *drawn = false;
+    return source;
+}
+
+Bitmap runPreviewPipeline(Bitmap& previewImage, const StyleEnvironment& env, JobContext& job) {
+    // The work picture the filters write; the window keeps one of the preview's size.
+    Bitmap work(previewImage.width(), previewImage.height());
+    switch (env.parameters.Style) {
+        case dsPencilSketch:
+            // No turns in the preview: it shows the strokes' texture, not their direction.
+            for (int i = 0; i < kPreviewPencilSoftenings; ++i)
+                Soften3x3(previewImage);
+            PencilSketchFilter(previewImage, work, env, job);
+            break;
+        case dsPenAndInk:
+            PenAndInkFilter(previewImage, work, env, job);
+            break;
+        case dsPainting1:
+            RecursivePaintFilter(previewImage, work, env, job);
+            break;
+        case dsPainting2:
+            BilateralPaintFilter(previewImage, work, env, job);
+            break;
+        case dsPainting3:
+            work = previewImage;
+            MedianFilter(previewImage, work, kMedianSelectorFromSlider, env, job);
+            for (int i = 0; i < kPainting3Sharpenings; ++i)
+                Sharpen3x3(work);
+            previewImage = work;
+            BilateralPaintFilter(previewImage, work, env, job);
+            break;
+        case dsFrameAndTextureOnly:
+            work.fillWhite();
+            TextureOnlyFilter(previewImage, work, env);
+            break;
+        default:
+            work.fillWhite();
+            break;
+    }
+    // The preview image shows the work picture from its top-left corner.
+    previewImage.drawFrom(work, 0, 0);
+    if (env.parameters.Style == dsPencilSketch) BoxBlur3x3(previewImage);
+    return previewImage;
+}
+
+}  // namespace gr

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/frames/frame_step.h"
+#include "engine/pipelines/drawing.h"
+#include "engine/pipelines/pipelines.h"
+#include "engine/styles/drawing_resources.h"
+#include "reference/frames_reference.h"
+#include "reference/pipelines_reference.h"
+#include "support/test_pictures.h"
+
+namespace gr {
+namespace {
+
+// Pictures of the sizes and tones the styles expect, made here so that the comparisons do not hang on
+// the built-in files.
+struct SyntheticResources {
+    Bitmap strip;
+    std::array<Bitmap, 9> tiles;
+    Bitmap texture;
+
+    SyntheticResources() {
+        strip = test::randomPicture(512, 166, 21);
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x) {
+                // Grey, dark at the left and light at the right, with stroke-like noise.
+                const int tone = std::min(251, 20 + x * 231 / 511 + (strip.row(y)[3 * x] % 40) - 20);
+                const auto v = static_cast<std::uint8_t>(std::max(1, tone));
+                std::fill_n(strip.row(y) + 3 * x, 3, v);
+            }
+        for (int k = 0; k < 9; ++k) {
+            tiles[k] = test::randomPicture(100, 200, 40 + k);
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    const auto v = static_cast<std::uint8_t>(tiles[k].row(y)[3 * x] < 28 * k + 20 ? 20 : 255);
+                    std::fill_n(tiles[k].row(y) + 3 * x, 3, v);
+                }
+        }
+        texture = test::randomPicture(256, 256, 77);
+        for (int y = 0; y < 256; ++y)
+            for (int i = 0; i < 256 * 3; ++i)
+                texture.row(y)[i] = static_cast<std::uint8_t>(86 + texture.row(y)[i] % 91);
+    }
+
+    StyleEnvironment environment(int style, int width, int height) const {
+        StyleEnvironment env;
+        env.parameters = defaultParameters(style);
+        env.paperTexture = &texture;
+        env.hatchingStrip = &strip;
+        env.inkTiles = &tiles;
+        env.resultWidth = width;
+        env.resultHeight = height;
+        return env;
+    }
+};
+
+const SyntheticResources& resources() {
+    static const SyntheticResources r;
+    return r;
+}
+
+std::string styleName(int style) {
+    return "style " + std::to_string(style);
+}
+
+// Each style at its start-up preset, plus the settings that take other branches of a pipeline.
+std::vector<TDrawingParameters> parameterCases() {
+    std::vector<TDrawingParameters> cases;
+    for (int style = dsNone; style < kStyleCount; ++style)
+        cases.push_back(defaultParameters(style));
+    TDrawingParameters dabs = defaultParameters(dsPainting2);
+    dabs.TrackBar2 = 200;  // dabs are drawn below 255
+    dabs.TextureStrength = tsStrong;
+    cases.push_back(dabs);
+    TDrawingParameters bigBrush = defaultParameters(dsPainting3);
+    bigBrush.TrackBar2 = 10;
+    bigBrush.SoftenEdges = false;
+    cases.push_back(bigBrush);
+    TDrawingParameters bare = defaultParameters(dsPencilSketch);
+    bare.SoftenEdges = false;
+    bare.AddTexture = false;
+    bare.TrackBar5 = 0;
+    cases.push_back(bare);
+    TDrawingParameters inkLight = defaultParameters(dsPenAndInk);
+    inkLight.TextureStrength = tsLight;
+    inkLight.TrackBar1 = 0;
+    cases.push_back(inkLight);
+    return cases;
+}
+
+TEST(DrawingPipelines, MatchTheComposedTranscriptionsAndRepeatExactly) {
+    const std::vector<test::Size> sizes = {{37, 29}, {24, 41}, {7, 3}, {2, 2}, {1, 1}};
+    for (const auto& size : sizes) {
+        const Bitmap photo = test::photoLikePicture(size.width, size.height, 6);
+        for (const TDrawingParameters& parameters : parameterCases()) {
+            StyleEnvironment env = resources().environment(parameters.Style, size.width, size.height);
+            env.parameters = parameters;
+            JobContext plainJob;
+            const Bitmap expected = reference::runDrawingPipeline(photo, env, plainJob);
+            for (int threads : test::kThreadCounts) {
+                test::EngineThreads scoped(threads);
+                for (int run = 0; run < 2; ++run) {
+                    JobContext job;
+                    job.setBusy(true);
+                    bool drawn = false;
+                    const Bitmap actual = runDrawingPipeline(photo, env, job, &drawn);
+                    EXPECT_EQ(drawn, parameters.Style != dsNone);
+                    ASSERT_EQ(test::firstDifference(expected, actual), "")
+                        << styleName(parameters.Style) << " " << size.width << "x" << size.height
+                        << " threads " << threads << " run " << run;
+                }
+            }
+        }
+    }
+}
+
+TEST(PreviewPipelines, MatchTheComposedTranscriptions) {
+    for (const test::Size size : {test::Size{200, 200}, test::Size{45, 31}}) {
+        const Bitmap crop = test::photoLikePicture(size.width, size.height, 12);
+        for (const TDrawingParameters& parameters : parameterCases()) {
+            StyleEnvironment env = resources().environment(parameters.Style, 640, 480);
+            env.parameters = parameters;
+            JobContext plainJob;
+            plainJob.setParametersWindowVisible(true);
+            Bitmap plainPreview = crop;
+            const Bitmap expected = reference::runPreviewPipeline(plainPreview, env, plainJob);
+            for (int threads : test::kThreadCounts) {
+                test::EngineThreads scoped(threads);
+                JobContext job;
+                job.setParametersWindowVisible(true);
+                Bitmap preview = crop;
+                const Bitmap actual = runPreviewPipeline(preview, env, job);
+                ASSERT_EQ(test::firstDifference(expected, actual), "")
+                    << styleName(parameters.Style) << " " << size.width << "x" << size.height << " threads "
+                    << threads;
+                // The preview image itself shows the result, as the window's does.
+                EXPECT_EQ(test::firstDifference(actual, preview), "");
+            }
+        }
+    }
+}
+
+TEST(PencilPipeline, KeepsTheSourceSizeWithNoWhiteWedgeFromTheTurns) {
+    // A strip whose column 2g has tone g and a photo with no channel above 200: the filter then writes
+    // no pure white, so every white pixel of the result would come from the turns' background or the
+    // filter's unwritten border.
+    Bitmap strip(512, 166);
+    for (int y = 0; y < 166; ++y)
+        for (int x = 0; x < 512; ++x)
+            std::fill_n(strip.row(y) + 3 * x, 3, static_cast<std::uint8_t>(std::max(1, x / 2)));
+    for (const test::Size size : {test::Size{64, 48}, test::Size{48, 64}, test::Size{101, 77},
+                                  test::Size{30, 30}, test::Size{9, 9}}) {
+        Bitmap photo = test::photoLikePicture(size.width, size.height, 2);
+        for (int y = 0; y < photo.height(); ++y)
+            for (std::size_t i = 0; i < photo.stride(); ++i)
+                photo.row(y)[i] = static_cast<std::uint8_t>(20 + photo.row(y)[i] * 180 / 255);
+        StyleEnvironment env = resources().environment(dsPencilSketch, size.width, size.height);
+        env.hatchingStrip = &strip;
+        env.parameters.AddTexture = false;
+        env.parameters.TrackBar3 = 127;
+        JobContext job;
+        const Bitmap drawing = ProcessPencilSketch(photo, env, job);
+        ASSERT_EQ(drawing.width(), size.width);
+        ASSERT_EQ(drawing.height(), size.height);
+        int white = 0;
+        for (int y = 0; y < drawing.height(); ++y)
+            for (int x = 0; x < drawing.width(); ++x) {
+                const std::uint8_t* p = drawing.row(y) + 3 * x;
+                if (p[0] != 255 || p[1] != 255 || p[2] != 255) continue;
+                // The turns clip the corners by a pixel or two; the final blur leaves the outermost
+                // rows and columns as they are, so those corner pixels stay white. Nothing else may.
+                const int fromCornerX = std::min(x, size.width - 1 - x);
+                const int fromCornerY = std::min(y, size.height - 1 - y);
+                const bool border = fromCornerX == 0 || fromCornerY == 0;
+                white += !(border && fromCornerX <= 3 && fromCornerY <= 3);
+            }
+        EXPECT_EQ(white, 0) << size.width << "x" << size.height;
+    }
+}
+
+TEST(DrawingPipelines, ReportTheirProgressStages) {
+    const Bitmap photo = test::photoLikePicture(40, 30, 1);
+    struct Case {
+        int style;
+        int stages;  // 0: no progress at all
+    };
+    for (Case c : {Case{dsPencilSketch, 3}, Case{dsPenAndInk, 1}, Case{dsPainting1, 1}, Case{dsPainting2, 1},
+                   Case{dsPainting3, 2}, Case{dsFrameAndTextureOnly, 0}}) {
+        const StyleEnvironment env = resources().environment(c.style, 40, 30);
+        JobContext job;
+        job.setBusy(true);
+        std::vector<int> stages;
+        job.setProgressSink([&](int, int, int stage, int count) {
+            EXPECT_EQ(count, c.stages) << styleName(c.style);
+            if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+        });
+        runDrawingPipeline(photo, env, job);
+        std::vector<int> expected;
+        for (int s = 1; s <= c.stages; ++s)
+            expected.push_back(s);
+        EXPECT_EQ(stages, expected) << styleName(c.style);
+    }
+}
+
+TEST(DrawingPipelines, StopSoonAfterACancelAndLeaveTheFlagForTheCaller) {
+    const Bitmap photo = test::photoLikePicture(60, 50, 3);
+    for (int style :
+         {int{dsPencilSketch}, int{dsPenAndInk}, int{dsPainting1}, int{dsPainting2}, int{dsPainting3}}) {
+        const StyleEnvironment env = resources().environment(style, 60, 50);
+        JobContext job;
+        job.setBusy(true);
+        int reportsAfterCancel = 0;
+        job.setProgressSink([&](int, int, int, int) {
+            if (job.cancelRequested()) ++reportsAfterCancel;
+            job.requestCancel();  // the user presses Escape as soon as the bar appears
+        });
+        runDrawingPipeline(photo, env, job);
+        EXPECT_TRUE(job.cancelRequested()) << styleName(style);
+        EXPECT_LE(reportsAfterCancel, 1) << styleName(style);  // a filter stops at its next poll
+
+        // The finished drawing route hands the photo back, unframed.
+        JobContext again;
+        again.requestCancel();
+        DrawingSettings settings;
+        settings.parameters = defaultParameters(style);
+        DrawingResources synthetic;
+        synthetic.hatchingStrip = resources().strip;
+        synthetic.inkTiles = resources().tiles;
+        synthetic.paperTextures.fill(resources().texture);
+        const Drawing drawing = drawPhoto(photo, settings, synthetic, again);
+        EXPECT_TRUE(drawing.cancelled);
+        EXPECT_FALSE(drawing.drawn);
+        EXPECT_EQ(test::firstDifference(photo, drawing.picture), "") << styleName(style);
+    }
+}
+
+TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
+    const Bitmap photo = test::photoLikePicture(48, 36, 4);
+    DrawingResources synthetic;
+    synthetic.hatchingStrip = resources().strip;
+    synthetic.inkTiles = resources().tiles;
+    for (int i = 0; i < 10; ++i)
+        synthetic.paperTextures[i] = test::randomPicture(256, 256, 100 + i);
+    for (int i = 0; i < 5; ++i) {
+        Bitmap frame(80, 60);
+        frame.fill(static_cast<std::uint8_t>(20 * i), 40, 60);
+        for (int y = 8; y < 52; ++y)
+            std::fill_n(frame.row(y) + 3 * 9, 3 * 62, std::uint8_t{255});
+        synthetic.framePictures[i] = frame;
+    }
+    Bitmap ownFrame(90, 70);
+    ownFrame.fill(10, 90, 10);
+    for (int y = 6; y < 64; ++y)
+        std::fill_n(ownFrame.row(y) + 3 * 5, 3 * 80, std::uint8_t{250});
+    const Bitmap ownTexture = test::uniformPicture(256, 256, 100, 140, 160);
+
+    struct Case {
+        int style, frameStyle, margin, frameNumber, texture;
+        bool frameOn, useOwnFrame, useOwnTexture;
+    };
+    const Case cases[] = {
+        {dsPencilSketch, fsRealistic, 150, 1, 0, true, false, false},
+        {dsPenAndInk, fsLined, 20, 1, 9, true, false, false},
+        {dsFrameAndTextureOnly, fsRealistic, 10, 4, 3, true, true, true},
+        {dsPainting3, fsSolid, 0, 1, 2, false, false, true},
+    };
+    for (const Case& c : cases) {
+        DrawingSettings settings;
+        settings.parameters = defaultParameters(c.style);
+        settings.parameters.TextureNumber = c.texture;
+        settings.parameters.FrameOn = c.frameOn;
+        settings.parameters.FrameFillColour = rgbColour(200, 10, 30);
+        settings.frameStyle = c.frameStyle;
+        settings.margin = c.margin;
+        settings.frameNumber = c.frameNumber;
+        if (c.useOwnFrame) settings.framePicture = &ownFrame;
+        if (c.useOwnTexture) settings.paperTexture = &ownTexture;
+
+        StyleEnvironment env;
+        env.parameters = settings.parameters;
+        env.paperTexture = c.useOwnTexture ? &ownTexture : &synthetic.paperTextures[c.texture];
+        env.hatchingStrip = &synthetic.hatchingStrip;
+        env.inkTiles = &synthetic.inkTiles;
+        env.resultWidth = photo.width();
+        env.resultHeight = photo.height();
+        JobContext plainJob;
+        const Bitmap drawn = reference::runDrawingPipeline(photo, env, plainJob);
+        FrameSettings frame;
+        frame.on = c.frameOn;
+        frame.style = c.frameStyle;
+        frame.margin = c.margin;
+        frame.frameNumber = c.frameNumber;
+        frame.fillColour = settings.parameters.FrameFillColour;
+        frame.lineColour = settings.parameters.FrameLineColour;
+        FramePictures frames = synthetic.framePictures;
+        if (c.useOwnFrame) frames[c.frameNumber - 1] = ownFrame;
+        const Bitmap expected = reference::ApplyFrame(drawn, photo.width(), photo.height(), frame, frames);
+
+        JobContext job;
+        const Drawing drawing = drawPhoto(photo, settings, synthetic, job);
+        EXPECT_TRUE(drawing.drawn);
+        EXPECT_FALSE(drawing.cancelled);
+        EXPECT_EQ(test::firstDifference(expected, drawing.picture), "") << styleName(c.style);
+    }
+}
+
+TEST(DrawPhoto, NoStyleDrawsNothing) {
+    const Bitmap photo = test::photoLikePicture(20, 10, 4);
+    DrawingSettings settings;
+    settings.parameters.Style = dsNone;
+    JobContext job;
+    const Drawing drawing = drawPhoto(photo, settings, DrawingResources{}, job);
+    EXPECT_FALSE(drawing.drawn);
+    EXPECT_EQ(test::firstDifference(photo, drawing.picture), "");
+}
+
+TEST(DrawingResources, BuiltinPicturesHaveTheSizesTheFiltersExpect) {
+    const DrawingResources& builtin = DrawingResources::builtin();
+    EXPECT_EQ(builtin.hatchingStrip.width(), 512);
+    EXPECT_EQ(builtin.hatchingStrip.height(), 166);
+    for (const Bitmap& tile : builtin.inkTiles) {
+        EXPECT_EQ(tile.width(), 100);
+        EXPECT_EQ(tile.height(), 200);
+    }
+    for (const Bitmap& texture : builtin.paperTextures) {
+        EXPECT_EQ(texture.width(), 256);
+        EXPECT_EQ(texture.height(), 256);
+    }
+    // Every built-in frame has an opening that holds a landscape and a portrait drawing.
+    for (int number = 1; number <= 5; ++number) {
+        const Bitmap& frame = builtin.framePictures[number - 1];
+        EXPECT_EQ(frame.width(), 1500);
+        EXPECT_EQ(frame.height(), 1125);
+        for (const test::Size size : {test::Size{120, 90}, test::Size{90, 120}}) {
+            Bitmap picture = test::randomPicture(size.width, size.height, 1);
+            EXPECT_NO_THROW(AddFrame(picture, number, builtin.framePictures)) << number;
+            EXPECT_GT(picture.width(), size.width);
+            EXPECT_GT(picture.height(), size.height);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gr
