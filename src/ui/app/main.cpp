@@ -1,6 +1,43 @@
+// Start-up: the splash window, the program's windows in their order, the first language, a short
+// pause, the splash fading away, then the main window and the message loop.
+
 #include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <exception>
+
+#include "ui/app/app_context.h"
+#include "ui/app/tform1.h"
+#include "ui/app/tsplashform.h"
+#include "ui/lang/language.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    auto* splash = new gr::TSplashForm();
+    splash->show();
+    QApplication::setApplicationName(QStringLiteral("Graphitorium"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
+    // Drawn at once, before the slow creation of the windows.
+    splash->repaint();
+    QApplication::processEvents();
+
+    gr::AppContext& context = gr::appContext();
+    try {
+        context.createWindows();
+        gr::chooseStartupLanguage();
+    } catch (const std::exception& e) {
+        delete splash;
+        QMessageBox::critical(nullptr, QStringLiteral("Graphitorium"), QString::fromStdString(e.what()));
+        return 1;
+    }
+
+    QThread::msleep(500);
+    splash->fadeOut();
+    delete splash;
+
+    // Showing the main window runs its FormShow, which opens the command line's file.
+    context.form1->show();
+    const int result = QApplication::exec();
+    context.destroyWindows();
+    return result;
 }

@@ -1,0 +1,31 @@
+#include "ui/app/app_context.h"
+
+#include "ui/app/tform1.h"
+#include "ui/parameters/tform4.h"
+#include "ui/view/tform7.h"
+
+namespace gr {
+
+AppContext& appContext() {
+    static AppContext context;
+    return context;
+}
+
+void AppContext::createWindows() {
+    // Later windows read the main window while they are created (the parameters window copies the
+    // source picture into its preview), so each is registered as soon as it exists.
+    form1 = new TForm1();
+    form4 = new TForm4();
+    form7 = new TForm7(form1);
+}
+
+void AppContext::destroyWindows() {
+    delete form7;
+    form7 = nullptr;
+    delete form4;
+    form4 = nullptr;
+    delete form1;
+    form1 = nullptr;
+}
+
+}  // namespace gr

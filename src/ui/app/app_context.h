@@ -1,0 +1,32 @@
+#pragma once
+// The program's windows, one instance of each, and the little state they share. Windows reach each
+// other through small public methods on the instances held here.
+
+#include "ui/lang/language.h"
+
+namespace gr {
+
+class TForm1;
+class TForm4;
+class TForm7;
+
+struct AppContext {
+    TForm1* form1 = nullptr;
+    TForm4* form4 = nullptr;
+    TForm7* form7 = nullptr;
+    // The last language switched to.
+    Language language = Language::English;
+
+    bool batchWindowVisible() const { return false; /* the batch window comes later */ }
+    bool textWindowVisible() const { return false; /* the text window comes later */ }
+
+    // Creates the windows in the program's order (main window first) and registers them here.
+    void createWindows();
+    // Destroys them, last created first.
+    void destroyWindows();
+};
+
+// The one instance.
+AppContext& appContext();
+
+}  // namespace gr

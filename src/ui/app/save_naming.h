@@ -1,0 +1,22 @@
+#pragma once
+// The names the save command works with.
+
+#include <QFileInfo>
+#include <QString>
+
+namespace gr {
+
+// "Graphitorium - " and the opened file's name (extension kept), or "Graphitorium image.jpg" when no
+// file has been opened.
+inline QString proposedSaveName(const QString& currentFileName) {
+    if (currentFileName.isEmpty()) return QStringLiteral("Graphitorium image.jpg");
+    return QStringLiteral("Graphitorium - ") + QFileInfo(currentFileName).fileName();
+}
+
+// A name that does not end in exactly ".jpg" (case counts) gets ".jpg" appended: "sketch.JPG" and
+// "cat.bmp" become "sketch.JPG.jpg" and "cat.bmp.jpg".
+inline QString withJpgExtension(const QString& name) {
+    return name.endsWith(QStringLiteral(".jpg"), Qt::CaseSensitive) ? name : name + QStringLiteral(".jpg");
+}
+
+}  // namespace gr

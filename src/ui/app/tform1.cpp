@@ -1,0 +1,470 @@
+// The main window's construction, menus, language, layout hooks, keys, drops and the command line.
+
+#include "ui/app/tform1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/pipelines/pipelines.h"
+#include "engine/resources/builtin_resources.h"
+#include "engine/styles/drawing_resources.h"
+#include "ui/app/app_context.h"
+#include "ui/app/app_texts.h"
+#include "ui/lang/language.h"
+#include "ui/parameters/tform4.h"
+#include "ui/view/qt_pictures.h"
+
+namespace gr {
+
+namespace {
+
+// The built-in sample photo, shown with its drawing until the user opens a picture.
+constexpr const char* kSamplePhoto = "sample.jpg";
+
+Bitmap decodeBuiltinJpeg(const char* name) {
+    const auto bytes = findBuiltinResource(name);
+    if (bytes.empty()) throw PictureFileError(std::string("the program lacks its built-in picture ") + name);
+    return decodeJpeg(bytes, name);
+}
+
+// The sample's drawing is made by the engine when the program starts rather than stored beside the
+// photo: so it is always what this engine draws, with the start-up settings and the first texture.
+// No frame: the drawing keeps the photo's size.
+Bitmap drawSample(const Bitmap& photo) {
+    const DrawingResources& resources = DrawingResources::builtin();
+    StyleEnvironment env;
+    env.parameters = defaultParameters(dsPencilSketch);
+    env.paperTexture = &resources.paperTextures[0];
+    env.hatchingStrip = &resources.hatchingStrip;
+    env.inkTiles = &resources.inkTiles;
+    env.resultWidth = photo.width();
+    env.resultHeight = photo.height();
+    JobContext quiet;  // not busy: no progress shown
+    return runDrawingPipeline(photo, env, quiet);
+}
+
+QKeySequence keys(QKeyCombination combination) {
+    return QKeySequence(combination);
+}
+
+}  // namespace
+
+TForm1::TForm1() : QMainWindow(nullptr) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Graphitorium - Version 1.7"));
+    setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
+    // FormConstrainedResize: no smaller than 640 x 400, no maximum.
+    setMinimumSize(640, 400);
+
+    buildMenus();
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    Client->setAutoFillBackground(true);
+    QPalette white = Client->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Client->setPalette(white);
+    setCentralWidget(Client);
+    Client->installEventFilter(this);
+    buildToolBar();
+    buildStatusBar();
+    buildBoxes();
+
+    Timer1 = new QTimer(this);
+    Timer2 = new QTimer(this);
+    Timer3 = new QTimer(this);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+
+    OpenPictureDialog1 = new QFileDialog(this);
+    OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
+    OpenPictureDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenPictureDialog1->setFileMode(QFileDialog::ExistingFile);
+    SavePictureDialog1 = new QFileDialog(this);
+    SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
+    SavePictureDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SavePictureDialog1->setFileMode(QFileDialog::AnyFile);
+    // The overwrite question is asked by the save command itself, after it has settled the extension.
+    SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+
+    job_.setProgressSink([this](int step, int steps, int stage, int stages) {
+        // From the worker: the display belongs to this thread.
+        QMetaObject::invokeMethod(
+            this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
+            Qt::QueuedConnection);
+    });
+    connect(&jobWatcher_, &QFutureWatcher<TJobOutcome>::finished, this,
+            [this] { Finalize(jobWatcher_.result()); });
+
+    FormCreate();
+    retranslate(language_);
+}
+
+TForm1::~TForm1() {
+    waitForJob();
+}
+
+void TForm1::FormCreate() {
+    // Escape reaches the window whichever control has the focus (the key preview).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { FormKeyPress(27); });
+
+    const QCursor hand(QPixmap(QStringLiteral(":/ui/hand.png")));
+    Image1->setCursor(hand);
+    Image2->setCursor(hand);
+    ZoomDirection = -1;
+    ZoomRepeat = 1;
+
+    // Only the left (source) box takes dropped files.
+    ScrollBox1->setAcceptDrops(true);
+    ScrollBox1->installEventFilter(this);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        const int width = work.width() - 80;
+        const int height = work.height() - 60;
+        setGeometry(work.left() + (work.width() - width) / 2, work.top() + (work.height() - height) / 2,
+                    width, height);
+    }
+    setWindowState(Qt::WindowMaximized);
+
+    backgroundTile_ = fromQImage(QImage(QStringLiteral(":/ui/background.png")));
+    stripe_ = QImage(QStringLiteral(":/ui/stripe.png"));
+
+    // The sample photo and its drawing.
+    source_ = std::make_shared<const Bitmap>(decodeBuiltinJpeg(kSamplePhoto));
+    Image1->setPicture(toDisplayImage(*source_));
+    setResult(drawSample(*source_));
+    SourceWidth_ = source_->width();
+    SourceHeight_ = source_->height();
+    ResultWidth_ = SourceWidth_;
+    ResultHeight_ = SourceHeight_;
+
+    Label2->hide();
+    job_.setBusy(false);
+    FullScreenShown = false;
+    ProgressRedrawPending = false;
+}
+
+void TForm1::buildMenus() {
+    auto* menus = new QWidget(this);
+    auto* layout = new QVBoxLayout(menus);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MainMenu1 = new QMenuBar(menus);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu2 = new QMenuBar(menus);
+    MainMenu2->setObjectName(QStringLiteral("MainMenu2"));
+    layout->addWidget(MainMenu1);
+    layout->addWidget(MainMenu2);
+    MainMenu2->hide();
+    setMenuWidget(menus);
+
+    File1 = MainMenu1->addMenu(QString());
+    Openpicture1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_O), this, &TForm1::Openpicture1Click);
+    Savepicture1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_S), this, &TForm1::Savepicture1Click);
+    EnregistrerenfonddcranWindows1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_W), this,
+                                                      &TForm1::EnregistrerenfonddcranWindows1Click);
+    // The batch and print windows come with later work; their commands are shown but not offered yet.
+    Batchprocessing1 = File1->addAction(QString());
+    Batchprocessing1->setShortcut(keys(Qt::CTRL | Qt::Key_B));
+    Batchprocessing1->setEnabled(false);
+    Imprimer1 = File1->addAction(QString());
+    Imprimer1->setShortcut(keys(Qt::CTRL | Qt::Key_P));
+    Imprimer1->setEnabled(false);
+    Quit1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_Q), this, &TForm1::Quit1Click);
+    N1 = File1->addAction(QString());  // a line of underscores: the menu's own separator
+    Changelangage1 = File1->addMenu(QString());
+    English1 = Changelangage1->addAction(QStringLiteral("&English"), keys(Qt::CTRL | Qt::ALT | Qt::Key_E),
+                                         this, &TForm1::English1Click);
+    Franais1 = Changelangage1->addAction(QStringLiteral("&Fran\u00e7ais"),
+                                         keys(Qt::CTRL | Qt::ALT | Qt::Key_F), this, &TForm1::Franais1Click);
+
+    Edit1 = MainMenu1->addMenu(QString());
+    Improvesourceimage1 = Edit1->addMenu(QString());
+    // The source-image commands and the resize window come with later work: present, not offered yet.
+    Redimensionnerlimagesource1 = Improvesourceimage1->addAction(QString());
+    Softensourceimage1 = Improvesourceimage1->addAction(QString());
+    Augmenterlanettet1 = Improvesourceimage1->addAction(QString());
+    Increasecoloursaturation1 = Improvesourceimage1->addAction(QString());
+    Increasebrightness1 = Improvesourceimage1->addAction(QString());
+    Increasecontrast1 = Improvesourceimage1->addAction(QString());
+    Rduirelebruit1 = Improvesourceimage1->addAction(QString());
+    for (QAction* later :
+         {Redimensionnerlimagesource1, Softensourceimage1, Augmenterlanettet1, Increasecoloursaturation1,
+          Increasebrightness1, Increasecontrast1, Rduirelebruit1}) {
+        later->setEnabled(false);
+    }
+    Reverttooriginalsourceimage1 = Improvesourceimage1->addAction(QString(), keys(Qt::CTRL | Qt::Key_Z), this,
+                                                                  &TForm1::Reverttooriginalsourceimage1Click);
+    Reverttooriginalsourceimage1->setEnabled(false);  // until a file has been opened
+    Copierledessindanslepressepapier1 = Edit1->addAction(QString(), keys(Qt::CTRL | Qt::Key_C), this,
+                                                         &TForm1::Copierledessindanslepressepapier1Click);
+    Colleruneimagedepuislepressepapier1 = Edit1->addAction(QString(), keys(Qt::CTRL | Qt::Key_V), this,
+                                                           &TForm1::Colleruneimagedepuislepressepapier1Click);
+    // The text window comes with later work.
+    Ajoutdetexte1 = Edit1->addAction(QString());
+    Ajoutdetexte1->setShortcut(keys(Qt::CTRL | Qt::Key_T));
+    Ajoutdetexte1->setEnabled(false);
+    Sketchit1 = Edit1->addAction(QString(), QKeySequence(Qt::Key_F10), this, &TForm1::Sketchit1Click);
+
+    About1 = MainMenu1->addMenu(QString());
+    // The about window comes with later work.
+    About2 = About1->addAction(QString());
+    About2->setShortcut(QKeySequence(Qt::Key_F1));
+    About2->setEnabled(false);
+
+    Canceloperation1 = MainMenu2->addAction(QString());
+    connect(Canceloperation1, &QAction::triggered, this, &TForm1::Canceloperation1Click);
+}
+
+void TForm1::buildToolBar() {
+    Panel1 = new QFrame(Client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel1->setGeometry(5, 5, 951, 44);
+    Panel1->setAutoFillBackground(true);
+    QPalette white = Panel1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(white);
+
+    const auto button = [this](const char* picture, int left, const char* name) {
+        auto* b = new TToolButtonImage(QString::fromLatin1(picture) + QStringLiteral(".png"), Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->move(left, 6);
+        return b;
+    };
+    Image5 = button("open", 5, "Image5");
+    Image6 = button("save", 42, "Image6");
+    Image7 = button("copy", 79, "Image7");
+    Image8 = button("paste", 119, "Image8");
+    Image9 = button("modify", 157, "Image9");
+    Image11 = button("revert", 193, "Image11");
+    Image12 = button("parameters", 228, "Image12");
+    Image18 = button("text", 266, "Image18");
+    Image14 = button("print", 304, "Image14");
+    Image13 = button("about", 342, "Image13");
+    Image20 = button("donate", 382, "Image20");
+    Image15 = button("zoomout", 831, "Image15");
+    Image16 = button("zoom100", 871, "Image16");
+    Image17 = button("zoomin", 911, "Image17");
+    // The text, print, about and donation windows come with later work.
+    for (TToolButtonImage* later : {Image18, Image14, Image13, Image20})
+        later->setEnabled(false);
+
+    Label3 = new QLabel(QStringLiteral("100 %"), Panel1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont zoomFont = Label3->font();
+    zoomFont.setPixelSize(12);
+    Label3->setFont(zoomFont);
+    Label3->setStyleSheet(QStringLiteral("color: silver"));
+    Label3->setGeometry(781, 14, 48, 16);
+    TrackBar3 = new QSlider(Qt::Horizontal, Panel1);
+    TrackBar3->setObjectName(QStringLiteral("TrackBar3"));
+    TrackBar3->setRange(5, 1000);
+    TrackBar3->setValue(100);
+    TrackBar3->hide();
+    connect(TrackBar3, &QSlider::valueChanged, this, &TForm1::TrackBar3Change);
+}
+
+void TForm1::buildStatusBar() {
+    Panel2 = new TStatusPanel(Client);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(5, 712, 951, 20);
+    Label1 = new QLabel(Panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(6, 2, 900, 16);
+    Label2 = new QLabel(Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(918, 2, 32, 16);
+}
+
+void TForm1::buildBoxes() {
+    ScrollBox1 = new TViewBox(Client);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox2 = new TViewBox(Client);
+    ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
+    Image1 = new TImage(ScrollBox1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image2 = new TImage(ScrollBox2);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    connectViewHandlers();
+}
+
+void TForm1::retranslate(Language language) {
+    language_ = language;
+    const auto text = [language](const char* key) { return caption(language, key); };
+    setWindowTitle(text("TForm1.Caption"));
+    File1->setTitle(text("TForm1.File1"));
+    Openpicture1->setText(text("TForm1.Openpicture1"));
+    Savepicture1->setText(text("TForm1.Savepicture1"));
+    EnregistrerenfonddcranWindows1->setText(text("TForm1.EnregistrerenfonddcranWindows1"));
+    Batchprocessing1->setText(text("TForm1.Batchprocessing1"));
+    Imprimer1->setText(text("TForm1.Imprimer1"));
+    Quit1->setText(text("TForm1.Quit1"));
+    N1->setText(text("TForm1.N1"));
+    Changelangage1->setTitle(text("TForm1.Changelangage1"));
+    Edit1->setTitle(text("TForm1.Edit1"));
+    Improvesourceimage1->setTitle(text("TForm1.Improvesourceimage1"));
+    Redimensionnerlimagesource1->setText(text("TForm1.Redimensionnerlimagesource1"));
+    Softensourceimage1->setText(text("TForm1.Softensourceimage1"));
+    Augmenterlanettet1->setText(text("TForm1.Augmenterlanettet1"));
+    Increasecoloursaturation1->setText(text("TForm1.Increasecoloursaturation1"));
+    Increasebrightness1->setText(text("TForm1.Increasebrightness1"));
+    Increasecontrast1->setText(text("TForm1.Increasecontrast1"));
+    Rduirelebruit1->setText(text("TForm1.Rduirelebruit1"));
+    Reverttooriginalsourceimage1->setText(text("TForm1.Reverttooriginalsourceimage1"));
+    Copierledessindanslepressepapier1->setText(text("TForm1.Copierledessindanslepressepapier1"));
+    Colleruneimagedepuislepressepapier1->setText(text("TForm1.Colleruneimagedepuislepressepapier1"));
+    Ajoutdetexte1->setText(text("TForm1.Ajoutdetexte1"));
+    Sketchit1->setText(text("TForm1.Sketchit1"));
+    About1->setTitle(text("TForm1.About1"));
+    About2->setText(text("TForm1.About2"));
+    Canceloperation1->setText(text("TForm1.Canceloperation1"));
+    Label3->setText(text("TForm1.Label3"));
+
+    // Hints: most repeat the caption just given to their menu item.
+    Image5->setToolTip(Openpicture1->text());
+    Image6->setToolTip(Savepicture1->text());
+    Image7->setToolTip(Copierledessindanslepressepapier1->text());
+    Image8->setToolTip(Colleruneimagedepuislepressepapier1->text());
+    Image9->setToolTip(text("TForm1.Image9"));
+    Image11->setToolTip(Reverttooriginalsourceimage1->text());
+    Image12->setToolTip(Sketchit1->text());
+    Image18->setToolTip(text("TForm1.Image18"));
+    Image14->setToolTip(Imprimer1->text());
+    Image13->setToolTip(About2->text());
+    Image20->setToolTip(text("TForm1.Image20"));
+    setResultHint(resultHintOn_);
+}
+
+void TForm1::setResultHint(bool on) {
+    resultHintOn_ = on;
+    Image2->setToolTip(on ? caption(language_, "TForm1.Image2") : QString());
+}
+
+void TForm1::English1Click() {
+    switchLanguage(Language::English);
+}
+
+void TForm1::Franais1Click() {
+    switchLanguage(Language::French);
+}
+
+void TForm1::showMenu(QMenuBar* menu) {
+    MainMenu1->setVisible(menu == MainMenu1);
+    MainMenu2->setVisible(menu == MainMenu2);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Client && event->type() == QEvent::Resize) {
+        FormResize();
+    } else if (watched == ScrollBox1) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDropEvent*>(event);
+                if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop:
+                HandleDropEvent(static_cast<QDropEvent*>(event));
+                return true;
+            default:
+                break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::HandleDropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    event->acceptProposedAction();
+    HandleDropFiles(paths);
+}
+
+void TForm1::HandleDropFiles(const QStringList& paths) {
+    // Only the first file of a drop counts; LoadImageFile ignores what it cannot open.
+    if (paths.isEmpty() || paths.first().isEmpty()) return;
+    LoadImageFile(paths.first());
+    TForm4* form4 = appContext().form4;
+    if (form4 && form4->isVisible()) form4->setPreviewTimer(200);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (commandLineHandled_) return;
+    commandLineHandled_ = true;
+    // FormShow, once: after this first paint, so the window is on screen while a big photo loads.
+    const QStringList arguments = QApplication::arguments();
+    const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
+    QTimer::singleShot(0, this, [this, first] { handleCommandLine(first); });
+}
+
+void TForm1::handleCommandLine(const QString& firstArgument) {
+    if (firstArgument.isEmpty()) return;
+    const std::string ext = lowerCaseExtension(QFile::encodeName(firstArgument).toStdString());
+    if (ext == ".jpg" || ext == ".jpeg") {
+        LoadImageFile(firstArgument);
+    } else if (ext == ".grh") {
+        if (!QFileInfo::exists(firstArgument)) {
+            QMessageBox::information(this, QApplication::applicationName(),
+                                     caption(language_, "Message.FileNotFound"));
+            return;
+        }
+        if (TForm4* form4 = appContext().form4) form4->readParameterFile(firstArgument);
+    }
+    // Any other extension, ".bmp" included, is ignored without a message.
+}
+
+void TForm1::FormKeyPress(int key) {
+    if (key == 27 && isBusy()) job_.requestCancel();
+}
+
+void TForm1::Canceloperation1Click() {
+    job_.requestCancel();
+}
+
+void TForm1::Sketchit1Click() {
+    // The text window, to be closed first, comes with later work.
+    if (appContext().batchWindowVisible()) return;
+    if (TForm4* form4 = appContext().form4) {
+        form4->show();
+        form4->raise();
+        form4->activateWindow();
+    }
+}
+
+void TForm1::Quit1Click() {
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A running job is stopped at its next row before the windows go.
+    if (isBusy()) job_.requestCancel();
+    waitForJob();
+    QMainWindow::closeEvent(event);
+    QApplication::quit();
+}
+
+void TForm1::showError(const QString& message) {
+    QMessageBox::critical(this, QApplication::applicationName(), message);
+}
+
+void TForm1::processPendingPaints() {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace gr

@@ -1,0 +1,242 @@
+#pragma once
+// The main window: the photo on the left, the drawing on the right, the tool bar, the status bar with
+// its progress display, and the commands that open, draw, finish and output a picture. It owns the
+// drawing document (source and result pictures and their sizes) and the busy flag.
+
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+#include "ui/app/status_panel.h"
+#include "ui/lang/language.h"
+#include "ui/view/picture_widgets.h"
+
+namespace gr {
+
+// What a drawing job hands back to the window.
+struct TJobOutcome {
+    Bitmap result;           // the framed drawing (normal path only)
+    bool drawn = false;      // a style was selected and its pipeline ran
+    bool cancelled = false;  // the cancel flag was set when the pipeline returned
+    std::string error;       // a failure inside the job, for the message box
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    TForm1();
+    ~TForm1() override;
+
+    // --- The drawing document, for the other windows.
+    const Bitmap& sourcePicture() const { return *source_; }
+    const Bitmap& resultPicture() const { return result_; }
+    int SourceWidth() const { return SourceWidth_; }
+    int SourceHeight() const { return SourceHeight_; }
+    int ResultWidth() const { return ResultWidth_; }
+    int ResultHeight() const { return ResultHeight_; }
+    bool isBusy() const { return job_.busy(); }
+    JobContext& job() { return job_; }
+    // The current picture file name (the open dialog's file name); empty until a file is opened.
+    const QString& currentFileName() const { return currentFileName_; }
+
+    // The drawing timer (Timer1): one tick starts the drawing job; 0 stops it.
+    void startDrawingTimer(int ms);
+    // Natural size, zoom 100 and CenterImages.
+    void resetZoomTo100();
+    void retranslate(Language language);
+    // The full-screen preview closed: start the click guard.
+    void fullScreenPreviewClosed();
+
+    // --- Start-up and files.
+    // The command line's first argument (FormShow).
+    void handleCommandLine(const QString& firstArgument);
+    // Opens a file without a dialog (command line, drop). Other extensions than .jpg, .jpeg and .bmp
+    // are ignored.
+    void LoadImageFile(const QString& path);
+    // The first file of a drop onto the source box.
+    void HandleDropFiles(const QStringList& paths);
+
+    // --- Commands (menu items and tool buttons).
+    void Openpicture1Click();
+    void Colleruneimagedepuislepressepapier1Click();
+    void Reverttooriginalsourceimage1Click();
+    void Savepicture1Click();
+    void Enregisterledessinsous1Click();
+    void Copierledessindanslepressepapier1Click();
+    void EnregistrerenfonddcranWindows1Click();
+    void Sketchit1Click();
+    void Quit1Click();
+    void Canceloperation1Click();
+    void English1Click();
+    void Franais1Click();
+
+    // --- The drawing job.
+    void Timer1Timer();
+    // Progress of the running job: step, steps, stage, stages (stages count from 1).
+    void ReportProgress(int step, int steps, int stage, int stages);
+    // Ends a job: the frame step's result or the photo again after a cancel.
+    void Finalize(TJobOutcome outcome);
+    // Waits for a running job's worker to return (tests, closing).
+    void waitForJob();
+
+    // --- The preview display.
+    int zoom() const { return TrackBar3->value(); }
+    void setZoom(int z) { TrackBar3->setValue(z); }
+    void CenterImages();
+    void BoundImages();
+    void naturalSize();
+
+    // --- Controls, under their design names.
+    QMenuBar* MainMenu1;
+    QMenuBar* MainMenu2;
+    QMenu* File1;
+    QAction* Openpicture1;
+    QAction* Savepicture1;
+    QAction* EnregistrerenfonddcranWindows1;
+    QAction* Batchprocessing1;
+    QAction* Imprimer1;
+    QAction* Quit1;
+    QAction* N1;
+    QMenu* Changelangage1;
+    QAction* English1;
+    QAction* Franais1;
+    QMenu* Edit1;
+    QMenu* Improvesourceimage1;
+    QAction* Redimensionnerlimagesource1;
+    QAction* Softensourceimage1;
+    QAction* Augmenterlanettet1;
+    QAction* Increasecoloursaturation1;
+    QAction* Increasebrightness1;
+    QAction* Increasecontrast1;
+    QAction* Rduirelebruit1;
+    QAction* Reverttooriginalsourceimage1;
+    QAction* Copierledessindanslepressepapier1;
+    QAction* Colleruneimagedepuislepressepapier1;
+    QAction* Ajoutdetexte1;
+    QAction* Sketchit1;
+    QMenu* About1;
+    QAction* About2;
+    QAction* Canceloperation1;
+
+    QWidget* Client;  // the client area the panels and boxes are laid out in
+    QFrame* Panel1;
+    TStatusPanel* Panel2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QSlider* TrackBar3;
+    TViewBox* ScrollBox1;
+    TViewBox* ScrollBox2;
+    TImage* Image1;
+    TImage* Image2;
+    TToolButtonImage* Image5;
+    TToolButtonImage* Image6;
+    TToolButtonImage* Image7;
+    TToolButtonImage* Image8;
+    TToolButtonImage* Image9;
+    TToolButtonImage* Image11;
+    TToolButtonImage* Image12;
+    TToolButtonImage* Image18;
+    TToolButtonImage* Image14;
+    TToolButtonImage* Image13;
+    TToolButtonImage* Image20;
+    TToolButtonImage* Image15;
+    TToolButtonImage* Image16;
+    TToolButtonImage* Image17;
+    QFileDialog* OpenPictureDialog1;
+    QFileDialog* SavePictureDialog1;
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QTimer* Timer3;
+
+    // --- View state (public for the view's own checks).
+    bool Panning = false;
+    bool FullScreenShown = false;
+    bool ProgressRedrawPending = false;
+    int ZoomDirection = -1;
+    int ZoomRepeat = 1;
+    int LastCursorX = 0;
+    int LastCursorY = 0;
+
+    // Handlers of the preview display.
+    void FormResize();
+    void TrackBar3Change(int z);
+    void Timer2Timer();
+    void Timer3Timer();
+    void ImageMouseDown(Qt::MouseButton button, QPoint globalPosition);
+    void ImageMouseMove(QPoint globalPosition);
+    void ImageMouseUp();
+    void Image1DblClick();
+    void Image2DblClick();
+    void PaintBox1Paint(QPainter& painter);
+    void PaintBox2Paint(QPainter& painter);
+    void Highlight(TToolButtonImage* button);
+    void UnHighlight(TToolButtonImage* button);
+    void Press(TToolButtonImage* button);
+    void Depress(TToolButtonImage* button);
+    // The status text from the current file name and the source size.
+    void setStatusText();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;  // FormMouseWheel
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FormCreate();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void buildBoxes();
+    void connectViewHandlers();
+    void FormKeyPress(int key);
+    void showMenu(QMenuBar* menu);
+
+    // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
+    void setSourceAndResult(Bitmap picture);
+    void setResult(Bitmap picture);
+    void setSizeFieldsFromSource();
+    // Reads a picture file by its extension: .jpg, .jpeg and .bmp through the engine's codecs, others
+    // (when allowed) through Qt's image readers. Shows the error and returns false on failure.
+    bool readPicture(const QString& path, bool otherFormats, Bitmap& picture);
+    void showError(const QString& message);
+    void fullScreenPreview(TImage* image, const Bitmap& picture);
+    void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);
+    void startJob();
+    void setResultHint(bool on);
+    void HandleDropEvent(QDropEvent* event);
+    // Lets paint events through without letting the user start another command meanwhile.
+    static void processPendingPaints();
+
+    std::shared_ptr<const Bitmap> source_;  // shared with a running job, which must not see it change
+    Bitmap result_;
+    int SourceWidth_ = 0;
+    int SourceHeight_ = 0;
+    int ResultWidth_ = 0;
+    int ResultHeight_ = 0;
+    QString currentFileName_;
+    Language language_ = Language::English;
+    bool resultHintOn_ = true;
+    bool commandLineHandled_ = false;
+    int wheelRemainder_ = 0;
+
+    JobContext job_;
+    QFutureWatcher<TJobOutcome> jobWatcher_;
+    Bitmap backgroundTile_;  // Image10
+    QImage stripe_;          // Image19
+    TToolButtonImage* HighlightedButton = nullptr;
+};
+
+}  // namespace gr

@@ -1,0 +1,178 @@
+// The drawing job: one tick of the drawing timer runs the selected style's pipeline on a worker
+// thread, the status bar follows its progress, and Finalize ends it on this thread.
+
+#include <QApplication>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "engine/frames/frame_step.h"
+#include "engine/pipelines/pipelines.h"
+#include "engine/styles/drawing_resources.h"
+#include "ui/app/app_context.h"
+#include "ui/app/app_texts.h"
+#include "ui/app/tform1.h"
+#include "ui/parameters/tform4.h"
+#include "ui/view/qt_pictures.h"
+
+namespace gr {
+
+void TForm1::startDrawingTimer(int ms) {
+    // Interval semantics: 0 stops, any other value restarts the countdown.
+    if (ms <= 0) {
+        Timer1->stop();
+    } else {
+        Timer1->setSingleShot(true);
+        Timer1->start(ms);
+    }
+}
+
+void TForm1::Timer1Timer() {
+    Timer1->stop();
+    if (isBusy()) return;  // one job at a time
+    TForm4* form4 = appContext().form4;
+    const int style = form4 ? form4->drawingParameters().Style : dsNone;
+    job_.setBusy(true);
+    if (style < 0 || style >= kStyleCount) {
+        // No style selected: nothing is drawn.
+        processPendingPaints();
+        job_.setBusy(false);
+        ScrollBox1->update();
+        ScrollBox2->update();
+        return;
+    }
+    // What each pipeline does to the view before it starts.
+    if (style == dsFrameAndTextureOnly) {
+        Image2->setAutoSize(true);
+        Image2->setStretch(false);
+        setZoom(100);
+    } else {
+        naturalSize();
+        if (style != dsPainting2) CenterImages();
+    }
+    startJob();
+}
+
+void TForm1::startJob() {
+    TForm4* form4 = appContext().form4;
+    StyleEnvironment env;
+    env.parameters = form4->drawingParameters();
+    env.resultWidth = ResultWidth_;
+    env.resultHeight = ResultHeight_;
+    FrameSettings frame;  // until the frames window exists, its defaults with the parameters' options
+    frame.on = env.parameters.FrameOn;
+    frame.fillColour = env.parameters.FrameFillColour;
+    frame.lineColour = env.parameters.FrameLineColour;
+    // The job keeps its own texture and photo: both may change on this thread while it runs.
+    auto texture = std::make_shared<const Bitmap>(form4->currentTexture());
+    std::shared_ptr<const Bitmap> source = source_;
+
+    // The parameters window is hidden while a drawing runs, and the filters behave accordingly.
+    job_.setParametersWindowVisible(false);
+    jobWatcher_.setFuture(QtConcurrent::run([this, env, frame, texture, source]() mutable {
+        TJobOutcome outcome;
+        try {
+            const DrawingResources& resources = DrawingResources::builtin();
+            env.paperTexture = texture.get();
+            env.hatchingStrip = &resources.hatchingStrip;
+            env.inkTiles = &resources.inkTiles;
+            outcome.result = runDrawingPipeline(*source, env, job_, &outcome.drawn);
+            outcome.cancelled = job_.cancelRequested();
+            if (!outcome.cancelled) {
+                // The frame step of the finishing pass; it neither polls nor reports.
+                outcome.result = ApplyFrame(outcome.result, source->width(), source->height(), frame,
+                                            resources.framePictures);
+            }
+        } catch (const std::bad_alloc&) {
+            outcome.error = "not enough memory for this drawing";
+        } catch (const std::exception& e) {
+            outcome.error = e.what();
+        }
+        if (!outcome.error.empty() || outcome.cancelled) outcome.result = Bitmap();
+        return outcome;
+    }));
+}
+
+void TForm1::waitForJob() {
+    if (!jobWatcher_.isRunning()) return;
+    jobWatcher_.waitForFinished();
+}
+
+void TForm1::Finalize(TJobOutcome outcome) {
+    // A failure inside the job goes back to idle as a cancel does, then says what went wrong.
+    if (outcome.cancelled || !outcome.error.empty()) {
+        if (!appContext().batchWindowVisible()) job_.clearCancel();
+        try {
+            setResult(*source_);
+        } catch (const std::bad_alloc&) {
+            result_ = Bitmap();
+            Image2->setPicture(QImage());
+        }
+        ResultWidth_ = SourceWidth_;
+        ResultHeight_ = SourceHeight_;
+        showMenu(MainMenu1);
+        ReportProgress(100, 100, 1, 1);
+        job_.setBusy(false);
+        ScrollBox1->update();
+        ScrollBox2->update();
+        if (!outcome.error.empty())
+            showError(appText(language_, AppText::DrawingFailed).arg(outcome.error.c_str()));
+        return;
+    }
+
+    try {
+        setResult(std::move(outcome.result));
+    } catch (const std::bad_alloc&) {
+        setResult(*source_);
+    }
+    ResultWidth_ = result_.width();
+    ResultHeight_ = result_.height();
+    // A filter that never reported its last step would leave the progress display up.
+    if (Label2->isVisible()) ReportProgress(100, 100, 1, 1);
+    job_.setBusy(false);
+    // A cancel that came after the pipeline had finished is too late to matter: drop it, so it does
+    // not stop the next drawing at its first row.
+    if (!appContext().batchWindowVisible()) job_.clearCancel();
+    TForm4* form4 = appContext().form4;
+    if (form4 && !appContext().batchWindowVisible()) form4->show();
+    CenterImages();
+    // The text step comes with later work.
+    setResultHint(true);
+    ScrollBox1->update();
+    ScrollBox2->update();
+}
+
+void TForm1::ReportProgress(int step, int steps, int stage, int stages) {
+    if (!isBusy()) return;
+    if (step == 0 && stage == 1) {
+        showMenu(MainMenu2);
+        Panel2->paintWhite();
+        Label2->show();
+        Label1->hide();
+    }
+    if (steps <= 0 || stages <= 0) return;  // nothing to measure
+    if (step < steps || stage < stages) {
+        const int L = std::max(1, Panel2->width() - 43);  // the bar's full length
+        int f;
+        if (ProgressRedrawPending) {
+            ProgressRedrawPending = false;
+            f = 0;
+        } else {
+            f = (L * (stage - 1)) / stages + ((L / stages) * step) / steps;
+        }
+        const QString previous = Label2->text();
+        Label2->setText(QStringLiteral("%1 %").arg((f * 100) / L + 1));
+        // The bar leads the label by one step and is redrawn only when the label changes.
+        if (Label2->text() != previous) {
+            const int g = (L * (stage - 1)) / stages + ((L / stages) * (step + 1)) / steps;
+            Panel2->drawBar(stripe_, g);
+            Label2->repaint();
+        }
+    } else {
+        Label2->hide();
+        Label1->show();
+        Panel2->wipe();
+        showMenu(MainMenu1);
+    }
+}
+
+}  // namespace gr

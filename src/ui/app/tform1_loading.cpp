@@ -1,0 +1,169 @@
+// How a new source picture arrives: the open command, a path from the command line or a drop, the
+// clipboard, and reverting to the file as loaded.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QThread>
+
+#include "engine/codecs/picture_file.h"
+#include "ui/app/app_context.h"
+#include "ui/app/tform1.h"
+#include "ui/lang/language.h"
+#include "ui/parameters/tform4.h"
+#include "ui/view/qt_pictures.h"
+
+namespace gr {
+
+namespace {
+
+std::string extensionOf(const QString& path) {
+    return lowerCaseExtension(QFile::encodeName(path).toStdString());
+}
+
+bool isEngineFormat(const std::string& ext) {
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+}
+
+}  // namespace
+
+bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture) {
+    try {
+        if (isEngineFormat(extensionOf(path))) {
+            picture = readPictureFile(QFile::encodeName(path).toStdString());
+            return true;
+        }
+        if (!otherFormats) return false;
+        // Other formats through Qt's readers, turned upright as their orientation tag says.
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            throw PictureFileError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
+        }
+        picture = fromQImage(image);
+        return true;
+    } catch (const std::bad_alloc&) {
+        showError(QStringLiteral("%1: not enough memory to hold this picture").arg(path));
+    } catch (const std::exception& e) {
+        showError(QString::fromStdString(e.what()));
+    }
+    return false;
+}
+
+void TForm1::setSourceAndResult(Bitmap picture) {
+    source_ = std::make_shared<const Bitmap>(std::move(picture));
+    result_ = *source_;
+    // One screen image serves both sides while the result is a copy of the photo.
+    const QImage shown = toDisplayImage(*source_);
+    Image1->setPicture(shown);
+    Image2->setPicture(shown);
+}
+
+void TForm1::setResult(Bitmap picture) {
+    result_ = std::move(picture);
+    Image2->setPicture(toDisplayImage(result_));
+}
+
+void TForm1::setSizeFieldsFromSource() {
+    SourceWidth_ = source_->width();
+    SourceHeight_ = source_->height();
+    ResultWidth_ = SourceWidth_;
+    ResultHeight_ = SourceHeight_;
+}
+
+void TForm1::setStatusText() {
+    Label1->setText(QStringLiteral("%1 - %2x%3").arg(currentFileName_).arg(SourceWidth_).arg(SourceHeight_));
+}
+
+void TForm1::Openpicture1Click() {
+    if (isBusy()) return;
+    // The text window, to be closed here, comes with later work.
+    naturalSize();
+    OpenPictureDialog1->setNameFilter(
+        dialogNameFilter(caption(language_, "TForm1.OpenPictureDialog1.Filter")));
+    if (OpenPictureDialog1->exec() == QDialog::Accepted && !OpenPictureDialog1->selectedFiles().isEmpty()) {
+        const QString path = OpenPictureDialog1->selectedFiles().first();
+        Bitmap picture;
+        // A file that cannot be read changes nothing, not even the current file name: the status text
+        // and revert keep naming the picture that is shown.
+        if (readPicture(path, true, picture)) {
+            currentFileName_ = path;
+            setSourceAndResult(std::move(picture));
+            setSizeFieldsFromSource();
+            setZoom(100);
+            if (TForm4* form4 = appContext().form4) form4->previewReset();
+        }
+    }
+    if (!currentFileName_.isEmpty()) {
+        Reverttooriginalsourceimage1->setEnabled(true);
+        setStatusText();
+    }
+    CenterImages();
+}
+
+void TForm1::LoadImageFile(const QString& path) {
+    setZoom(100);
+    Image1->setAutoSize(true);
+    Image1->setStretch(false);
+    Image2->setAutoSize(true);
+    Image2->setStretch(false);
+    Bitmap picture;
+    if (!readPicture(path, false, picture)) return;  // other types ignored; errors shown, nothing changed
+    // A new photo arriving during a drawing (a drop) stops that drawing: its result would belong to
+    // the photo no longer shown.
+    if (isBusy()) job_.requestCancel();
+    currentFileName_ = path;
+    // The text window, to be closed here, comes with later work.
+    setSourceAndResult(std::move(picture));
+    setZoom(100);
+    processPendingPaints();
+    setSizeFieldsFromSource();
+    Reverttooriginalsourceimage1->setEnabled(true);
+    setStatusText();
+    CenterImages();
+}
+
+void TForm1::Colleruneimagedepuislepressepapier1Click() {
+    if (isBusy()) return;
+    // The text window, to be closed here, comes with later work.
+    Bitmap picture = *source_;
+    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+    if (clipboard && clipboard->hasImage()) {
+        try {
+            picture = fromQImage(qvariant_cast<QImage>(clipboard->imageData()));
+        } catch (const std::bad_alloc&) {
+            showError(QStringLiteral("Not enough memory to hold the picture on the clipboard"));
+            return;
+        }
+        if (picture.empty()) picture = *source_;
+    }
+    // Without a picture on the clipboard the photo stays and the drawing is reset to it.
+    processPendingPaints();
+    QThread::msleep(500);
+    processPendingPaints();
+    setSourceAndResult(std::move(picture));
+    naturalSize();
+    setSizeFieldsFromSource();
+    CenterImages();
+    if (TForm4* form4 = appContext().form4) form4->previewReset();
+}
+
+void TForm1::Reverttooriginalsourceimage1Click() {
+    if (isBusy() || !Reverttooriginalsourceimage1->isEnabled()) return;
+    Bitmap picture = *source_;
+    if (!currentFileName_.isEmpty() && !readPicture(currentFileName_, true, picture)) return;
+    processPendingPaints();
+    naturalSize();
+    setSourceAndResult(std::move(picture));
+    setSizeFieldsFromSource();
+    if (!currentFileName_.isEmpty()) setStatusText();
+    CenterImages();
+    TForm4* form4 = appContext().form4;
+    if (form4 && form4->isVisible()) form4->setPreviewTimer(200);
+}
+
+}  // namespace gr

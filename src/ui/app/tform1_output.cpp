@@ -1,0 +1,97 @@
+// How a drawing leaves the program: saved as JPEG, copied to the clipboard, or set as the wallpaper.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QThread>
+
+#include "engine/codecs/picture_file.h"
+#include "ui/app/app_texts.h"
+#include "ui/app/save_naming.h"
+#include "ui/app/tform1.h"
+#include "ui/app/wallpaper.h"
+#include "ui/lang/language.h"
+#include "ui/view/qt_pictures.h"
+
+namespace gr {
+
+namespace {
+
+// Encodes and writes through a temporary file, so a failed write leaves an existing file as it was.
+void writePicture(const Bitmap& picture, const QString& path, bool jpeg) {
+    const std::vector<unsigned char> bytes = jpeg ? encodeJpeg(picture, 90) : encodeBmp(picture);
+    writeFileAtomically(QFile::encodeName(path).toStdString(), bytes);
+}
+
+}  // namespace
+
+void TForm1::Savepicture1Click() {
+    processPendingPaints();
+    if (isBusy()) return;
+    setZoom(100);
+    SavePictureDialog1->setNameFilter(
+        dialogNameFilter(caption(language_, "TForm1.SavePictureDialog1.Filter")));
+    // Every save starts from the proposed name, next to the opened photo when there is one.
+    if (!currentFileName_.isEmpty())
+        SavePictureDialog1->setDirectory(QFileInfo(currentFileName_).absolutePath());
+    SavePictureDialog1->selectFile(proposedSaveName(currentFileName_));
+    processPendingPaints();
+    if (SavePictureDialog1->exec() != QDialog::Accepted || SavePictureDialog1->selectedFiles().isEmpty())
+        return;
+    const QString name = withJpgExtension(SavePictureDialog1->selectedFiles().first());
+    if (QFileInfo::exists(name)) {
+        const auto answer = QMessageBox::warning(this, QApplication::applicationName(),
+                                                 caption(language_, "TForm1.OverwriteQuestion"),
+                                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok) return;
+    }
+    try {
+        writePicture(result_, name, true);
+    } catch (const std::exception& e) {
+        showError(QString::fromStdString(e.what()));
+    }
+}
+
+void TForm1::Enregisterledessinsous1Click() {
+    if (!isBusy()) Savepicture1Click();
+}
+
+void TForm1::Copierledessindanslepressepapier1Click() {
+    if (isBusy()) return;
+    setZoom(100);
+    Image1->setAutoSize(true);
+    Image1->setStretch(false);
+    Image2->setAutoSize(true);
+    Image2->setStretch(false);
+    QThread::msleep(200);
+    if (result_.empty()) return;
+    try {
+        QApplication::clipboard()->setImage(toDisplayImage(result_));
+    } catch (const std::bad_alloc&) {
+        showError(QStringLiteral("Not enough memory to copy the drawing"));
+    }
+}
+
+void TForm1::EnregistrerenfonddcranWindows1Click() {
+    const QString path = wallpaperFilePath();
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writePicture(result_, path, false);
+    } catch (const std::exception& e) {
+        // Nothing was written: the desktop keeps its wallpaper.
+        showError(QString::fromStdString(e.what()));
+        return;
+    }
+    processPendingPaints();
+    QThread::msleep(500);
+    if (!applyWallpaper(path, currentDesktop())) {
+        QMessageBox::information(
+            this, QApplication::applicationName(),
+            appText(language_, AppText::WallpaperManual).arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+}  // namespace gr

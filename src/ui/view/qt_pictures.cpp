@@ -1,0 +1,61 @@
+#include "ui/view/qt_pictures.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/parallel.h"
+
+namespace gr {
+
+QImage toDisplayImage(const Bitmap& picture) {
+    if (picture.empty()) return {};
+    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+    if (image.isNull()) throw std::bad_alloc();
+    const int width = picture.width();
+    // Rows are independent: spread them, so showing a big photo does not stall the window.
+    parallelFor(picture.height(), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const std::uint8_t* in = picture.row(y);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x, in += 3)
+                out[x] = qRgb(in[2], in[1], in[0]);
+        }
+    });
+    return image;
+}
+
+Bitmap fromQImage(const QImage& image) {
+    if (image.isNull()) return {};
+    QImage flat;
+    if (image.hasAlphaChannel()) {
+        flat = QImage(image.size(), QImage::Format_RGB32);
+        if (flat.isNull()) throw std::bad_alloc();
+        flat.fill(Qt::white);
+        const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(flat.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = in[x];
+                const int back = 255 - qAlpha(p);  // white showing through
+                out[x] = qRgb(qRed(p) + back, qGreen(p) + back, qBlue(p) + back);
+            }
+        }
+    } else {
+        flat = image.convertToFormat(QImage::Format_RGB32);
+        if (flat.isNull()) throw std::bad_alloc();
+    }
+    Bitmap picture(flat.width(), flat.height());
+    for (int y = 0; y < flat.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(flat.constScanLine(y));
+        std::uint8_t* out = picture.row(y);
+        for (int x = 0; x < flat.width(); ++x, out += 3) {
+            out[0] = static_cast<std::uint8_t>(qBlue(in[x]));
+            out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+            out[2] = static_cast<std::uint8_t>(qRed(in[x]));
+        }
+    }
+    return picture;
+}
+
+}  // namespace gr
