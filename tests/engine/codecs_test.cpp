@@ -128,6 +128,7 @@ struct LibjpegFile {
     J_COLOR_SPACE stored = JCS_YCbCr;
     bool adobeMarker = true;  // only consulted for CMYK and YCCK, where libjpeg writes it by default
     std::vector<unsigned char> samples;  // rows top to bottom, components interleaved
+    bool progressive = false;
 
     Bytes encode() const {
         jpeg_compress_struct info{};
@@ -145,6 +146,7 @@ struct LibjpegFile {
         jpeg_set_colorspace(&info, stored);
         if (stored == JCS_CMYK || stored == JCS_YCCK) info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
         jpeg_set_quality(&info, 95, TRUE);
+        if (progressive) jpeg_simple_progression(&info);
         jpeg_start_compress(&info, TRUE);
         while (info.next_scanline < info.image_height) {
             JSAMPROW row =
@@ -302,7 +304,8 @@ TEST(Jpeg, EncodesTinyAndOddSizesAndRefusesEmptyPictures) {
     EXPECT_THROW(encodeJpeg(Bitmap()), PictureFileError);
 }
 
-// Greyscale, stored RGB, CMYK with and without the Adobe marker, and YCCK, each written by libjpeg.
+// Greyscale, stored RGB, CMYK with and without the Adobe marker, YCCK and progressive files, each
+// written by libjpeg.
 TEST(Jpeg, OpensGreyscaleRgbCmykAndYcckFiles) {
     // Two 16 x 16 patches per file so chroma subsampling cannot blur one into the other.
     const int width = 32, height = 16;
@@ -347,6 +350,8 @@ TEST(Jpeg, OpensGreyscaleRgbCmykAndYcckFiles) {
             }
         cases.push_back(
             {"RGB stored without colour transform", {width, height, 3, JCS_RGB, JCS_RGB, true, rgb}});
+        cases.push_back(
+            {"progressive", {width, height, 3, JCS_RGB, JCS_YCbCr, true, rgb, /*progressive=*/true}});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -979,7 +984,7 @@ TEST(PictureFiles, PicturesTooLargeForMemoryAreErrors) {
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
     rlimit limited = previous;
-    limited.rlim_cur = rlim_t{2} << 30;
+    limited.rlim_cur = std::min(previous.rlim_max, rlim_t{2} << 30);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
     auto bmpError = [&] { decodeBmp(bmp, "huge.bmp"); };
     auto jpegError = [&] { decodeJpeg(jpeg, "huge.jpg"); };
