@@ -121,23 +121,50 @@ void paintDabs(Bitmap& picture, const StyleEnvironment& env, RandomState& random
 
     // The box [x, x + w) x [y, y + h) lies inside the picture: x <= width - w - 2 since the picture is
     // at least 30 pixels wide whenever there are dabs, and likewise for y.
-    for (std::int64_t i = 0; i < count; ++i) {
-        const int w = PseudoRandom(random, maxDab) + 1;
-        const int h = PseudoRandom(random, maxDab) + 2;
-        const int x = PseudoRandom(random, picture.width() - w - 1);
-        const int y = PseudoRandom(random, picture.height() - h - 1);
-        const std::uint8_t* centre = picture.row(y + h / 2) + 3 * static_cast<std::size_t>(x + w / 2);
-        const int shift = 2 * (h - w);
-        const std::uint8_t blue = clampByte(centre[0] + shift);
-        const std::uint8_t green = clampByte(centre[1] + shift);
-        const std::uint8_t red = clampByte(centre[2] + shift);
-        const auto& shape = spans[w][h];
-        for (int j = 0; j < h; ++j) {
-            std::uint8_t* p = picture.row(y + j) + 3 * static_cast<std::size_t>(x + shape[j].left);
-            for (int k = shape[j].left; k < shape[j].right; ++k, p += 3) {
-                p[0] = blue;
-                p[1] = green;
-                p[2] = red;
+    //
+    // Where the dabs fall does not depend on the picture, only their colour does. So the draws are made
+    // a batch ahead and the rows of coming dabs are fetched into the cache while earlier ones are
+    // painted: every dab touches up to nine rows scattered over the whole picture.
+    struct Dab {
+        int w, h, x, y;
+    };
+    constexpr int kBatch = 256;
+    constexpr int kAhead = 12;
+    std::array<Dab, kBatch> batch{};
+    auto prefetch = [&picture](const Dab& dab) {
+        for (int j = 0; j < dab.h; ++j) {
+            const std::uint8_t* p = picture.row(dab.y + j) + 3 * static_cast<std::size_t>(dab.x);
+            __builtin_prefetch(p, 1);
+            __builtin_prefetch(p + 3 * dab.w - 1, 1);
+        }
+    };
+    for (std::int64_t done = 0; done < count; done += kBatch) {
+        const int size = static_cast<int>(std::min<std::int64_t>(kBatch, count - done));
+        for (int i = 0; i < size; ++i) {
+            Dab& dab = batch[i];
+            dab.w = PseudoRandom(random, maxDab) + 1;
+            dab.h = PseudoRandom(random, maxDab) + 2;
+            dab.x = PseudoRandom(random, picture.width() - dab.w - 1);
+            dab.y = PseudoRandom(random, picture.height() - dab.h - 1);
+        }
+        for (int i = 0; i < std::min(kAhead, size); ++i)
+            prefetch(batch[i]);
+        for (int i = 0; i < size; ++i) {
+            if (i + kAhead < size) prefetch(batch[i + kAhead]);
+            const auto [w, h, x, y] = batch[i];
+            const std::uint8_t* centre = picture.row(y + h / 2) + 3 * static_cast<std::size_t>(x + w / 2);
+            const int shift = 2 * (h - w);
+            const std::uint8_t blue = clampByte(centre[0] + shift);
+            const std::uint8_t green = clampByte(centre[1] + shift);
+            const std::uint8_t red = clampByte(centre[2] + shift);
+            const auto& shape = spans[w][h];
+            for (int j = 0; j < h; ++j) {
+                std::uint8_t* p = picture.row(y + j) + 3 * static_cast<std::size_t>(x + shape[j].left);
+                for (int k = shape[j].left; k < shape[j].right; ++k, p += 3) {
+                    p[0] = blue;
+                    p[1] = green;
+                    p[2] = red;
+                }
             }
         }
     }
