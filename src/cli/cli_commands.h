@@ -11,4 +11,10 @@ namespace gr::cli {
 // filter INPUT OUTPUT OPERATION...: engine operations applied to one picture file.
 int runFilter(const Arguments& arguments);
 
+// draw INPUT... -o OUTPUT [OPTION...]: photos into finished drawings (style, then frame).
+int runDraw(const Arguments& arguments);
+
+// resources export DIR: the built-in drawing pictures as files.
+int runResources(const Arguments& arguments);
+
 }  // namespace gr::cli

@@ -25,6 +25,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {"filter", "apply image operations (blur, sharpen, tone, resize, rotate, texture) to a picture file",
      runFilter},
+    {"draw", "turn photos into finished drawings (pencil, ink, paintings) with texture and frame", runDraw},
+    {"resources", "export the built-in textures, hatching, ink tiles and frame pictures as files",
+     runResources},
 };
 
 void printHelp(std::ostream& out) {

@@ -1,0 +1,372 @@
+// graphitorium-cli draw and resources export, run as a separate program. Drawings written as BMP are
+// compared bit for bit with the engine's drawPhoto called here with the settings the options stand for.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+#include "engine/parameters/parameter_file.h"
+#include "engine/pipelines/drawing.h"
+#include "engine/resources/builtin_resources.h"
+#include "engine/styles/drawing_resources.h"
+#include "support/test_pictures.h"
+
+extern char** environ;
+
+namespace gr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;  // exit status, -1 when the program did not exit normally
+    std::string err;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CliDraw : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device seed;
+        folder_ = fs::temp_directory_path() /
+                  ("gr-draw-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string file(const std::string& name) const { return (folder_ / name).string(); }
+
+    Result run(const std::vector<std::string>& arguments) const {
+        const std::string errPath = file("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all = {GR_CLI_PATH};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Result result;
+        const int spawned = posix_spawn(&pid, GR_CLI_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << GR_CLI_PATH;
+            return result;
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.err = fileText(errPath);
+        return result;
+    }
+
+    // A small photo of our own, written losslessly.
+    std::string photo(const std::string& name, int width = 64, int height = 48,
+                      std::uint32_t seed = 1) const {
+        writePictureFile(test::photoLikePicture(width, height, seed), file(name));
+        return file(name);
+    }
+
+    static Bitmap expected(const Bitmap& photo, const DrawingSettings& settings) {
+        JobContext job;
+        return drawPhoto(photo, settings, DrawingResources::builtin(), job).picture;
+    }
+
+    fs::path folder_;
+};
+
+std::string samplePhoto() {
+    return std::string(GR_SOURCE_DIR) + "/resources/engine/sample.jpg";
+}
+
+TEST_F(CliDraw, EveryStyleEndToEndOnTheSamplePhoto) {
+    const Bitmap sample = readPictureFile(samplePhoto());
+    struct Case {
+        const char* style;
+        int value;
+    };
+    for (Case c : {Case{"pencil", dsPencilSketch}, Case{"ink", dsPenAndInk}, Case{"painting1", dsPainting1},
+                   Case{"painting2", dsPainting2}, Case{"painting3", dsPainting3},
+                   Case{"texture-only", dsFrameAndTextureOnly}}) {
+        const std::string out = file(std::string(c.style) + ".bmp");
+        const Result r = run({"draw", samplePhoto(), "-o", out, "--style", c.style});
+        ASSERT_EQ(r.status, 0) << c.style << ": " << r.err;
+        DrawingSettings settings;  // the start-up state: preset, soften, texture 1 normal, realistic frame 1
+        settings.parameters = defaultParameters(c.value);
+        EXPECT_EQ(test::firstDifference(expected(sample, settings), readPictureFile(out)), "") << c.style;
+    }
+}
+
+TEST_F(CliDraw, OptionsReachTheDrawing) {
+    const std::string input = photo("photo.bmp", 70, 50);
+    const Bitmap source = readPictureFile(input);
+    // A parameter file whose painting-3 block asks for a brush of 9.
+    StylePresets presets = defaultStylePresets();
+    presets[dsPainting3].TrackBar2 = 9;
+    std::vector<std::string> names(kStyleCount, "x");
+    writeParameterFile(file("mine.grh"), names, presets);
+    Bitmap ownFrame(300, 200);
+    ownFrame.fill(30, 80, 120);
+    for (int y = 30; y < 170; ++y)
+        for (int x = 40; x < 260; ++x)
+            std::fill_n(ownFrame.row(y) + 3 * x, 3, std::uint8_t{255});
+    writePictureFile(ownFrame, file("frame.bmp"));
+
+    struct Case {
+        std::vector<std::string> options;
+        std::function<void(DrawingSettings&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {{"--style", "painting3", "--params", file("mine.grh")},
+         [](DrawingSettings& s) {
+             s.parameters = defaultParameters(dsPainting3);
+             s.parameters.TrackBar2 = 9;
+         }},
+        {{"--style", "painting3", "--sliders", "45,99,-5,300", "--frame", "lined", "--margin", "41",
+          "--fill-colour", "102030", "--line-colour", "#A0B0C0"},
+         [](DrawingSettings& s) {
+             s.parameters = defaultParameters(dsPainting3);
+             s.parameters.TrackBar1 = 45;
+             s.parameters.TrackBar2 = 10;  // clamped to 1..10
+             s.parameters.TrackBar5 = 0;
+             s.parameters.TrackBar3 = 255;
+             s.parameters.FrameFillColour = rgbColour(0x10, 0x20, 0x30);
+             s.parameters.FrameLineColour = rgbColour(0xA0, 0xB0, 0xC0);
+             s.frameStyle = fsLined;
+             s.margin = 41;
+         }},
+        {{"--style", "ink", "--no-soften-edges", "--texture", "7", "--texture-strength", "strong", "--frame",
+          "realistic", "--frame-number", "4", "--margin", "0"},
+         [](DrawingSettings& s) {
+             s.parameters = defaultParameters(dsPenAndInk);
+             s.parameters.SoftenEdges = false;
+             s.parameters.TextureNumber = 6;
+             s.parameters.TextureStrength = tsStrong;
+             s.frameNumber = 4;
+             s.margin = 0;
+         }},
+        {{"--no-texture", "--frame", "none", "--texture-strength=light"},
+         [](DrawingSettings& s) {
+             s.parameters.AddTexture = false;
+             s.parameters.FrameOn = false;
+             s.parameters.TextureStrength = tsLight;
+         }},
+        {{"--style", "texture-only", "--frame-picture", file("frame.bmp"), "--margin", "12"},
+         [&](DrawingSettings& s) {
+             s.parameters = defaultParameters(dsFrameAndTextureOnly);
+             s.framePicture = &ownFrame;
+             s.margin = 12;
+         }},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string out = file("out" + std::to_string(i) + ".bmp");
+        std::vector<std::string> arguments = {"draw", input, "-o", out};
+        arguments.insert(arguments.end(), cases[i].options.begin(), cases[i].options.end());
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << "case " << i << ": " << r.err;
+        DrawingSettings settings;
+        cases[i].expect(settings);
+        EXPECT_EQ(test::firstDifference(expected(source, settings), readPictureFile(out)), "")
+            << "case " << i;
+    }
+}
+
+TEST_F(CliDraw, SeveralPhotosGoToADirectoryUnderTheBatchNames) {
+    const std::string a = photo("a.jpg");
+    const std::string b = photo("b.bmp");
+    const std::string c = photo("c.JPEG");
+    fs::create_directories(folder_ / "second");
+    const std::string again = (folder_ / "second" / "a.jpg").string();
+    writePictureFile(test::photoLikePicture(30, 20, 5), again);
+    const std::string out = file("drawings");
+    const Result r = run({"draw", a, b, c, again, "-o", out, "--style", "ink", "--frame", "solid"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"Graphitorium - a.jpg", "Graphitorium - b.bmp.jpg", "Graphitorium - c.JPEG"}) {
+        const std::string path = out + "/" + name;
+        ASSERT_TRUE(fs::exists(path)) << name;
+        const std::string bytes = fileText(path);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF) << name << " is JPEG";
+        EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << name << " is JPEG";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
+    // The second photo named a.jpg is not drawn over the first.
+    EXPECT_NE(r.err.find("second/a.jpg"), std::string::npos) << r.err;
+    EXPECT_EQ(readPictureFile(out + "/Graphitorium - a.jpg").width(), 64 + 150);
+}
+
+TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
+    const std::string input = photo("p.bmp");
+    const std::string out = file("p-out.bmp");
+    ASSERT_EQ(run({"draw", input, "-o", out, "--frame", "none"}).status, 0);
+    const std::string first = fileText(out);
+
+    const Result skipped = run({"draw", input, "-o", out, "--style", "ink", "--frame", "none"});
+    EXPECT_EQ(skipped.status, 0);
+    EXPECT_NE(skipped.err.find("skipped"), std::string::npos) << skipped.err;
+    EXPECT_EQ(fileText(out), first);
+
+    const Result replaced =
+        run({"draw", input, "-o", out, "--style", "ink", "--frame", "none", "--overwrite"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(fileText(out), first);
+}
+
+TEST_F(CliDraw, AFailingPhotoIsReportedAndTheOthersStillConvert) {
+    const std::string good1 = photo("good1.bmp");
+    const std::string good2 = photo("good2.bmp", 40, 60, 2);
+    std::ofstream(file("broken.jpg")) << "not a picture";
+    const std::string out = file("out");
+    const Result r =
+        run({"draw", good1, file("broken.jpg"), file("missing.jpg"), good2, "-o", out, "--jobs", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("broken.jpg"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.jpg"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(out + "/Graphitorium - good1.bmp.jpg"));
+    EXPECT_TRUE(fs::exists(out + "/Graphitorium - good2.bmp.jpg"));
+    EXPECT_FALSE(fs::exists(out + "/Graphitorium - broken.jpg"));
+}
+
+TEST_F(CliDraw, ParallelJobsGiveTheSameBytesAsOneAtATime) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 4; ++i)
+        inputs.push_back(photo("in" + std::to_string(i) + ".jpg", 50 + 7 * i, 40, i));
+    for (const char* jobs : {"1", "2"}) {
+        std::vector<std::string> arguments = {"draw"};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        for (const std::string& option :
+             {std::string("-o"), file(std::string("jobs") + jobs), std::string("--style"),
+              std::string("painting2"), std::string("--sliders"), std::string("50,200,10,127"),
+              std::string("--jobs"), std::string(jobs)}) {
+            arguments.push_back(option);
+        }
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "/Graphitorium - in" + std::to_string(i) + ".jpg";
+        const std::string one = fileText(file("jobs1") + name);
+        EXPECT_FALSE(one.empty());
+        EXPECT_EQ(one, fileText(file("jobs2") + name)) << name;
+    }
+}
+
+TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
+    const std::string input = photo("w.bmp");
+    std::ofstream(file("plain-file.jpg")) << "x";
+    const std::vector<std::vector<std::string>> cases = {
+        {"draw"},
+        {"draw", input},
+        {"draw", "-o", file("x.jpg")},
+        {"draw", input, "-o", file("x.png")},
+        {"draw", input, "-o", file("x.jpg"), "--style", "charcoal"},
+        {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3"},
+        {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3,x"},
+        {"draw", input, "-o", file("x.jpg"), "--texture", "11"},
+        {"draw", input, "-o", file("x.jpg"), "--texture", "0"},
+        {"draw", input, "-o", file("x.jpg"), "--texture-strength", "heavy"},
+        {"draw", input, "-o", file("x.jpg"), "--frame", "gold"},
+        {"draw", input, "-o", file("x.jpg"), "--frame-number", "6"},
+        {"draw", input, "-o", file("x.jpg"), "--margin", "1001"},
+        {"draw", input, "-o", file("x.jpg"), "--margin", "-1"},
+        {"draw", input, "-o", file("x.jpg"), "--fill-colour", "GG0000"},
+        {"draw", input, "-o", file("x.jpg"), "--jobs", "0"},
+        {"draw", input, "-o", file("x.jpg"), "--soften-edges=yes"},
+        {"draw", input, "-o", file("x.jpg"), "--unknown"},
+        {"draw", input, "-o", file("x.jpg"), "--margin"},
+        {"draw", input, input, "-o", file("plain-file.jpg")},
+        {"resources"},
+        {"resources", "import", file("r")},
+        {"resources", "export"},
+    };
+    for (const auto& arguments : cases) {
+        const Result r = run(arguments);
+        std::string line;
+        for (const auto& a : arguments)
+            line += a + " ";
+        EXPECT_EQ(r.status, 2) << line << "\n" << r.err;
+        EXPECT_FALSE(r.err.empty()) << line;
+    }
+    EXPECT_FALSE(fs::exists(file("x.jpg")));
+    EXPECT_FALSE(fs::exists(file("x.png")));
+    EXPECT_FALSE(fs::exists(file("r")));
+    EXPECT_EQ(fileText(file("plain-file.jpg")), "x");
+}
+
+TEST_F(CliDraw, UnreadableSettingsFilesFailBeforeAnyPhotoIsDrawn) {
+    const std::string input = photo("s.bmp");
+    std::ofstream(file("bad.grh")) << "Pencil sketch \r\n35\r\nlots\r\n";
+    Bitmap noOpening(300, 200);
+    noOpening.fill(20, 20, 20);
+    writePictureFile(noOpening, file("dark.bmp"));
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--params", file("bad.grh")},
+                                                    {"--params", file("none.grh")},
+                                                    {"--frame-picture", file("dark.bmp")},
+                                                    {"--frame-picture", file("none.bmp")}}) {
+        std::vector<std::string> arguments = {"draw", input, "-o", file("never.jpg")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const Result r = run(arguments);
+        EXPECT_EQ(r.status, 1) << options[1];
+        EXPECT_NE(r.err.find(fs::path(options[1]).filename().string()), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(file("never.jpg")));
+}
+
+TEST_F(CliDraw, ResourcesExportWritesTheBuiltInFilesByteForByte) {
+    const std::string dir = file("exported");
+    const Result r = run({"resources", "export", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names = {"hatching.bmp"};
+    for (int i = 1; i <= 10; ++i)
+        names.push_back("texture" + std::to_string(i) + ".bmp");
+    for (int i = 0; i <= 8; ++i)
+        names.push_back("ink" + std::to_string(i) + ".bmp");
+    for (int i = 1; i <= 5; ++i)
+        names.push_back("frame" + std::to_string(i) + ".jpg");
+    for (const std::string& name : names) {
+        const auto bytes = findBuiltinResource(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(fileText(dir + "/" + name), std::string(bytes.begin(), bytes.end())) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(names.size()));
+    // An exported frame serves as a frame picture of the user's own.
+    const std::string input = photo("e.bmp");
+    EXPECT_EQ(run({"draw", input, "-o", file("e-out.jpg"), "--frame-picture", dir + "/frame3.jpg"}).status,
+              0);
+
+    std::ofstream(dir + "/ink0.bmp") << "mine";
+    const Result again = run({"resources", "export", dir});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.err.find("ink0.bmp"), std::string::npos);
+    EXPECT_EQ(fileText(dir + "/ink0.bmp"), "mine");
+    EXPECT_EQ(run({"resources", "export", dir, "--overwrite"}).status, 0);
+    EXPECT_NE(fileText(dir + "/ink0.bmp"), "mine");
+}
+
+}  // namespace
+}  // namespace gr
