@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/codecs/picture_file.h"
+#include "engine/core/parallel.h"
 #include "engine/resources/builtin_resources.h"
 
 namespace gr {
@@ -24,16 +26,30 @@ Bitmap decodeBuiltin(const std::string& name) {
 
 DrawingResources decodeAll() {
     DrawingResources resources;
-    resources.hatchingStrip = decodeBuiltin("hatching.bmp");
+    struct Item {
+        std::string name;
+        Bitmap* picture;
+    };
+    std::vector<Item> items{{"hatching.bmp", &resources.hatchingStrip}};
     for (std::size_t i = 0; i < resources.inkTiles.size(); ++i) {
-        resources.inkTiles[i] = decodeBuiltin("ink" + std::to_string(i) + ".bmp");
+        items.push_back({"ink" + std::to_string(i) + ".bmp", &resources.inkTiles[i]});
     }
     for (std::size_t i = 0; i < resources.paperTextures.size(); ++i) {
-        resources.paperTextures[i] = decodeBuiltin("texture" + std::to_string(i + 1) + ".bmp");
+        items.push_back({"texture" + std::to_string(i + 1) + ".bmp", &resources.paperTextures[i]});
     }
     for (std::size_t i = 0; i < resources.framePictures.size(); ++i) {
-        resources.framePictures[i] = decodeBuiltin("frame" + std::to_string(i + 1) + ".jpg");
+        items.push_back({"frame" + std::to_string(i + 1) + ".jpg", &resources.framePictures[i]});
     }
+    // The frame pictures' decoding is most of a short drawing's start-up; the files are independent.
+    parallelFor(
+        static_cast<int>(items.size()),
+        [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                Item& item = items[static_cast<std::size_t>(i)];
+                *item.picture = decodeBuiltin(item.name);
+            }
+        },
+        1);
     return resources;
 }
 
