@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -87,10 +88,12 @@ std::vector<unsigned char> readWholeFile(const std::string& path) {
 
     std::vector<unsigned char> bytes;
     try {
-        if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
         // Read to the end rather than trust the size: the file may be growing, or not a regular file.
+        // One byte more than the size leaves room for the read that sees the end.
+        std::size_t capacity = 65536;
+        if (S_ISREG(info.st_mode)) capacity = std::max(capacity, static_cast<std::size_t>(info.st_size) + 1);
         std::size_t used = 0;
-        bytes.resize(std::max<std::size_t>(bytes.capacity(), 65536));
+        bytes.resize(capacity);
         for (;;) {
             if (used == bytes.size()) bytes.resize(bytes.size() * 2);
             const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
