@@ -134,8 +134,12 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
     return value;
 }
 
+// Appended piece by piece: operator+ chains trip a false -Wrestrict in GCC 12 at -O3.
 std::string quoted(std::string_view bytes) {
-    return "\"" + windows1252ToUtf8(bytes) + "\"";
+    std::string text(1, '"');
+    text.append(windows1252ToUtf8(bytes));
+    text.push_back('"');
+    return text;
 }
 
 }  // namespace

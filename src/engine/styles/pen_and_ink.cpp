@@ -1,0 +1,125 @@
+// The pen-and-ink filter: nine grey levels, each flat area filled with its ink tile laid on the picture's
+// own grid (so areas of one level join seamlessly), grey ink lines where a pixel differs sharply from
+// its upper or left neighbour. No random numbers: every destination row depends only on two source
+// rows, so rows are drawn in parallel while progress and cancel keep the row-by-row order.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/core/gated_bands.h"
+#include "engine/finishing/paper_texture.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/pixel/pixel_ops.h"
+#include "engine/styles/style_filters.h"
+
+namespace gr {
+
+namespace {
+
+constexpr int kTiles = 9;
+
+struct InkTables {
+    std::array<std::uint8_t, 766> level;  // channel sum -> ((sum div 3) div 25), 0..10
+    std::array<std::uint8_t, 256> tile;   // tile byte -> clamp(t + 2 * darken - 255)
+    int edgeBase = 0;                     // 255 - edge intensity
+};
+
+void drawRow(const Bitmap& source, Bitmap& destination, const std::array<Bitmap, kTiles>& tiles, int y,
+             int edgeThreshold, const InkTables& tables) {
+    const int width = source.width();
+    const int tileWidth = tiles[0].width();
+    const int tileY = y % tiles[0].height();
+    std::array<const std::uint8_t*, kTiles> tileRows{};
+    for (int k = 0; k < kTiles; ++k)
+        tileRows[static_cast<std::size_t>(k)] = tiles[static_cast<std::size_t>(k)].row(tileY);
+
+    const std::uint8_t* current = source.row(y);
+    const std::uint8_t* above = source.row(y - 1);
+    std::uint8_t* out = destination.row(y);
+    int tileX = 1 % tileWidth;
+    for (int x = 1; x < width; ++x) {
+        const std::uint8_t* c = current + 3 * x;
+        const std::uint8_t* l = c - 3;
+        const std::uint8_t* t = above + 3 * x;
+        const int level = tables.level[static_cast<std::size_t>(c[0] + c[1] + c[2])];
+        const int dTop = std::abs(t[2] - c[2]) + std::abs(t[1] - c[1]) + std::abs(t[0] - c[0]);
+        const int dLeft = std::abs(l[2] - c[2]) + std::abs(l[1] - c[1]) + std::abs(l[0] - c[0]);
+        std::uint8_t* o = out + 3 * x;
+        if (dTop > edgeThreshold || dLeft > edgeThreshold) {
+            o[0] = o[1] = o[2] = clampByte(level - (dTop + dLeft) + tables.edgeBase);
+        } else if (level <= 8) {
+            const std::uint8_t* ink = tileRows[static_cast<std::size_t>(level)] + 3 * tileX;
+            o[0] = tables.tile[ink[0]];
+            o[1] = tables.tile[ink[1]];
+            o[2] = tables.tile[ink[2]];
+        }  // flat and lighter than the ninth level (grey 225 and above): stays white
+        if (++tileX == tileWidth) tileX = 0;
+    }
+}
+
+}  // namespace
+
+void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+    if (env.inkTiles == nullptr) throw std::invalid_argument("PenAndInkFilter: no ink tiles");
+    const std::array<Bitmap, kTiles>& tiles = *env.inkTiles;
+    for (const Bitmap& tile : tiles) {
+        if (tile.empty() || tile.width() != tiles[0].width() || tile.height() != tiles[0].height()) {
+            throw std::invalid_argument("PenAndInkFilter: the nine ink tiles must share one size");
+        }
+    }
+    const TDrawingParameters& parameters = env.parameters;
+    if (parameters.AddTexture && env.paperTexture == nullptr) {
+        throw std::invalid_argument("PenAndInkFilter: no paper texture");
+    }
+    const int width = source.width();
+    const int height = source.height();
+
+    // The sliders as their ranges hold them, so that no value from outside the window overflows.
+    const int edgeThreshold = clampToSlider(dsPenAndInk, SliderRow::TrackBar1, parameters.TrackBar1);
+    const int edgeIntensity = clampToSlider(dsPenAndInk, SliderRow::TrackBar2, parameters.TrackBar2);
+    const int darken = clampToSlider(dsPenAndInk, SliderRow::TrackBar3, parameters.TrackBar3);
+    InkTables tables;
+    for (int sum = 0; sum < 766; ++sum)
+        tables.level[static_cast<std::size_t>(sum)] = static_cast<std::uint8_t>(sum / 3 / 25);
+    // 2 x darken - 255: -1 at 127 and +1 at 128, there is no neutral position.
+    for (int t = 0; t < 256; ++t)
+        tables.tile[static_cast<std::size_t>(t)] = clampByte(t + 2 * darken - 255);
+    tables.edgeBase = 255 - edgeIntensity;
+
+    // A destination that already has the size is whitened in place, sparing a fresh picture's page faults.
+    if (destination.width() == width && destination.height() == height) {
+        destination.fillWhite();
+    } else {
+        destination.reset(width, height);
+    }
+
+    BoxBlur3x3(source);
+    Lighten(source, 10);
+    AdjustSaturation(source, 25, job);  // a cancel here is caught at the first row below
+
+    // Progress and the cancel poll run row by row in order; the rows they let through are drawn in
+    // parallel, band by band, so a cancel leaves exactly what a row-by-row run would.
+    const int rows = std::max(0, height - 1);  // rows 1 .. H - 1
+    const int drawn = runGatedBands(
+        rows, gatedBandUnits(width),
+        [&](int i) {
+            job.reportProgress(i, height - 2, 1, 1);
+            return !job.keepAliveAndCheckCancel();
+        },
+        [&](int begin, int end, bool) {
+            for (int i = begin; i < end; ++i)
+                drawRow(source, destination, tiles, i + 1, edgeThreshold, tables);
+        });
+    if (drawn < rows) return;  // cancelled: rows below stay white; no softening, no texture
+
+    if (parameters.SoftenEdges) Soften3x3(destination);
+    if (parameters.AddTexture) {
+        ApplyPaperTexture(destination, *env.paperTexture, inkTextureStrengthValue(parameters.TextureStrength),
+                          TextureIndex::Full);
+    }
+}
+
+}  // namespace gr

@@ -1,0 +1,25 @@
+// Frame and texture only: the photo itself is the drawing and only takes the finishing options.
+
+#include <stdexcept>
+
+#include "engine/finishing/paper_texture.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/styles/style_filters.h"
+
+namespace gr {
+
+void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env) {
+    const TDrawingParameters& parameters = env.parameters;
+    if (parameters.AddTexture && env.paperTexture == nullptr) {
+        throw std::invalid_argument("TextureOnlyFilter: no paper texture");
+    }
+    destination = source;
+    if (parameters.SoftenEdges) Soften3x3(destination);
+    // Same variant as the painting styles: the texture's last row and column are never used.
+    if (parameters.AddTexture) {
+        ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
+                          TextureIndex::LessOne);
+    }
+}
+
+}  // namespace gr
