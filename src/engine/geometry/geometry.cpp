@@ -8,6 +8,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/gated_bands.h"
 #include "engine/core/parallel.h"
 
@@ -23,6 +27,16 @@ std::int64_t roundedQuotient(std::int64_t product, std::int64_t divisor) {
     if (2 * std::llabs(remainder) >= std::llabs(divisor))
         quotient += ((product < 0) != (divisor < 0)) ? -1 : 1;
     return quotient;
+}
+
+// v rounded to the nearest integer, halves to even (the default rounding mode), as lrint does, but
+// inline: the turn rounds two values per pixel.
+inline int nearestInt(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return static_cast<int>(std::lrint(v));
+#endif
 }
 
 struct TurnedSize {
@@ -194,8 +208,8 @@ void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const J
             const double yc = yp * c;
             // Rounded doubled positions back to pixel indices: (g - 1) div 2, truncating toward zero.
             for (int k = 0; k < outWidth; ++k) {
-                const auto gx = static_cast<int>(std::lrint(columnCos[static_cast<std::size_t>(k)] - ys));
-                const auto gy = static_cast<int>(std::lrint(columnSin[static_cast<std::size_t>(k)] + yc));
+                const int gx = nearestInt(columnCos[static_cast<std::size_t>(k)] - ys);
+                const int gy = nearestInt(columnSin[static_cast<std::size_t>(k)] + yc);
                 sxs[static_cast<std::size_t>(k)] = (gx - 1) / 2 + hw;
                 sys[static_cast<std::size_t>(k)] = (gy - 1) / 2 + hh;
             }

@@ -20,6 +20,25 @@ namespace {
 //
 // Sums fit in 16 bits (nine bytes: at most 2295), which lets the compiler keep eight or sixteen
 // channels per vector instruction.
+// One output row: vertical sums of the three rows, then the kernel on each interior channel byte from
+// its 3 x 3 sum and its own old value. mid is written in place; up and down are never mid.
+template <class Kernel>
+void filterRow(const std::uint8_t* __restrict up, std::uint8_t* mid, const std::uint8_t* __restrict down,
+               std::uint16_t* __restrict column, std::size_t stride, Kernel kernel) {
+    for (std::size_t i = 0; i < stride; ++i) {
+        column[i] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
+    }
+    const std::size_t inner = stride - 6;  // channel bytes of columns 1 .. width - 2
+    std::uint8_t* __restrict out = mid + 3;
+    const std::uint16_t* left = column;
+    const std::uint16_t* centre = column + 3;
+    const std::uint16_t* right = column + 6;
+    for (std::size_t i = 0; i < inner; ++i) {
+        const auto s9 = static_cast<std::uint16_t>(left[i] + centre[i] + right[i]);
+        out[i] = kernel(s9, out[i]);
+    }
+}
+
 template <class Kernel>
 void filterInterior(Bitmap& picture, Kernel kernel) {
     const int width = picture.width();
@@ -46,7 +65,6 @@ void filterInterior(Bitmap& picture, Kernel kernel) {
                     stride);
     }
 
-    const std::size_t inner = stride - 6;  // channel bytes of columns 1 .. width - 2
     parallelFor(
         bands,
         [&](int bandFrom, int bandTo) {
@@ -63,19 +81,8 @@ void filterInterior(Bitmap& picture, Kernel kernel) {
                     std::uint8_t* mid = picture.row(y);
                     const std::uint8_t* up = above.data();
                     const std::uint8_t* down = y == last ? savedBelow : picture.row(y + 1);
-                    std::uint16_t* col = column.data();
-                    for (std::size_t i = 0; i < stride; ++i) {
-                        col[i] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
-                    }
                     std::memcpy(spare.data(), mid, stride);  // the original of row y, for row y + 1
-                    std::uint8_t* out = mid + 3;
-                    const std::uint16_t* left = col;
-                    const std::uint16_t* centre = col + 3;
-                    const std::uint16_t* right = col + 6;
-                    for (std::size_t i = 0; i < inner; ++i) {
-                        const auto s9 = static_cast<std::uint16_t>(left[i] + centre[i] + right[i]);
-                        out[i] = kernel(s9, out[i]);
-                    }
+                    filterRow(up, mid, down, column.data(), stride, kernel);
                     above.swap(spare);
                 }
             }
@@ -99,12 +106,14 @@ void Soften3x3(Bitmap& picture) {
 }
 
 void Sharpen3x3(Bitmap& picture) {
+    // Sixteen-bit arithmetic throughout: 5c is at most 1275 and S8 at most 2040.
     filterInterior(picture, [](std::uint16_t s9, std::uint8_t c) -> std::uint8_t {
-        const int around = (s9 - c) / 8;  // mean of the eight neighbours, truncated
-        int v = 5 * c - around;
-        if (v < 0) v = 0;  // the only lower bound, before the division
-        v = v / 4;
-        return static_cast<std::uint8_t>(std::min(v, 255));  // the only upper clamp, after it
+        const auto around =
+            static_cast<std::uint16_t>((s9 - c) / 8);  // mean of the eight neighbours, truncated
+        const auto v = static_cast<std::int16_t>(5 * c - around);
+        const auto clipped = std::max<std::int16_t>(v, 0);                       // the only lower bound
+        const auto quarter = static_cast<std::int16_t>(clipped / 4);             // after it, the division
+        return static_cast<std::uint8_t>(std::min<std::int16_t>(quarter, 255));  // the only upper clamp
     });
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/gated_bands.h"
 #include "engine/core/parallel.h"
@@ -46,75 +47,133 @@ int saturatingAmount(long long amount) {
     return static_cast<int>(std::clamp<long long>(amount, -kSaturatingAmount, kSaturatingAmount));
 }
 
-// PivotContrast on the pixels of one block that lie inside the picture. pivot is 0..255 (it only
-// ever moves half way towards a block mean), amount already clamped by saturatingAmount.
-void contrastBlock(Bitmap& picture, int x0, int y0, int x1, int y1, int pivot, int amount) {
-    const std::size_t from = static_cast<std::size_t>(x0) * 3;
-    const std::size_t to = static_cast<std::size_t>(x1) * 3;
-    for (int y = y0; y < y1; ++y) {
-        std::uint8_t* row = picture.row(y);
-        for (std::size_t i = from; i < to; ++i) {
-            const int c = row[i];
-            row[i] = clampByte(c + ((c - pivot) * amount) / 100);  // clamp to 0..255
-        }
+// c + ((c - pivot) * amount) div 100, clamped to 0..255, over n channel bytes, in sixteen-bit lanes.
+// Exact while |c - pivot| * |amount| stays below 32768: pivots in 0..255 and |amount| <= kNarrowAmount.
+constexpr int kNarrowAmount = 128;
+
+void spreadNarrow(std::uint8_t* __restrict p, std::size_t n, std::int16_t pivot, std::int16_t amount) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::int16_t>(p[i]);
+        const auto product = static_cast<std::int16_t>((c - pivot) * amount);
+        const auto v = static_cast<std::int16_t>(c + product / 100);            // truncating toward zero
+        p[i] = static_cast<std::uint8_t>(std::clamp<std::int16_t>(v, 0, 255));  // clamp to 0..255
     }
 }
 
-// The mean channel value of a block: the sum of R + G + B over its pixels, div 3 x pixels. A block
-// reaches beyond the picture only when the picture is narrower or lower than the block; then only
-// the pixels inside the picture count (the mean of what is there). A whole block gives S div 300.
-int blockMean(const Bitmap& picture, int x0, int y0, int x1, int y1) {
-    const std::size_t from = static_cast<std::size_t>(x0) * 3;
-    const std::size_t to = static_cast<std::size_t>(x1) * 3;
-    int sum = 0;
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* row = picture.row(y);
-        for (std::size_t i = from; i < to; ++i)
-            sum += row[i];
+// The same with a pivot per channel byte.
+void spreadNarrow(std::uint8_t* __restrict p, const std::int16_t* __restrict pivots, std::size_t n,
+                  std::int16_t amount) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::int16_t>(p[i]);
+        const auto product = static_cast<std::int16_t>((c - pivots[i]) * amount);
+        const auto v = static_cast<std::int16_t>(c + product / 100);            // truncating toward zero
+        p[i] = static_cast<std::uint8_t>(std::clamp<std::int16_t>(v, 0, 255));  // clamp to 0..255
     }
-    return sum / (3 * (x1 - x0) * (y1 - y0));
 }
 
-// One block row of one grid: blocks of 10 x 10 starting at (offset + 10 j, top), the running pivot
-// reset to 127. With pollBlocks, the cancel flag is tested after every block and a set flag ends
-// the row (and the operation). Returns false when it stopped that way.
-bool contrastBlockRow(Bitmap& picture, int top, int offset, int blocks, int amount, const JobContext& job,
-                      bool pollBlocks) {
-    const int y0 = std::max(0, top);
-    const int y1 = std::min(picture.height(), top + 10);
-    int pivot = 127;
-    for (int j = 0; j < blocks; ++j) {
-        const int x0 = offset + 10 * j;
-        const int x1 = std::min(picture.width(), x0 + 10);
-        if (y1 > y0 && x1 > x0) {
-            const int mean = blockMean(picture, x0, y0, x1, y1);
-            pivot = pivot + (mean - pivot) / 2;  // half way, truncating toward zero
-            contrastBlock(picture, x0, y0, x1, y1, pivot, amount);
-        }
-        if (pollBlocks && job.cancelRequested()) return false;
+// Larger amounts (already limited by saturatingAmount) in 32 bits.
+void spreadWide(std::uint8_t* p, const std::int16_t* pivots, std::size_t n, int amount) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c = p[i];
+        p[i] = clampByte(c + ((c - pivots[i]) * amount) / 100);  // clamp to 0..255
     }
-    return true;
 }
 
-}  // namespace
+void spread(std::uint8_t* p, const std::int16_t* pivots, std::size_t n, int amount) {
+    if (amount >= -kNarrowAmount && amount <= kNarrowAmount) {
+        spreadNarrow(p, pivots, n, static_cast<std::int16_t>(amount));
+    } else {
+        spreadWide(p, pivots, n, amount);
+    }
+}
 
-void Lighten(Bitmap& picture, int amount) {
+// c + ((c - pivot) * amount) div 100 over the whole picture: sixteen-bit lanes where they are exact,
+// otherwise a table of the 256 results formed in 64 bits.
+void spreadPicture(Bitmap& picture, long long pivot, long long amount) {
+    if (picture.empty()) return;
+    const std::size_t stride = picture.stride();
+    if (pivot >= 0 && pivot <= 255 && amount >= -kNarrowAmount && amount <= kNarrowAmount) {
+        const auto p16 = static_cast<std::int16_t>(pivot);
+        const auto a16 = static_cast<std::int16_t>(amount);
+        parallelFor(
+            picture.height(),
+            [&](int begin, int end) {
+                for (int y = begin; y < end; ++y)
+                    spreadNarrow(picture.row(y), stride, p16, a16);
+            },
+            rowsPerRange(picture));
+        return;
+    }
     ByteTable table{};
     for (int c = 0; c < 256; ++c) {
-        const long long moved = (255LL - c) * amount / 100;  // truncating toward zero
+        const long long moved = (c - pivot) * amount / 100;  // truncating toward zero
         table[static_cast<std::size_t>(c)] = clampByte(static_cast<int>(std::clamp(c + moved, -1LL, 256LL)));
     }
     mapBytes(picture, table);
 }
 
-void PivotContrast(Bitmap& picture, int pivot, int amount) {
-    ByteTable table{};
-    for (int c = 0; c < 256; ++c) {
-        const long long spread =
-            (static_cast<long long>(c) - pivot) * amount / 100;  // truncating toward zero
-        table[static_cast<std::size_t>(c)] = clampByte(static_cast<int>(std::clamp(c + spread, -1LL, 256LL)));
+// Work space of one thread for BlockContrast: column sums over a block row and a pivot per byte.
+struct BlockScratch {
+    std::vector<std::uint16_t> columnSums;
+    std::vector<std::int16_t> pivots;
+    explicit BlockScratch(const Bitmap& picture) : columnSums(picture.stride()), pivots(picture.stride()) {}
+};
+
+// One block row of one grid: blocks of 10 x 10 at (offset + 10 j, top), j = 0 .. blocks - 1, the
+// running pivot starting at 127, each block through PivotContrast with amount. Blocks of a row do
+// not overlap, so every block mean is taken first and the pivots applied afterwards.
+//
+// A block reaches beyond the picture only when the picture is narrower or lower than a block; then
+// its mean is that of the pixels inside the picture (a whole block: S div 300), and only they change.
+//
+// With pollBlocks the cancel flag is tested after every block: a flag already set when the row
+// starts lets its first block through only; a flag set while the row runs ends the operation after
+// the row, as if it had come during the last block. Returns false when the operation must stop.
+bool contrastBlockRow(Bitmap& picture, BlockScratch& scratch, int top, int offset, int blocks, int amount,
+                      const JobContext& job, bool pollBlocks) {
+    const int y0 = std::max(0, top);
+    const int y1 = std::min(picture.height(), top + 10);
+    if (blocks <= 0 || y1 <= y0) return true;
+    if (pollBlocks && job.cancelRequested()) blocks = 1;
+    const int x0 = offset;
+    const int x1 = std::min(picture.width(), offset + 10 * blocks);
+    const std::size_t from = 3 * static_cast<std::size_t>(x0);
+    const std::size_t to = 3 * static_cast<std::size_t>(x1);
+
+    std::uint16_t* sums = scratch.columnSums.data();
+    std::fill(sums + from, sums + to, std::uint16_t{0});
+    for (int y = y0; y < y1; ++y) {  // at most 10 rows: 2550 fits 16 bits
+        const std::uint8_t* row = picture.row(y);
+        for (std::size_t i = from; i < to; ++i)
+            sums[i] = static_cast<std::uint16_t>(sums[i] + row[i]);
     }
-    mapBytes(picture, table);
+    int pivot = 127;
+    for (int j = 0; j < blocks; ++j) {
+        const int bx0 = x0 + 10 * j;
+        const int bx1 = std::min(picture.width(), bx0 + 10);
+        int sum = 0;  // R + G + B over the block
+        for (std::size_t i = 3 * static_cast<std::size_t>(bx0); i < 3 * static_cast<std::size_t>(bx1); ++i) {
+            sum += sums[i];
+        }
+        const int mean = sum / (3 * (bx1 - bx0) * (y1 - y0));
+        pivot = pivot + (mean - pivot) / 2;  // half way, truncating toward zero; stays in 0..255
+        std::fill(scratch.pivots.data() + 3 * bx0, scratch.pivots.data() + 3 * bx1,
+                  static_cast<std::int16_t>(pivot));
+    }
+    for (int y = y0; y < y1; ++y)
+        spread(picture.row(y) + from, scratch.pivots.data() + from, to - from, amount);
+    return !(pollBlocks && job.cancelRequested());
+}
+
+}  // namespace
+
+// c + ((255 - c) * amount) div 100 is c + ((c - 255) * -amount) div 100: the spread around 255.
+void Lighten(Bitmap& picture, int amount) {
+    spreadPicture(picture, 255, -static_cast<long long>(amount));
+}
+
+void PivotContrast(Bitmap& picture, int pivot, int amount) {
+    spreadPicture(picture, pivot, amount);
 }
 
 void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job) {
@@ -123,24 +182,27 @@ void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job) {
     if (height <= 0) return;
     const int a = saturatingAmount(amount);
 
-    auto row = [&](int y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const int b = p[0], g = p[1], r = p[2];
-            const int grey = (30 * r + 59 * g + 11 * b) / 300;  // a third of the weighted brightness
-            p[0] = clampByte(b + ((b - grey) * a) / 100);       // clamp to 0..255
-            p[1] = clampByte(g + ((g - grey) * a) / 100);
-            p[2] = clampByte(r + ((r - grey) * a) / 100);
+    // Each channel spreads around the pixel's grey level: the grey level goes into the pivot of its
+    // three bytes, and the row is spread in one pass.
+    auto rows = [&](int begin, int end) {
+        std::vector<std::int16_t> greys(picture.stride());
+        for (int y = begin; y < end; ++y) {
+            std::uint8_t* p = picture.row(y);
+            for (int x = 0; x < width; ++x) {
+                const int b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
+                // A third of the weighted brightness (0..85), so greys get lighter too.
+                const auto grey = static_cast<std::int16_t>((30 * r + 59 * g + 11 * b) / 300);
+                greys[3 * static_cast<std::size_t>(x)] = greys[3 * static_cast<std::size_t>(x) + 1] =
+                    greys[3 * static_cast<std::size_t>(x) + 2] = grey;
+            }
+            spread(p, greys.data(), picture.stride(), a);
         }
     };
     // The poll after row y - 1 (keep the interface alive unless the preview runs, then the cancel
     // test) decides whether row y is started.
     const int done = runGatedBands(
         height, gatedBandUnits(width), [&](int y) { return y == 0 || !job.keepAliveAndCheckCancel(); },
-        [&](int begin, int end, bool) {
-            for (int y = begin; y < end; ++y)
-                row(y);
-        });
+        [&](int begin, int end, bool) { rows(begin, end); });
     if (done == height) job.keepAliveUnlessPreview();  // the poll after the last row
 }
 
@@ -175,8 +237,9 @@ void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job) {
             rows1, gatedBandUnits(blockRowPixels),
             [&](int i) { return i == 0 || afterBlockRow(i - 1, rows1 - 1, 1); },
             [&](int begin, int end, bool) {
+                BlockScratch scratch(picture);
                 for (int i = begin; i < end; ++i)
-                    contrastBlockRow(picture, 10 * i, 0, cols1, half, job, false);
+                    contrastBlockRow(picture, scratch, 10 * i, 0, cols1, half, job, false);
             });
         if (done < rows1 || !afterBlockRow(rows1 - 1, rows1 - 1, 1)) return;
     }
@@ -193,6 +256,7 @@ void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job) {
             return i == 0 || afterBlockRow(i - 1, rows2 - 1, 2);
         },
         [&](int begin, int end, bool beforeStop) {
+            BlockScratch scratch(picture);
             for (int i = begin; i < end; ++i) {
                 // Block rows let through just before a poll said stop ran, in row order, before
                 // the cancel was seen: they finish as they would have.
@@ -201,7 +265,7 @@ void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job) {
                     stoppedInRow.store(true, std::memory_order_relaxed);
                     return;
                 }
-                if (!contrastBlockRow(picture, 10 * i + 5, 5, cols2, half, job, poll)) {
+                if (!contrastBlockRow(picture, scratch, 10 * i + 5, 5, cols2, half, job, poll)) {
                     stoppedInRow.store(true, std::memory_order_relaxed);
                     return;
                 }
