@@ -1,0 +1,154 @@
+// The generic operations on a 12-megapixel photo-like picture: tone operations, 3 x 3 filters,
+// scaling, turning and the paper texture. Each run starts from a fresh copy of the photo (the copy
+// is outside the timing), so in-place operations see photo content every time.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+#include "engine/finishing/paper_texture.h"
+#include "engine/geometry/geometry.h"
+#include "engine/neighbourhood/filters3x3.h"
+#include "engine/pixel/pixel_ops.h"
+
+namespace {
+
+using gr::Bitmap;
+
+// Sky-like gradients, a soft blob, hard-edged patches and sensor-like noise.
+const Bitmap& photo() {
+    static const Bitmap picture = [] {
+        const int width = 4000, height = 3000;
+        Bitmap p(width, height);
+        std::uint32_t noise = 77;
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* row = p.row(y);
+            for (int x = 0; x < width; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                const int n = static_cast<int>(noise >> 29) - 4;
+                const double u = x / static_cast<double>(width), v = y / static_cast<double>(height);
+                const double blob = std::exp(-((u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4)) * 12.0);
+                int blue = static_cast<int>(60 + 150 * (1 - v) + 40 * blob);
+                int green = static_cast<int>(80 + 90 * v + 60 * blob);
+                int red = static_cast<int>(50 + 60 * v + 140 * blob);
+                if ((x / 613 + y / 457) % 3 == 0) {
+                    blue -= 60;
+                    green -= 30;
+                }
+                row[3 * x] = gr::clampByte(blue + n);
+                row[3 * x + 1] = gr::clampByte(green + n);
+                row[3 * x + 2] = gr::clampByte(red + n);
+            }
+        }
+        return p;
+    }();
+    return picture;
+}
+
+// A grey paper texture of 256 x 256 with values around 128.
+const Bitmap& texture() {
+    static const Bitmap t = [] {
+        Bitmap p(256, 256);
+        std::uint32_t noise = 5;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                const auto v = static_cast<std::uint8_t>(96 + (noise >> 26));
+                p.row(y)[3 * x] = p.row(y)[3 * x + 1] = p.row(y)[3 * x + 2] = v;
+            }
+        }
+        return p;
+    }();
+    return t;
+}
+
+void setPixelCounters(benchmark::State& state, const Bitmap& picture) {
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(picture.width()) *
+                            picture.height());
+}
+
+// Runs an in-place operation on a fresh copy of the photo each iteration.
+void inPlace(benchmark::State& state, const std::function<void(Bitmap&)>& operation) {
+    Bitmap picture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        picture = photo();
+        state.ResumeTiming();
+        operation(picture);
+        benchmark::DoNotOptimize(picture.data());
+    }
+    setPixelCounters(state, photo());
+}
+
+void BM_Lighten(benchmark::State& state) {
+    inPlace(state, [](Bitmap& p) { gr::Lighten(p, 10); });
+}
+void BM_AdjustSaturation(benchmark::State& state) {
+    gr::JobContext job;
+    inPlace(state, [&](Bitmap& p) { gr::AdjustSaturation(p, 10, job); });
+}
+void BM_PivotContrast(benchmark::State& state) {
+    inPlace(state, [](Bitmap& p) { gr::PivotContrast(p, 127, 10); });
+}
+void BM_BlockContrast(benchmark::State& state) {
+    gr::JobContext job;
+    inPlace(state, [&](Bitmap& p) { gr::BlockContrast(p, 25, job); });
+}
+void BM_BoxBlur3x3(benchmark::State& state) {
+    inPlace(state, [](Bitmap& p) { gr::BoxBlur3x3(p); });
+}
+void BM_Soften3x3(benchmark::State& state) {
+    inPlace(state, [](Bitmap& p) { gr::Soften3x3(p); });
+}
+void BM_Sharpen3x3(benchmark::State& state) {
+    inPlace(state, [](Bitmap& p) { gr::Sharpen3x3(p); });
+}
+void BM_ApplyPaperTexture(benchmark::State& state) {
+    inPlace(state, [](Bitmap& p) { gr::ApplyPaperTexture(p, texture(), 128, gr::TextureIndex::LessOne); });
+}
+void BM_ApplyPaperTextureTablePath(benchmark::State& state) {
+    inPlace(state, [](Bitmap& p) { gr::ApplyPaperTexture(p, texture(), 5000, gr::TextureIndex::Full); });
+}
+
+// The pencil pipeline's forward turn: 4000 x 3000 by 40 degrees gives about 4991 x 4867.
+void BM_RotateImage40(benchmark::State& state) {
+    gr::JobContext job;
+    Bitmap turned;
+    for (auto _ : state) {
+        gr::RotateImage(photo(), turned, 40, job);
+        benchmark::DoNotOptimize(turned.data());
+    }
+    setPixelCounters(state, turned);
+}
+
+// Scaling the photo down (the frames' and the resize window's usual case) and up.
+void BM_ResampleBilinear(benchmark::State& state) {
+    Bitmap destination(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        gr::ResampleBilinear(photo(), destination);
+        benchmark::DoNotOptimize(destination.data());
+    }
+    setPixelCounters(state, destination);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Lighten)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AdjustSaturation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PivotContrast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlockContrast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxBlur3x3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Soften3x3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sharpen3x3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyPaperTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyPaperTextureTablePath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateImage40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResampleBilinear)
+    ->Args({2000, 1500})
+    ->Args({6000, 4500})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
