@@ -6,6 +6,15 @@
 #include <QToolButton>
 #include <algorithm>
 
+// The interface's pictures (":/ui/...") are compiled into the static interface library, whose
+// resource object no code refers to, so a linker would leave it out of the program and the tests.
+// Registering them from this file, which every window links, keeps them in. Outside any namespace,
+// as the registration macro requires.
+static void registerInterfacePictures() {
+    Q_INIT_RESOURCE(ui_pictures);
+}
+Q_CONSTRUCTOR_FUNCTION(registerInterfacePictures)
+
 namespace gr {
 
 TClickLabel::TClickLabel(QWidget* parent) : QLabel(parent) {}

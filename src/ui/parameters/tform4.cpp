@@ -70,6 +70,16 @@ QCheckBox* makeCheckBox(QWidget* parent, int left, int top) {
     return box;
 }
 
+// Arial, or the face with its metrics where Arial itself is not installed.
+QFont arialLike(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 void setLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
@@ -82,9 +92,9 @@ TForm4::TForm4()
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TForm4"));
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
+    // The layout is measured in pixels for a narrow 11-pixel sans-serif: wider faces would run the
+    // check box captions under the buttons beside them.
+    setFont(arialLike(11));
 
     buildMenu();
     buildControls();
@@ -226,8 +236,7 @@ void TForm4::buildControls() {
 
     Label3 = makeClickLabel(Client, 159, 406);
     Label3->resize(361, 16);
-    QFont link(QStringLiteral("Arial"));
-    link.setPixelSize(12);
+    QFont link = arialLike(12);
     link.setItalic(true);
     Label3->setFont(link);
     QPalette darkGrey = Label3->palette();
