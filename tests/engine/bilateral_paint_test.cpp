@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -96,6 +97,48 @@ TEST(BilateralPaint, DabsOnlyForPainting2WithPrecisionBelow255AndPicturesOf30Pix
     for (const Bitmap* picture : {&narrow, &low}) {
         EXPECT_EQ(test::firstDifference(paint(*picture, dsPainting3, 5), paint(*picture, dsPainting2, 0)),
                   "");
+    }
+}
+
+// The picture after `passes` merge passes (no finishing steps): the filter cancelled at the start of
+// the next pass. No dabs for painting 3, so zero passes gives the prepared picture.
+Bitmap afterPasses(const Bitmap& picture, int passes, int tolerance) {
+    const PaintingSetting setting{dsPainting3, tolerance, 5, 10, 127, true, false, 1};
+    return run(BilateralPaintFilter, picture, test::environmentFor(setting, picture, nullptr), passes)
+        .destination;
+}
+
+TEST(BilateralPaint, EvenPassesTileFromTheCornerOddPassesFromOneOneAndSmallPicturesHaveNoBlocks) {
+    for (const auto& [w, h] : {std::array<int, 2>{17, 12}, {16, 13}}) {
+        const Bitmap picture = test::photoLikePicture(w, h, 3);
+        const Bitmap prepared = afterPasses(picture, 0, 255);
+        const Bitmap once = afterPasses(picture, 1, 255);
+        const Bitmap twice = afterPasses(picture, 2, 255);
+        for (int pass = 0; pass < 2; ++pass) {
+            const Bitmap& before = pass == 0 ? prepared : once;
+            const Bitmap& after = pass == 0 ? once : twice;
+            const int q = pass % 2;
+            int changed = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* p = after.row(y) + 3 * x;
+                    if (std::equal(p, p + 3, before.row(y) + 3 * x)) continue;
+                    ++changed;
+                    // A changed pixel lies in a block of this pass and took its top-left pixel's new colour.
+                    const int c = (x - q) / 2, r = (y - q) / 2;
+                    ASSERT_TRUE(x >= q && y >= q && c <= w / 2 - 2 && r <= h / 2 - 2)
+                        << "pass " << pass << " changed (" << x << ", " << y << ") outside its blocks";
+                    const std::uint8_t* a = after.row(2 * r + q) + 3 * (2 * c + q);
+                    ASSERT_TRUE(std::equal(p, p + 3, a)) << "pass " << pass << " (" << x << ", " << y << ")";
+                }
+            }
+            EXPECT_GT(changed, w * h / 4) << "pass " << pass;
+        }
+    }
+    for (const auto& [w, h] : {std::array<int, 2>{3, 20}, {20, 3}}) {
+        const Bitmap picture = test::photoLikePicture(w, h, 3);
+        EXPECT_EQ(test::firstDifference(afterPasses(picture, 0, 255), afterPasses(picture, 3, 255)), "")
+            << w << "x" << h;
     }
 }
 
