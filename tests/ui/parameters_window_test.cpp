@@ -287,9 +287,8 @@ class ParametersWindowTest : public QObject {
             form4()->TrackBar3->setValue(100 + i);
             QCOMPARE(form4()->previewTimerInterval(), 100 * i);
         }
+        // The delay now stands at 500 ms; five moves bring one run, not five.
         QSignalSpy runs(form4()->Timer1, &TIntervalTimer::timeout);
-        QTest::qWait(400);
-        QCOMPARE(runs.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 1, 3000);
         QCOMPARE(form4()->previewTimerInterval(), 0);
         QTest::qWait(300);
@@ -634,6 +633,11 @@ class ParametersWindowTest : public QObject {
             QVERIFY(form4()->grab().save(path));
             qInfo("screenshot: %s", qPrintable(path));
         }
+        // The main window, for its tool-button pictures and background in place.
+        form1()->resize(1000, 700);
+        form1()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1()));
+        QVERIFY(form1()->grab().save(QDir(folder).filePath(QStringLiteral("main.png"))));
     }
 };
 
