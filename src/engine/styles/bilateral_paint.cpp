@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/parallel.h"
 #include "engine/core/pseudo_random.h"
@@ -57,19 +60,59 @@ constexpr std::uint32_t kM1 = RandomState::kMultiplier, kC1 = RandomState::kIncr
 constexpr std::uint32_t kM2 = kM1 * kM1, kC2 = kM1 * kC1 + kC1;
 constexpr std::uint32_t kM3 = kM2 * kM1, kC3 = kM1 * kC2 + kC1;
 
-// The blocks of one block row, whose A pixels are top[0], top[6], ... and C pixels bottom[0], ...
-// Returns the generator state after the row's draws.
+// Work arrays of one range of block rows, a few bytes longer than the 6 bytes per block a row needs,
+// so that a block's 8-byte stores may spill into the next block's bytes.
+struct MergeRowWork {
+    std::vector<std::uint8_t> across, down, diagonal;  // |B - A|, |C - A|, |D - A| at A's bytes
+    std::vector<std::uint8_t> colour;                  // the merged colour, at every byte of the block
+    std::vector<std::uint8_t> topTakes, bottomTakes;   // 0xFF at the bytes that take it
+
+    explicit MergeRowWork(int blockColumns) {
+        const std::size_t bytes = 6 * static_cast<std::size_t>(blockColumns) + 8;
+        for (auto* v : {&across, &down, &diagonal, &colour, &topTakes, &bottomTakes})
+            v->resize(bytes);
+    }
+};
+
+inline void storeBytes(std::uint8_t* at, std::uint64_t bytes) {
+    static_assert(std::endian::native == std::endian::little, "bytes are laid out lowest first");
+    std::memcpy(at, &bytes, sizeof bytes);
+}
+inline std::uint64_t repeated(int v0, int v1, int v2) {  // v0 v1 v2 v0 v1 v2, lowest byte first
+    const auto pixel = static_cast<std::uint64_t>(v0 | (v1 << 8) | (v2 << 16));
+    return pixel | (pixel << 24);
+}
+
+// The blocks of one block row, whose A and B pixels start at top[0], top[6], ... and C and D pixels
+// at bottom[0], bottom[6], ... Returns the generator state after the row's draws.
+//
+// In three sweeps: the channel differences of the whole row in plain byte loops (which vectorize), the
+// draws and averages block by block, then every byte replaced or kept by its block's decision in
+// another plain byte loop.
 std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockColumns, int tolerance,
-                            std::uint32_t state, const std::uint8_t* averages) {
-    for (int column = 0; column < blockColumns; ++column, top += 6, bottom += 6) {
-        const int a0 = top[0], a1 = top[1], a2 = top[2];
-        const int b0 = top[3], b1 = top[4], b2 = top[5];
-        const int c0 = bottom[0], c1 = bottom[1], c2 = bottom[2];
-        const int d0 = bottom[3], d1 = bottom[4], d2 = bottom[5];
+                            std::uint32_t state, const std::uint8_t* averages, MergeRowWork& work) {
+    const std::size_t length = 6 * static_cast<std::size_t>(blockColumns);
+    std::uint8_t* across = work.across.data();
+    std::uint8_t* down = work.down.data();
+    std::uint8_t* diagonal = work.diagonal.data();
+    for (std::size_t i = 0; i < length - 3; ++i) {  // B and D lie 3 bytes on
+        const std::uint8_t a = top[i];
+        const std::uint8_t b = top[i + 3];
+        const std::uint8_t c = bottom[i];
+        const std::uint8_t d = bottom[i + 3];
+        across[i] = static_cast<std::uint8_t>(b > a ? b - a : a - b);
+        down[i] = static_cast<std::uint8_t>(c > a ? c - a : a - c);
+        diagonal[i] = static_cast<std::uint8_t>(d > a ? d - a : a - d);
+    }
+
+    std::uint8_t* colour = work.colour.data();
+    std::uint8_t* topTakes = work.topTakes.data();
+    std::uint8_t* bottomTakes = work.bottomTakes.data();
+    for (std::size_t i = 0; i < length; i += 6) {
         // Colour distances to A: red (the third byte) counts double.
-        const int dB = std::max(2 * std::abs(b2 - a2), std::max(std::abs(b1 - a1), std::abs(b0 - a0)));
-        const int dC = std::max(2 * std::abs(c2 - a2), std::max(std::abs(c1 - a1), std::abs(c0 - a0)));
-        const int dD = std::max(2 * std::abs(d2 - a2), std::max(std::abs(d1 - a1), std::abs(d0 - a0)));
+        const int dB = std::max(2 * across[i + 2], std::max<int>(across[i + 1], across[i]));
+        const int dC = std::max(2 * down[i + 2], std::max<int>(down[i + 1], down[i]));
+        const int dD = std::max(2 * diagonal[i + 2], std::max<int>(diagonal[i + 1], diagonal[i]));
         const int m = std::max(dB, std::max(dC, dD));
         // A negative limit is drawn from as 2^32 + limit, as the generator defines. The three states
         // come straight from the block's first one, so the chain between blocks is one step long.
@@ -78,25 +121,28 @@ std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockCo
         const int joinC = drawFrom(state * kM2 + kC2, limit) > dC;
         const int joinD = drawFrom(state * kM3 + kC3, limit) > dD;
         state = state * kM3 + kC3;
-        // Without branches, since the joins are as random as the draws: a pixel that does not join is
-        // written back unchanged, and a block nobody joins averages A alone.
+        // Without branches, since the joins are as random as the draws: a block nobody joins averages
+        // A alone, and A always takes the average.
         const std::uint8_t* average = averages + (1 + joinB + joinC + joinD) * kSums;
-        const int maskB = -joinB, maskC = -joinC, maskD = -joinD;
-        const int v0 = average[a0 + (b0 & maskB) + (c0 & maskC) + (d0 & maskD)];
-        const int v1 = average[a1 + (b1 & maskB) + (c1 & maskC) + (d1 & maskD)];
-        const int v2 = average[a2 + (b2 & maskB) + (c2 & maskC) + (d2 & maskD)];
-        top[0] = static_cast<std::uint8_t>(v0);
-        top[1] = static_cast<std::uint8_t>(v1);
-        top[2] = static_cast<std::uint8_t>(v2);
-        top[3] = static_cast<std::uint8_t>((v0 & maskB) | (b0 & ~maskB));
-        top[4] = static_cast<std::uint8_t>((v1 & maskB) | (b1 & ~maskB));
-        top[5] = static_cast<std::uint8_t>((v2 & maskB) | (b2 & ~maskB));
-        bottom[0] = static_cast<std::uint8_t>((v0 & maskC) | (c0 & ~maskC));
-        bottom[1] = static_cast<std::uint8_t>((v1 & maskC) | (c1 & ~maskC));
-        bottom[2] = static_cast<std::uint8_t>((v2 & maskC) | (c2 & ~maskC));
-        bottom[3] = static_cast<std::uint8_t>((v0 & maskD) | (d0 & ~maskD));
-        bottom[4] = static_cast<std::uint8_t>((v1 & maskD) | (d1 & ~maskD));
-        bottom[5] = static_cast<std::uint8_t>((v2 & maskD) | (d2 & ~maskD));
+        const int maskB = -joinB, maskC = -joinC, maskD = -joinD;  // all bits set when joined
+        const std::uint8_t* a = top + i;
+        const std::uint8_t* c = bottom + i;
+        const int v0 = average[a[0] + (a[3] & maskB) + (c[0] & maskC) + (c[3] & maskD)];
+        const int v1 = average[a[1] + (a[4] & maskB) + (c[1] & maskC) + (c[4] & maskD)];
+        const int v2 = average[a[2] + (a[5] & maskB) + (c[2] & maskC) + (c[5] & maskD)];
+        storeBytes(colour + i, repeated(v0, v1, v2));
+        // A's bytes always take the colour; B's, C's and D's when they joined.
+        const std::uint64_t firstPixel = 0xFFFFFF, secondPixel = 0xFFFFFF000000;
+        const auto wide = [](int mask) {
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(mask));
+        };
+        storeBytes(topTakes + i, firstPixel | (secondPixel & wide(maskB)));
+        storeBytes(bottomTakes + i, (firstPixel & wide(maskC)) | (secondPixel & wide(maskD)));
+    }
+
+    for (std::size_t i = 0; i < length; ++i) {
+        top[i] = static_cast<std::uint8_t>((topTakes[i] & colour[i]) | (~topTakes[i] & top[i]));
+        bottom[i] = static_cast<std::uint8_t>((bottomTakes[i] & colour[i]) | (~bottomTakes[i] & bottom[i]));
     }
     return state;
 }
@@ -183,11 +229,12 @@ void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state) {
     parallelFor(
         blockRows,
         [&](int begin, int end) {
+            MergeRowWork work(blockColumns);
             std::uint32_t s =
                 RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(begin)).apply(passStart);
             for (int r = begin; r < end; ++r) {
                 s = mergeBlockRow(picture.row(2 * r + q) + 3 * q, picture.row(2 * r + q + 1) + 3 * q,
-                                  blockColumns, tolerance, s, averages);
+                                  blockColumns, tolerance, s, averages, work);
             }
         },
         4);
