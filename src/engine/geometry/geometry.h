@@ -10,7 +10,7 @@
 namespace gr {
 
 // a * b / c rounded to the nearest integer, halves away from zero, with a 64-bit product; -1 when c
-// is 0 (the value the platform routine this replaces gives for a zero divisor).
+// is 0 or the result does not fit 32 bits (what the platform routine this replaces gives then).
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 
 // Scales source to the destination's current size. Equal sizes copy exactly.
