@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/job_context.h"
+#include "engine/styles/drawing_resources.h"
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_pencil_ink.h"
 #include "support/test_pictures.h"
@@ -92,6 +93,22 @@ TEST(PenAndInkFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
                         << "setting " << i << ", picture " << kind << ", " << threads << " threads";
                 }
             }
+        }
+    }
+}
+
+TEST(PenAndInkFilter, MatchesTheReferenceWithTheProgramsOwnTilesAndTexture) {
+    const DrawingResources& resources = DrawingResources::builtin();
+    const Bitmap photo = test::photoLikePicture(241, 433, 92);
+    for (const Settings& s : {Settings{30, 110, 140, true, true, 1}, Settings{15, 60, 110, false, true, 0}}) {
+        const StyleEnvironment env = environment(s, &resources.inkTiles, &resources.paperTextures[7]);
+        JobContext referenceJob;
+        Bitmap referenceSource = photo;
+        Bitmap expected;
+        reference::PenAndInkFilter(referenceSource, expected, env, referenceJob);
+        for (int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            EXPECT_EQ(test::firstDifference(expected, runEngine(photo, env)), "") << threads << " threads";
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/job_context.h"
+#include "engine/styles/drawing_resources.h"
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_pencil_ink.h"
 #include "support/test_pictures.h"
@@ -98,6 +99,19 @@ TEST(PencilSketchFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
                 }
             }
         }
+    }
+}
+
+TEST(PencilSketchFilter, MatchesTheReferenceWithTheProgramsOwnStripAndTexture) {
+    const DrawingResources& resources = DrawingResources::builtin();
+    const Bitmap photo = test::photoLikePicture(263, 229, 91);
+    for (const Settings& s :
+         {Settings{35, 227, 100, 135, true, true, 1}, Settings{20, 100, 60, 90, true, true, 2}}) {
+        const StyleEnvironment env = environment(s, &resources.hatchingStrip, &resources.paperTextures[4]);
+        JobContext referenceJob;
+        Bitmap expected;
+        reference::PencilSketchFilter(photo, expected, env, referenceJob);
+        EXPECT_EQ(test::firstDifference(expected, runEngine(photo, env)), "");
     }
 }
 
