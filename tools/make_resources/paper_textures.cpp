@@ -142,7 +142,7 @@ Bitmap laidPaper() {
             std::abs(std::sin(std::numbers::pi * (y + 0.5 * fbm(x, y, 16, 1, 0.5, 102u)) / 4.0)), 1.5);
         const double chainPhase = (x + 1.2 * fbm(x, y, 8, 2, 0.5, 103u)) / 32.0;
         const double chain = std::exp(-std::pow((chainPhase - std::round(chainPhase)) * 32.0 / 1.6, 2.0));
-        return 0.7 * laid - 0.9 * chain + 0.15 * fbm(x, y, 64, 2, 0.5, 104u);
+        return 0.7 * laid - 0.45 * chain + 0.15 * fbm(x, y, 64, 2, 0.5, 104u);
     });
     return finish(combine(lit(relief), 1.0, mottling, 0.25), 0.75);
 }
@@ -266,8 +266,9 @@ Bitmap pastelHoneycomb() {
 }  // namespace
 
 std::vector<Bitmap> makePaperTextures() {
-    return {laidPaper(), watercolourGrain(), canvasWeave(),   roughCotton(),   recycledFibre(),
-            fineTooth(), twillLinen(),       mulberryPaper(), crumpledPaper(), pastelHoneycomb()};
+    // The first is the one a drawing gets unless the user picks another: a quiet drawing paper.
+    return {fineTooth(),     watercolourGrain(), laidPaper(),     canvasWeave(),   roughCotton(),
+            recycledFibre(), twillLinen(),       mulberryPaper(), crumpledPaper(), pastelHoneycomb()};
 }
 
 }  // namespace gr::tools
