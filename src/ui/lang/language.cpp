@@ -204,7 +204,8 @@ QString dialogNameFilter(const QString& descriptionAndPatterns) {
 }
 
 QString productWebAddress() {
-    const QSettings settings;
+    // Read, never written: the program stores no settings of its own.
+    const QSettings settings(QStringLiteral("Graphitorium"), QStringLiteral("Graphitorium"));
     return settings.value(QStringLiteral("ProductWebAddress"), QString::fromLatin1(kDefaultProductWebAddress))
         .toString();
 }

@@ -41,8 +41,9 @@ SliderCaptions sliderCaptions(Language language, int style);
 // user still sees one list of patterns.
 QString dialogNameFilter(const QString& descriptionAndPatterns);
 
-// The product's web page (a setting, "ProductWebAddress" in the program's settings file, with a
-// default) and the name of its site as the link labels show it.
+// The product's web page (a setting: "ProductWebAddress" in the settings file of organisation and
+// application "Graphitorium", ~/.config/Graphitorium/Graphitorium.conf on Linux, with a default) and
+// the name of its site as the link labels show it.
 QString productWebAddress();
 QString productWebSiteName();
 
