@@ -72,55 +72,66 @@ gr::StyleEnvironment environment(int style, int t1, int t2, int t5, int t3) {
     return env;
 }
 
+// Each run starts from fresh copies of the photo, made outside the timing, as the pipelines hand the
+// filters copies they own.
 void BM_RecursivePaint(benchmark::State& state) {
     const auto env = environment(gr::dsPainting1, 40, 230, static_cast<int>(state.range(0)), 170);
     for (auto _ : state) {
+        state.PauseTiming();
         Bitmap source = photo();
-        Bitmap destination;
+        Bitmap destination = photo();
+        state.ResumeTiming();
         gr::JobContext job;
         gr::RecursivePaintFilter(source, destination, env, job);
         benchmark::DoNotOptimize(destination.data());
     }
 }
-BENCHMARK(BM_RecursivePaint)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// 20: the style's preset, 21 smoothing passes.
+BENCHMARK(BM_RecursivePaint)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_BilateralPaint(benchmark::State& state) {
     const auto env = environment(gr::dsPainting2, 50, static_cast<int>(state.range(0)), 30, 127);
     for (auto _ : state) {
+        state.PauseTiming();
         Bitmap source = photo();
-        Bitmap destination;
+        Bitmap destination = photo();
+        state.ResumeTiming();
         gr::JobContext job;
         gr::BilateralPaintFilter(source, destination, env, job);
         benchmark::DoNotOptimize(destination.data());
     }
 }
-// 255: the style's preset, no dabs; 150: 1.4 million dabs of up to 6 x 7 pixels.
-BENCHMARK(BM_BilateralPaint)->Arg(255)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// 255: the style's preset, no dabs, 31 merge passes; 150: also 1.4 million dabs of up to 8 x 9 pixels.
+BENCHMARK(BM_BilateralPaint)->Arg(255)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_MedianFilter(benchmark::State& state) {
     const auto env = environment(gr::dsPainting3, 50, static_cast<int>(state.range(0)), 30, 127);
     for (auto _ : state) {
-        Bitmap destination(photo().width(), photo().height());
+        state.PauseTiming();
+        Bitmap destination = photo();
+        state.ResumeTiming();
         gr::JobContext job;
         gr::MedianFilter(photo(), destination, 7, env, job);
         benchmark::DoNotOptimize(destination.data());
     }
 }
-// Window sizes 6 (the style's preset), 7 and 11.
+// Windows of 6 x 6 (the style's preset), 7 x 7 and 11 x 11.
 BENCHMARK(BM_MedianFilter)
     ->Arg(5)
     ->Arg(6)
     ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(3);
 
-// Painting 3 as its pipeline runs it: median, two sharpenings, the bilateral filter.
+// Painting 3's filters as its pipeline runs them: median, two sharpenings, the bilateral filter.
 void BM_Painting3Filters(benchmark::State& state) {
     const auto env = environment(gr::dsPainting3, 50, 5, 30, 127);
     for (auto _ : state) {
+        state.PauseTiming();
         Bitmap a = photo();
         Bitmap b = photo();
+        state.ResumeTiming();
         gr::JobContext job;
         gr::MedianFilter(a, b, 7, env, job);
         gr::Sharpen3x3(b);
@@ -129,6 +140,6 @@ void BM_Painting3Filters(benchmark::State& state) {
         benchmark::DoNotOptimize(a.data());
     }
 }
-BENCHMARK(BM_Painting3Filters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Painting3Filters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -6,9 +6,9 @@
 // and left read repeated first rows and columns and windows near the right and bottom read white.
 //
 // The padded picture is never held whole: each range of rows builds the padded rows it reads in a
-// small ring. A row of windows keeps one 256-bin histogram per channel, sliding it one column at a time and
-// moving the answer from the previous one (it rarely moves far on a photo) instead of rebuilding the
-// histogram for every window. Rows are independent and computed in parallel.
+// small ring. A row of windows keeps one 256-bin histogram per channel, slides it one column at a
+// time and moves the answer on from the previous window's (it rarely moves far on a photo) instead of
+// rebuilding the histogram for every window. Rows are independent and computed in parallel.
 
 #include <algorithm>
 #include <array>
