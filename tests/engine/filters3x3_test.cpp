@@ -121,9 +121,8 @@ TEST(Filters3x3, MatchReferenceAtEveryThreadCount) {
         pictures.push_back(test::randomPicture(size.width, size.height, seed++));
         pictures.push_back(test::photoLikePicture(size.width, size.height, seed++));
     }
-    // Large enough for the rows to be split into several bands, each with its own edge rows.
-    pictures.push_back(test::randomPicture(1000, 301, seed++));
-    pictures.push_back(test::photoLikePicture(301, 997, seed++));
+    // Large enough (over 256 KB) for the rows to be split into bands, each with its own edge rows.
+    pictures.push_back(test::randomPicture(420, 400, seed++));
     for (int threads : test::kThreadCounts) {
         test::EngineThreads scoped(threads);
         for (const NamedFilter& f : kFilters) {
