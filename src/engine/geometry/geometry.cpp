@@ -39,6 +39,46 @@ inline int nearestInt(double v) {
 #endif
 }
 
+// (g - 1) div 2 + half, truncating toward zero: a doubled position back to a pixel index.
+inline int pixelIndex(int g, int half) {
+    return (g - 1) / 2 + half;
+}
+
+// The source column and row of every destination column of one row: the rounded doubled positions
+// xp * c - yp * s and xp * s + yp * c (xp * c, xp * s per column and yp * s, yp * c per row already
+// formed as doubles), brought back to pixel indices.
+void sourcePositions(const double* cosTerms, const double* sinTerms, int count, double ys, double yc, int hw,
+                     int hh, int* sxs, int* sys) {
+    int k = 0;
+#if defined(__SSE2__)
+    // Two doubles per instruction; the conversion rounds like nearestInt (the current rounding mode).
+    const __m128d vys = _mm_set1_pd(ys);
+    const __m128d vyc = _mm_set1_pd(yc);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i vhw = _mm_set1_epi32(hw);
+    const __m128i vhh = _mm_set1_epi32(hh);
+    const auto index = [&](__m128i g, __m128i half) {
+        const __m128i t = _mm_sub_epi32(g, one);
+        const __m128i towardZero = _mm_add_epi32(t, _mm_srli_epi32(t, 31));  // +1 for negatives
+        return _mm_add_epi32(_mm_srai_epi32(towardZero, 1), half);
+    };
+    for (; k + 4 <= count; k += 4) {
+        const __m128i gx =
+            _mm_unpacklo_epi64(_mm_cvtpd_epi32(_mm_sub_pd(_mm_loadu_pd(cosTerms + k), vys)),
+                               _mm_cvtpd_epi32(_mm_sub_pd(_mm_loadu_pd(cosTerms + k + 2), vys)));
+        const __m128i gy =
+            _mm_unpacklo_epi64(_mm_cvtpd_epi32(_mm_add_pd(_mm_loadu_pd(sinTerms + k), vyc)),
+                               _mm_cvtpd_epi32(_mm_add_pd(_mm_loadu_pd(sinTerms + k + 2), vyc)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sxs + k), index(gx, vhw));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sys + k), index(gy, vhh));
+    }
+#endif
+    for (; k < count; ++k) {
+        sxs[k] = pixelIndex(nearestInt(cosTerms[k] - ys), hw);
+        sys[k] = pixelIndex(nearestInt(sinTerms[k] + yc), hh);
+    }
+}
+
 struct TurnedSize {
     long long fullWidth;
     long long fullHeight;
@@ -206,13 +246,8 @@ void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const J
             const auto yp = static_cast<double>(2 * (r - oy - hh) + 1);
             const double ys = yp * s;
             const double yc = yp * c;
-            // Rounded doubled positions back to pixel indices: (g - 1) div 2, truncating toward zero.
-            for (int k = 0; k < outWidth; ++k) {
-                const int gx = nearestInt(columnCos[static_cast<std::size_t>(k)] - ys);
-                const int gy = nearestInt(columnSin[static_cast<std::size_t>(k)] + yc);
-                sxs[static_cast<std::size_t>(k)] = (gx - 1) / 2 + hw;
-                sys[static_cast<std::size_t>(k)] = (gy - 1) / 2 + hh;
-            }
+            sourcePositions(columnCos.data(), columnSin.data(), outWidth, ys, yc, hw, hh, sxs.data(),
+                            sys.data());
             std::uint8_t* out = destination.row(r);
             for (int k = 0; k < outWidth; ++k, out += 3) {
                 const int sx = sxs[static_cast<std::size_t>(k)];
