@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/parallel.h"
 #include "engine/geometry/geometry.h"
@@ -230,36 +231,39 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
 
     Bitmap canvas(sw + b, sh + b);
     const int m = b / 2;  // an odd margin leaves the extra pixel on the right and at the bottom
-    const std::uint8_t fillBlue = static_cast<std::uint8_t>(colourBlue(settings.fillColour));
-    const std::uint8_t fillGreen = static_cast<std::uint8_t>(colourGreen(settings.fillColour));
-    const std::uint8_t fillRed = static_cast<std::uint8_t>(colourRed(settings.fillColour));
+    // One row of fill colour, copied into the margins of every canvas row.
+    std::vector<std::uint8_t> fillRow(canvas.stride());
+    for (std::size_t i = 0; i < fillRow.size(); i += Bitmap::kChannels) {
+        fillRow[i] = static_cast<std::uint8_t>(colourBlue(settings.fillColour));
+        fillRow[i + 1] = static_cast<std::uint8_t>(colourGreen(settings.fillColour));
+        fillRow[i + 2] = static_cast<std::uint8_t>(colourRed(settings.fillColour));
+    }
     const int cutX = rw / 2 - sw / 2, cutY = rh / 2 - sh / 2;
+    // The cut's columns on the canvas, clipped to the result: a result smaller than the source leaves
+    // fill colour where it does not reach.
+    int fromX = cutX, toX = m, spanWidth = sw;
+    if (fromX < 0) {
+        toX -= fromX;
+        spanWidth += fromX;
+        fromX = 0;
+    }
+    spanWidth = std::max(0, std::min(spanWidth, rw - fromX));
+    const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * Bitmap::kChannels; };
     parallelFor(
         canvas.height(),
         [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
                 std::uint8_t* row = canvas.row(y);
-                for (int x = 0; x < canvas.width(); ++x) {
-                    row[3 * x] = fillBlue;
-                    row[3 * x + 1] = fillGreen;
-                    row[3 * x + 2] = fillRed;
-                }
-                // The cut, one row at a time, clipped to the result: a result smaller than the source
-                // leaves fill colour where it does not reach.
                 const int ry = cutY + (y - m);
-                if (y < m || y >= m + sh || ry < 0 || ry >= rh) continue;
-                int x0 = cutX, dx = m, w = sw;
-                if (x0 < 0) {
-                    dx -= x0;
-                    w += x0;
-                    x0 = 0;
+                const bool inCut = y >= m && y < m + sh && ry >= 0 && ry < rh && spanWidth > 0;
+                if (!inCut) {
+                    std::memcpy(row, fillRow.data(), fillRow.size());
+                    continue;
                 }
-                w = std::min(w, rw - x0);
-                if (w > 0) {
-                    std::memcpy(row + static_cast<std::size_t>(dx) * Bitmap::kChannels,
-                                cutFrom.row(ry) + static_cast<std::size_t>(x0) * Bitmap::kChannels,
-                                static_cast<std::size_t>(w) * Bitmap::kChannels);
-                }
+                std::memcpy(row, fillRow.data(), bytes(toX));
+                std::memcpy(row + bytes(toX), cutFrom.row(ry) + bytes(fromX), bytes(spanWidth));
+                std::memcpy(row + bytes(toX + spanWidth), fillRow.data(),
+                            bytes(canvas.width() - toX - spanWidth));
             }
         },
         16);

@@ -51,7 +51,10 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
 
     const FrameSettings frame = frameSettingsOf(settings);
     const bool realistic = frame.on && frame.style == fsRealistic;
-    if (realistic && settings.framePicture) {
+    if (!frame.on && result.width() == photo.width() && result.height() == photo.height()) {
+        // Without a frame the step cuts the whole result out of itself: nothing to copy.
+        drawing.picture = std::move(result);
+    } else if (realistic && settings.framePicture) {
         // Only the chosen frame is read, so only its slot holds the user's picture.
         FramePictures frames;
         const int number = frame.frameNumber >= 1 && frame.frameNumber <= static_cast<int>(frames.size())

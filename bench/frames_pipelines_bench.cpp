@@ -1,0 +1,85 @@
+// The frame step and the whole drawing pipelines on a 12-megapixel photo-like picture, with the
+// built-in drawing pictures: what a user waits for after pressing the start button.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
+#include "engine/frames/frame_step.h"
+#include "engine/pipelines/drawing.h"
+#include "engine/pipelines/pipelines.h"
+#include "engine/styles/drawing_resources.h"
+
+namespace {
+
+using gr::Bitmap;
+
+const Bitmap& photo() {
+    static const Bitmap picture = [] {
+        const int width = 4000, height = 3000;
+        Bitmap p(width, height);
+        std::uint32_t noise = 77;
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* row = p.row(y);
+            for (int x = 0; x < width; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                const int n = static_cast<int>(noise >> 29) - 4;
+                const double u = x / static_cast<double>(width), v = y / static_cast<double>(height);
+                const double shade = 0.5 + 0.35 * std::sin(5.0 * u + 3.0 * v) * std::cos(4.0 * v);
+                int blue = static_cast<int>(50 + 160 * shade);
+                int green = static_cast<int>(70 + 110 * shade);
+                int red = static_cast<int>(80 + 110 * (1 - shade));
+                if ((x / 700 + y / 500) % 3 == 0) {
+                    blue -= 40;
+                    red += 35;
+                }
+                row[3 * x] = gr::clampByte(blue + n);
+                row[3 * x + 1] = gr::clampByte(green + n);
+                row[3 * x + 2] = gr::clampByte(red + n);
+            }
+        }
+        return p;
+    }();
+    return picture;
+}
+
+void setPixelCounters(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(photo().width()) *
+                            photo().height());
+}
+
+// Arg: 0 frame off, 1 solid, 2 lined, 3 realistic (margin 150, frame 1).
+void BM_ApplyFrame(benchmark::State& state) {
+    const gr::DrawingResources& resources = gr::DrawingResources::builtin();
+    gr::FrameSettings settings;
+    settings.on = state.range(0) != 0;
+    settings.style = state.range(0) == 2 ? gr::fsLined : state.range(0) == 3 ? gr::fsRealistic : gr::fsSolid;
+    for (auto _ : state) {
+        Bitmap framed =
+            gr::ApplyFrame(photo(), photo().width(), photo().height(), settings, resources.framePictures);
+        benchmark::DoNotOptimize(framed.data());
+    }
+    setPixelCounters(state);
+}
+BENCHMARK(BM_ApplyFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg: the style. Start-up settings of each style.
+void BM_DrawingPipeline(benchmark::State& state) {
+    const gr::DrawingResources& resources = gr::DrawingResources::builtin();
+    gr::DrawingSettings settings;
+    settings.parameters = gr::defaultParameters(static_cast<int>(state.range(0)));
+    const gr::StyleEnvironment env =
+        gr::styleEnvironmentOf(settings, resources, photo().width(), photo().height());
+    for (auto _ : state) {
+        gr::JobContext job;
+        Bitmap drawing = gr::runDrawingPipeline(photo(), env, job);
+        benchmark::DoNotOptimize(drawing.data());
+    }
+    setPixelCounters(state);
+}
+BENCHMARK(BM_DrawingPipeline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
