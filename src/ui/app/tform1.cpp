@@ -8,10 +8,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "engine/codecs/picture_file.h"
@@ -111,13 +111,13 @@ TForm1::TForm1() : QMainWindow(nullptr) {
 }
 
 TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
     waitForJob();
 }
 
 void TForm1::FormCreate() {
-    // Escape reaches the window whichever control has the focus (the key preview).
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { FormKeyPress(27); });
+    // Key preview: the window sees every key meant for any of its controls first.
+    qApp->installEventFilter(this);
 
     const QCursor hand(QPixmap(QStringLiteral(":/ui/hand.png")));
     Image1->setCursor(hand);
@@ -367,7 +367,13 @@ void TForm1::showMenu(QMenuBar* menu) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Client && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (control && control->window() == this) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) FormKeyPress(27);
+        }
+    } else if (watched == Client && event->type() == QEvent::Resize) {
         FormResize();
     } else if (watched == ScrollBox1) {
         switch (event->type()) {

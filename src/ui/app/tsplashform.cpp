@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 
 namespace gr {
 
@@ -32,9 +33,11 @@ void TSplashForm::paintEvent(QPaintEvent*) {
     font.setPointSize(8);
     painter.setFont(font);
     painter.setPen(Qt::red);
-    // Placed by its top-left corner, as a label is.
-    painter.drawText(QRect(322, 98, width() - 322, height() - 98), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("Version 1.7"));
+    // At (322, 98), or further left where the font standing in for Tahoma is wider: the text ends
+    // inside the frame rather than being cut by it.
+    const QString version = QStringLiteral("Version 1.7");
+    const int left = std::min(322, width() - 5 - painter.fontMetrics().horizontalAdvance(version));
+    painter.drawText(QPoint(left, 98 + painter.fontMetrics().ascent()), version);
 }
 
 void TSplashForm::fadeOut(int stepMs) {
