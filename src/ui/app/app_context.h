@@ -18,7 +18,6 @@ struct AppContext {
     Language language = Language::English;
 
     bool batchWindowVisible() const { return false; /* the batch window comes later */ }
-    bool textWindowVisible() const { return false; /* the text window comes later */ }
 
     // Creates the windows in the program's order (main window first) and registers them here.
     void createWindows();

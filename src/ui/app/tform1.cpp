@@ -104,7 +104,7 @@ TForm1::TForm1() : QMainWindow(nullptr) {
             Qt::QueuedConnection);
     });
     connect(&jobWatcher_, &QFutureWatcher<TJobOutcome>::finished, this,
-            [this] { Finalize(jobWatcher_.result()); });
+            [this] { Finalize(jobWatcher_.future().takeResult()); });
 
     FormCreate();
     retranslate(language_);

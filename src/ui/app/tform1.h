@@ -27,6 +27,7 @@ namespace gr {
 // What a drawing job hands back to the window.
 struct TJobOutcome {
     Bitmap result;           // the framed drawing (normal path only)
+    QImage shown;            // the same, ready for the screen: converted off the interface thread
     bool drawn = false;      // a style was selected and its pipeline ran
     bool cancelled = false;  // the cancel flag was set when the pipeline returned
     std::string error;       // a failure inside the job, for the message box
@@ -207,6 +208,7 @@ class TForm1 : public QMainWindow {
     // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
     void setSourceAndResult(Bitmap picture);
     void setResult(Bitmap picture);
+    void setResult(Bitmap picture, QImage shown);
     void setSizeFieldsFromSource();
     // Reads a picture file by its extension: .jpg, .jpeg and .bmp through the engine's codecs, others
     // (when allowed) through Qt's image readers. Shows the error and returns false on failure.

@@ -81,13 +81,17 @@ void TForm1::startJob() {
                 // The frame step of the finishing pass; it neither polls nor reports.
                 outcome.result = ApplyFrame(outcome.result, source->width(), source->height(), frame,
                                             resources.framePictures);
+                outcome.shown = toDisplayImage(outcome.result);
             }
         } catch (const std::bad_alloc&) {
             outcome.error = "not enough memory for this drawing";
         } catch (const std::exception& e) {
             outcome.error = e.what();
         }
-        if (!outcome.error.empty() || outcome.cancelled) outcome.result = Bitmap();
+        if (!outcome.error.empty() || outcome.cancelled) {
+            outcome.result = Bitmap();
+            outcome.shown = QImage();
+        }
         return outcome;
     }));
 }
@@ -120,7 +124,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
     }
 
     try {
-        setResult(std::move(outcome.result));
+        setResult(std::move(outcome.result), std::move(outcome.shown));
     } catch (const std::bad_alloc&) {
         setResult(*source_);
     }

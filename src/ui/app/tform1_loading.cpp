@@ -64,8 +64,13 @@ void TForm1::setSourceAndResult(Bitmap picture) {
 }
 
 void TForm1::setResult(Bitmap picture) {
+    QImage shown = toDisplayImage(picture);
+    setResult(std::move(picture), std::move(shown));
+}
+
+void TForm1::setResult(Bitmap picture, QImage shown) {
     result_ = std::move(picture);
-    Image2->setPicture(toDisplayImage(result_));
+    Image2->setPicture(std::move(shown));
 }
 
 void TForm1::setSizeFieldsFromSource() {
@@ -85,6 +90,8 @@ void TForm1::Openpicture1Click() {
     naturalSize();
     OpenPictureDialog1->setNameFilter(
         dialogNameFilter(caption(language_, "TForm1.OpenPictureDialog1.Filter")));
+    // The dialog's file name is the current picture file.
+    if (!currentFileName_.isEmpty()) OpenPictureDialog1->selectFile(currentFileName_);
     if (OpenPictureDialog1->exec() == QDialog::Accepted && !OpenPictureDialog1->selectedFiles().isEmpty()) {
         const QString path = OpenPictureDialog1->selectedFiles().first();
         Bitmap picture;

@@ -237,6 +237,8 @@ void TForm1::fullScreenPreview(TImage* image, const Bitmap& picture) {
     QScreen* screen = form7->screen() ? form7->screen() : QGuiApplication::primaryScreen();
     const QRect desktop = screen->geometry();
     form7->setGeometry(desktop);
+    // Full-screen as well, so that window managers put it above their panels.
+    form7->setWindowState(Qt::WindowFullScreen);
     const ViewRect place = fullScreenPlacement(desktop.width(), desktop.height(), image->width(),
                                                image->height(), desktop.width(), desktop.height());
     QImage shown;
