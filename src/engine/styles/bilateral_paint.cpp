@@ -34,43 +34,51 @@ inline std::int32_t drawFrom(std::uint32_t state, std::uint32_t range) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>((std::uint64_t{state} * range) >> 32));
 }
 
-// The merged value of n pixels whose channel sum is s: s div n, plus one when the remainder is above
-// n div 2 (nearest, halves down). Tabled for n = 1 (the pixel itself) to 4 and every sum up to 4 x 255.
-constexpr int kSums = 4 * 255 + 1;
-struct MergeAverages {
-    std::array<std::uint8_t, 5 * kSums> value{};
-    MergeAverages() {
-        for (int n = 1; n <= 4; ++n) {
-            for (int s = 0; s <= n * 255; ++s) {
-                int average = s / n;
-                if (s % n > n / 2) ++average;
-                value[n * kSums + s] =
-                    static_cast<std::uint8_t>(std::min(average, 255));  // never above anyway
+// The merged value of n pixels (1 to 4) whose channel sum is s: s div n, plus one when the remainder
+// is above n div 2 (nearest, halves down). That is (s + 1) div n for n = 3 and 4 and s div n for
+// n = 1 and 2, and the division is a multiply by 4096 / n (rounded up) keeping the high 16 bits,
+// exact for every sum of up to four bytes: 16-bit arithmetic that plain byte loops vectorize.
+constexpr std::uint16_t reciprocal(int n) {
+    return n == 1 ? 4096 : n == 2 ? 2048 : n == 3 ? 1366 : 1024;
+}
+constexpr std::uint16_t mergedValue(std::uint16_t sum, std::uint16_t reciprocalOfN) {
+    const auto rounded = static_cast<std::uint16_t>((sum + (reciprocalOfN < 2048 ? 1 : 0)) << 4);
+    return static_cast<std::uint16_t>((std::uint32_t{rounded} * reciprocalOfN) >> 16);
+}
+constexpr bool mergedValuesAreExact() {
+    for (int n = 1; n <= 4; ++n) {
+        for (int sum = 0; sum <= n * 255; ++sum) {
+            const int expected = sum / n + (sum % n > n / 2 ? 1 : 0);
+            if (mergedValue(static_cast<std::uint16_t>(sum), reciprocal(n)) != expected || expected > 255) {
+                return false;
             }
         }
     }
-};
-const MergeAverages& mergeAverages() {
-    static const MergeAverages table;
-    return table;
+    return true;
 }
+static_assert(mergedValuesAreExact());
 
 // The generator's state one, two and three steps on, as affine maps of the state.
 constexpr std::uint32_t kM1 = RandomState::kMultiplier, kC1 = RandomState::kIncrement;
 constexpr std::uint32_t kM2 = kM1 * kM1, kC2 = kM1 * kC1 + kC1;
 constexpr std::uint32_t kM3 = kM2 * kM1, kC3 = kM1 * kC2 + kC1;
 
-// Work arrays of one range of block rows, a few bytes longer than the 6 bytes per block a row needs,
-// so that a block's 8-byte stores may spill into the next block's bytes.
+// Work arrays of one range of block rows. They run a few bytes past the 6 bytes per block of a row:
+// a block's 8-byte stores spill into the next block's bytes, and the byte loops read 3 bytes on.
 struct MergeRowWork {
     std::vector<std::uint8_t> across, down, diagonal;  // |B - A|, |C - A|, |D - A| at A's bytes
-    std::vector<std::uint8_t> colour;                  // the merged colour, at every byte of the block
-    std::vector<std::uint8_t> topTakes, bottomTakes;   // 0xFF at the bytes that take it
+    std::vector<std::uint8_t> topTakes, bottomTakes;   // 0xFF at the bytes that take the merged colour
+    std::vector<std::uint16_t> reciprocals;            // reciprocal(n) of the block, at A's bytes
+    std::vector<std::uint8_t> merged;                  // the merged colour at A's bytes, after 3 bytes
+    std::vector<std::uint8_t> firstOfPair;             // 0xFF at the bytes of A and C
 
     explicit MergeRowWork(int blockColumns) {
         const std::size_t bytes = 6 * static_cast<std::size_t>(blockColumns) + 8;
-        for (auto* v : {&across, &down, &diagonal, &colour, &topTakes, &bottomTakes})
+        for (auto* v : {&across, &down, &diagonal, &topTakes, &bottomTakes, &merged, &firstOfPair})
             v->resize(bytes);
+        reciprocals.resize(bytes);
+        for (std::size_t i = 0; i < bytes; ++i)
+            firstOfPair[i] = i % 6 < 3 ? 0xFF : 0;
     }
 };
 
@@ -78,19 +86,15 @@ inline void storeBytes(std::uint8_t* at, std::uint64_t bytes) {
     static_assert(std::endian::native == std::endian::little, "bytes are laid out lowest first");
     std::memcpy(at, &bytes, sizeof bytes);
 }
-inline std::uint64_t repeated(int v0, int v1, int v2) {  // v0 v1 v2 v0 v1 v2, lowest byte first
-    const auto pixel = static_cast<std::uint64_t>(v0 | (v1 << 8) | (v2 << 16));
-    return pixel | (pixel << 24);
-}
 
 // The blocks of one block row, whose A and B pixels start at top[0], top[6], ... and C and D pixels
 // at bottom[0], bottom[6], ... Returns the generator state after the row's draws.
 //
-// In three sweeps: the channel differences of the whole row in plain byte loops (which vectorize), the
-// draws and averages block by block, then every byte replaced or kept by its block's decision in
-// another plain byte loop.
+// Only the decisions go block by block (the draws are a chain); the channel differences before them
+// and the sums, averages and replacements after them run in plain byte loops over the whole row,
+// which vectorize. Those loops also compute values at bytes that are not A's; they are never used.
 std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockColumns, int tolerance,
-                            std::uint32_t state, const std::uint8_t* averages, MergeRowWork& work) {
+                            std::uint32_t state, MergeRowWork& work) {
     const std::size_t length = 6 * static_cast<std::size_t>(blockColumns);
     std::uint8_t* across = work.across.data();
     std::uint8_t* down = work.down.data();
@@ -105,9 +109,9 @@ std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockCo
         diagonal[i] = static_cast<std::uint8_t>(d > a ? d - a : a - d);
     }
 
-    std::uint8_t* colour = work.colour.data();
     std::uint8_t* topTakes = work.topTakes.data();
     std::uint8_t* bottomTakes = work.bottomTakes.data();
+    std::uint16_t* reciprocals = work.reciprocals.data();
     for (std::size_t i = 0; i < length; i += 6) {
         // Colour distances to A: red (the third byte) counts double.
         const int dB = std::max(2 * across[i + 2], std::max<int>(across[i + 1], across[i]));
@@ -117,32 +121,34 @@ std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockCo
         // A negative limit is drawn from as 2^32 + limit, as the generator defines. The three states
         // come straight from the block's first one, so the chain between blocks is one step long.
         const auto limit = static_cast<std::uint32_t>(tolerance - m / 8);
-        const int joinB = drawFrom(state * kM1 + kC1, limit) > dB;
-        const int joinC = drawFrom(state * kM2 + kC2, limit) > dC;
-        const int joinD = drawFrom(state * kM3 + kC3, limit) > dD;
+        const std::uint64_t joinB = drawFrom(state * kM1 + kC1, limit) > dB;
+        const std::uint64_t joinC = drawFrom(state * kM2 + kC2, limit) > dC;
+        const std::uint64_t joinD = drawFrom(state * kM3 + kC3, limit) > dD;
         state = state * kM3 + kC3;
-        // Without branches, since the joins are as random as the draws: a block nobody joins averages
-        // A alone, and A always takes the average.
-        const std::uint8_t* average = averages + (1 + joinB + joinC + joinD) * kSums;
-        const int maskB = -joinB, maskC = -joinC, maskD = -joinD;  // all bits set when joined
-        const std::uint8_t* a = top + i;
-        const std::uint8_t* c = bottom + i;
-        const int v0 = average[a[0] + (a[3] & maskB) + (c[0] & maskC) + (c[3] & maskD)];
-        const int v1 = average[a[1] + (a[4] & maskB) + (c[1] & maskC) + (c[4] & maskD)];
-        const int v2 = average[a[2] + (a[5] & maskB) + (c[2] & maskC) + (c[5] & maskD)];
-        storeBytes(colour + i, repeated(v0, v1, v2));
-        // A's bytes always take the colour; B's, C's and D's when they joined.
+        // A's bytes always take the merged colour (A's own when nobody joins); B's, C's and D's when
+        // they joined. Without branches: the joins are as random as the draws.
         const std::uint64_t firstPixel = 0xFFFFFF, secondPixel = 0xFFFFFF000000;
-        const auto wide = [](int mask) {
-            return static_cast<std::uint64_t>(static_cast<std::int64_t>(mask));
-        };
-        storeBytes(topTakes + i, firstPixel | (secondPixel & wide(maskB)));
-        storeBytes(bottomTakes + i, (firstPixel & wide(maskC)) | (secondPixel & wide(maskD)));
+        storeBytes(topTakes + i, firstPixel | (secondPixel & (0 - joinB)));
+        storeBytes(bottomTakes + i, (firstPixel & (0 - joinC)) | (secondPixel & (0 - joinD)));
+        const std::uint64_t r = reciprocal(static_cast<int>(1 + joinB + joinC + joinD));
+        storeBytes(reinterpret_cast<std::uint8_t*>(reciprocals + i), r * 0x0001000100010001u);  // 4 copies
     }
 
+    std::uint8_t* merged = work.merged.data() + 3;  // merged[-3 .. -1] exist
     for (std::size_t i = 0; i < length; ++i) {
-        top[i] = static_cast<std::uint8_t>((topTakes[i] & colour[i]) | (~topTakes[i] & top[i]));
-        bottom[i] = static_cast<std::uint8_t>((bottomTakes[i] & colour[i]) | (~bottomTakes[i] & bottom[i]));
+        const auto sum =
+            static_cast<std::uint16_t>(top[i] + (top[i + 3] & topTakes[i + 3]) +
+                                       (bottom[i] & bottomTakes[i]) + (bottom[i + 3] & bottomTakes[i + 3]));
+        merged[i] = static_cast<std::uint8_t>(mergedValue(sum, reciprocals[i]));
+    }
+
+    const std::uint8_t* firstOfPair = work.firstOfPair.data();
+    for (std::size_t i = 0; i < length; ++i) {
+        // B's and D's bytes take the colour computed 3 bytes back, at A's.
+        const auto colour =
+            static_cast<std::uint8_t>((firstOfPair[i] & merged[i]) | (~firstOfPair[i] & merged[i - 3]));
+        top[i] = static_cast<std::uint8_t>((topTakes[i] & colour) | (~topTakes[i] & top[i]));
+        bottom[i] = static_cast<std::uint8_t>((bottomTakes[i] & colour) | (~bottomTakes[i] & bottom[i]));
     }
     return state;
 }
@@ -225,7 +231,6 @@ void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state) {
     const std::uint64_t drawsPerRow =
         std::uint64_t{kDrawsPerBlock} * static_cast<std::uint64_t>(blockColumns);
     const std::uint32_t passStart = state;
-    const std::uint8_t* averages = mergeAverages().value.data();
     parallelFor(
         blockRows,
         [&](int begin, int end) {
@@ -234,7 +239,7 @@ void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state) {
                 RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(begin)).apply(passStart);
             for (int r = begin; r < end; ++r) {
                 s = mergeBlockRow(picture.row(2 * r + q) + 3 * q, picture.row(2 * r + q + 1) + 3 * q,
-                                  blockColumns, tolerance, s, averages, work);
+                                  blockColumns, tolerance, s, work);
             }
         },
         4);
