@@ -1,7 +1,7 @@
 #pragma once
-// Messages of the main window that the caption tables do not hold: they exist only because this
-// program runs where the original did not (worker threads, many desktops). Both languages, here, so
-// the language tables stay a plain copy of the designed captions.
+// Messages of the main window that the caption tables do not hold: they come from running the
+// drawing on a worker thread and from the many desktops the wallpaper may meet. Both languages here,
+// so the language tables stay a plain copy of the designed captions.
 
 #include <QString>
 

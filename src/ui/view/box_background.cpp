@@ -53,8 +53,8 @@ Bitmap composeBoxBackground(const Bitmap& tile, int boxWidth, int boxHeight, con
     if ((L + W >= boxWidth && T + H >= boxHeight) || zooming || box.empty()) return box;
 
     const int k = shadowDepth(H);
-    // The shadow's lines, darkest next to the picture. Each strip keeps its own width: the original
-    // scaled copy out and back only moved which texture pixel landed where.
+    // The shadow's lines, darkest next to the picture. Each strip is darkened at its own width: a
+    // copy scaled out to the picture's width and back would only move which texture pixel lands where.
     for (int i = 0; i <= k; ++i) {
         const int amount = i * 34 - 250;
         const int s = sourceBox ? i / 2 : 0;

@@ -29,7 +29,8 @@ void TImage::setStretch(bool on) {
 void TImage::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter painter(this);
-    // Plain pixel replication when scaled: cheap for big photos, and what the zoom always showed.
+    // Plain pixel replication when scaled: cheap for big photos, and every pixel stays visible when
+    // zoomed in.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (stretch_) {
         painter.drawImage(rect(), picture_);
