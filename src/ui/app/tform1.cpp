@@ -30,27 +30,14 @@ namespace {
 
 // The built-in sample photo, shown with its drawing until the user opens a picture.
 constexpr const char* kSamplePhoto = "sample.jpg";
+// Its drawing, made by the program itself (tools/make_sample_drawing) and stored, so start-up does not
+// wait for a drawing job; a test keeps it identical to what the engine draws.
+constexpr const char* kSampleDrawing = "sample-drawing.jpg";
 
 Bitmap decodeBuiltinJpeg(const char* name) {
     const auto bytes = findBuiltinResource(name);
     if (bytes.empty()) throw PictureFileError(std::string("the program lacks its built-in picture ") + name);
     return decodeJpeg(bytes, name);
-}
-
-// The sample's drawing is made by the engine when the program starts rather than stored beside the
-// photo: so it is always what this engine draws, with the start-up settings and the first texture.
-// No frame: the drawing keeps the photo's size.
-Bitmap drawSample(const Bitmap& photo) {
-    const DrawingResources& resources = DrawingResources::builtin();
-    StyleEnvironment env;
-    env.parameters = defaultParameters(dsPencilSketch);
-    env.paperTexture = &resources.paperTextures[0];
-    env.hatchingStrip = &resources.hatchingStrip;
-    env.inkTiles = &resources.inkTiles;
-    env.resultWidth = photo.width();
-    env.resultHeight = photo.height();
-    JobContext quiet;  // not busy: no progress shown
-    return runDrawingPipeline(photo, env, quiet);
 }
 
 QKeySequence keys(QKeyCombination combination) {
@@ -144,7 +131,7 @@ void TForm1::FormCreate() {
     // The sample photo and its drawing.
     source_ = std::make_shared<const Bitmap>(decodeBuiltinJpeg(kSamplePhoto));
     Image1->setPicture(toDisplayImage(*source_));
-    setResult(drawSample(*source_));
+    setResult(decodeBuiltinJpeg(kSampleDrawing));
     SourceWidth_ = source_->width();
     SourceHeight_ = source_->height();
     ResultWidth_ = SourceWidth_;
