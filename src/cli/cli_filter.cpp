@@ -20,6 +20,7 @@
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/pixel/pixel_ops.h"
 #include "engine/resources/builtin_resources.h"
+#include "engine/styles/style_filters.h"
 
 namespace gr::cli {
 namespace {
@@ -30,6 +31,9 @@ constexpr int kMaxAmount = 1000;
 constexpr int kMaxDegrees = 360;
 constexpr int kMaxTextureStrength = 1024;
 constexpr int kBuiltinTextures = 10;
+constexpr int kSmallestMedian = 2;
+constexpr int kLargestMedian = 11;
+constexpr int kMedianFromSlider = 7;  // the selector that takes the window from the brush slider
 
 constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...]
 
@@ -45,6 +49,10 @@ Operations (A is a signed percentage, -1000..1000):
   saturation:A              spreads the three channels A% away from their grey level
   contrast:PIVOT:A          spreads every channel A% away from the level PIVOT (0..255)
   local-contrast:A          raises contrast block by block over 10 x 10 blocks (A 0..1000)
+  median:N                  each channel takes the lower middle value of the N x N window around
+                            the pixel (N 2..11; the (N*N-1)/2-th smallest); for even N the window
+                            reaches one pixel further up and left; past the right and bottom edges
+                            it reads white, past the top and left edges the first rows and columns
   resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535)
   rotate:DEGREES            turns clockwise about the centre (negative: anticlockwise, -360..360)
                             onto a white background; the result is two pixels smaller each way
@@ -88,7 +96,7 @@ Bitmap loadTexture(const std::string& source) {
     return decodeBmp(bytes, name);
 }
 
-Operation parseOperation(const std::string& text, const JobContext& job) {
+Operation parseOperation(const std::string& text, JobContext& job) {
     const std::vector<std::string> fields = splitFields(text, ':');
     const std::string& name = fields.front();
     const std::string prefix = text + ": ";
@@ -114,6 +122,15 @@ Operation parseOperation(const std::string& text, const JobContext& job) {
         expectFields(fields, 2, text, "local-contrast:A");
         const auto amount = static_cast<unsigned>(parseInteger(fields[1], 0, kMaxAmount, prefix + "amount"));
         op.apply = [amount, &job](Bitmap& p) { BlockContrast(p, amount, job); };
+    } else if (name == "median") {
+        expectFields(fields, 2, text, "median:N");
+        const int size = parseInteger(fields[1], kSmallestMedian, kLargestMedian, prefix + "window size");
+        op.apply = [size, &job](Bitmap& p) {
+            // The painting's rank filter: its window is the brush slider plus one.
+            StyleEnvironment env;
+            env.parameters.TrackBar2 = size - 1;
+            MedianFilter(p, p, kMedianFromSlider, env, job);  // the filter reads all before it writes
+        };
     } else if (name == "resize") {
         expectFields(fields, 2, text, "resize:WxH");
         std::vector<std::string> size = splitFields(fields[1], 'x');

@@ -11,9 +11,12 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
+#include "engine/core/parallel.h"
 
 namespace gr::cli {
 namespace {
+
+constexpr int kMaxThreads = 256;
 
 struct Command {
     std::string_view name;
@@ -23,7 +26,7 @@ struct Command {
 
 // New commands: a cli_<name>.cpp with its run function declared in cli_commands.h, and a row here.
 constexpr Command kCommands[] = {
-    {"filter", "apply image operations (blur, sharpen, tone, resize, rotate, texture) to a picture file",
+    {"filter", "apply image operations (blur, sharpen, tone, median, resize, rotate, texture) to a picture",
      runFilter},
     {"draw", "turn photos into finished drawings (pencil, ink, paintings) with texture and frame", runDraw},
     {"resources", "export the built-in textures, hatching, ink tiles and frame pictures as files",
@@ -34,6 +37,10 @@ void printHelp(std::ostream& out) {
     out << "Usage: " << kProgramName << " COMMAND [ARGUMENTS...]\n"
         << "\n"
         << "Turns photographs into drawings with the Graphitorium image engine, without windows.\n"
+        << "\n"
+        << "Options (before the command):\n"
+        << "  --threads N  threads the image engine works with (1.." << kMaxThreads
+        << "; default: the number of cores)\n"
         << "\n"
         << "Commands:\n";
     for (const Command& command : kCommands) {
@@ -46,6 +53,27 @@ void printHelp(std::ostream& out) {
            "arguments.\n";
 }
 
+// The options that stand before the command name; returns the index of the command name.
+int parseGlobalOptions(int argc, char** argv) {
+    int i = 1;
+    while (i < argc) {
+        std::string_view argument = argv[i];
+        std::string value;
+        if (argument == "--threads") {
+            if (i + 1 >= argc) throw UsageError("option --threads needs a value");
+            value = argv[i + 1];
+            i += 2;
+        } else if (argument.rfind("--threads=", 0) == 0) {
+            value = argument.substr(std::string_view("--threads=").size());
+            ++i;
+        } else {
+            break;
+        }
+        setEngineThreads(parseInteger(value, 1, kMaxThreads, "--threads"));
+    }
+    return i;
+}
+
 const Command* findCommand(std::string_view name) {
     for (const Command& command : kCommands) {
         if (command.name == name) return &command;
@@ -54,12 +82,20 @@ const Command* findCommand(std::string_view name) {
 }
 
 int run(int argc, char** argv) {
-    if (argc < 2) {
+    int first = 1;
+    try {
+        first = parseGlobalOptions(argc, argv);
+    } catch (const UsageError& error) {
+        printError(error.what());
+        std::cerr << "Try '" << kProgramName << " --help' for more information.\n";
+        return kExitUsage;
+    }
+    if (first >= argc) {
         printError("no command given");
         printHelp(std::cerr);
         return kExitUsage;
     }
-    const std::string_view name = argv[1];
+    const std::string_view name = argv[first];
     if (isHelpOption(name) || name == "help") {
         printHelp(std::cout);
         return kExitSuccess;
@@ -70,7 +106,7 @@ int run(int argc, char** argv) {
         std::cerr << "Try '" << kProgramName << " --help' for the list of commands.\n";
         return kExitUsage;
     }
-    const Arguments arguments(argv + 2, argv + argc);
+    const Arguments arguments(argv + first + 1, argv + argc);
     try {
         return command->run(arguments);
     } catch (const UsageError& error) {

@@ -24,6 +24,7 @@
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/pixel/pixel_ops.h"
 #include "engine/resources/builtin_resources.h"
+#include "engine/styles/style_filters.h"
 #include "support/test_pictures.h"
 
 extern char** environ;
@@ -111,6 +112,17 @@ Direct resized(int width, int height) {
     };
 }
 
+Direct ranked(int windowSize) {
+    return [=](Bitmap& p) {
+        StyleEnvironment env;
+        env.parameters.TrackBar2 = windowSize - 1;
+        JobContext job;
+        Bitmap out(p.width(), p.height());
+        MedianFilter(p, out, 7, env, job);
+        p = out;
+    };
+}
+
 Direct turned(int degrees) {
     return [=](Bitmap& p) {
         JobContext job;
@@ -141,6 +153,9 @@ TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
         {"contrast:127:10", [](Bitmap& p) { PivotContrast(p, 127, 10); }},
         {"contrast:+60:-35", [](Bitmap& p) { PivotContrast(p, 60, -35); }},
         {"local-contrast:25", [&](Bitmap& p) { BlockContrast(p, 25, job); }},
+        {"median:7", ranked(7)},
+        {"median:2", ranked(2)},
+        {"median:11", ranked(11)},
         {"resize:9x31", resized(9, 31)},
         {"resize:80X3", resized(80, 3)},
         {"rotate:40", turned(40)},
@@ -208,6 +223,26 @@ TEST_F(CliFilter, ChainsRunInTheOrderGiven) {
     EXPECT_NE(swapped, inOrder);
 }
 
+TEST_F(CliFilter, TheEngineThreadCountChangesNoByte) {
+    const Bitmap photo = test::photoLikePicture(150, 97, 6);
+    const std::string input = writeBmp("in.bmp", photo);
+    const std::vector<std::string> chain = {"median:6", "local-contrast:25", "rotate:40", "soften"};
+    std::vector<Bitmap> results;
+    for (const std::vector<std::string>& threads :
+         {std::vector<std::string>{}, {"--threads", "1"}, {"--threads=3"}}) {
+        const std::string output = file("threads.bmp");
+        std::vector<std::string> arguments = threads;
+        arguments.insert(arguments.end(), {"filter", input, output});
+        arguments.insert(arguments.end(), chain.begin(), chain.end());
+        const Result result = run(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        results.push_back(readPictureFile(output));
+    }
+    EXPECT_EQ(test::firstDifference(results[0], results[1]), "");
+    EXPECT_EQ(test::firstDifference(results[0], results[2]), "");
+    EXPECT_NE(results[0], photo);
+}
+
 TEST_F(CliFilter, WritesJpegAtQuality90AndConvertsWithoutOperations) {
     const Bitmap photo = test::photoLikePicture(26, 18, 9);
     const std::string input = writeBmp("in.bmp", photo);
@@ -251,6 +286,9 @@ TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
         {{"filter", input, output, "contrast:127"}, "contrast:PIVOT:A"},
         {{"filter", input, output, "contrast:300:10"}, "pivot 300"},
         {{"filter", input, output, "local-contrast:-5"}, "outside 0..1000"},
+        {{"filter", input, output, "median"}, "median:N"},
+        {{"filter", input, output, "median:1"}, "window size 1 is outside 2..11"},
+        {{"filter", input, output, "median:12"}, "outside 2..11"},
         {{"filter", input, output, "resize:10"}, "WxH"},
         {{"filter", input, output, "resize:0x5"}, "width 0"},
         {{"filter", input, output, "resize:65535x65535"}, "more than"},
@@ -262,6 +300,10 @@ TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
         {{"filter", input, output, "texture::128:full"}, "source is empty"},
         // Arguments are all checked before anything runs: a good operation first changes nothing.
         {{"filter", input, output, "soften", "sharpen:1"}, "sharpen:1"},
+        {{"--threads", "0", "filter", input, output}, "--threads 0 is outside 1..256"},
+        {{"--threads=x", "filter", input, output}, "\"x\" is not a whole number"},
+        {{"--threads"}, "--threads needs a value"},
+        {{"--threads", "2"}, "no command"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -325,9 +367,9 @@ TEST_F(CliFilter, HelpListsTheCommandsAndEveryOperation) {
 
     result = run({"filter", "--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* operation :
-         {"box-blur", "soften", "sharpen", "lighten:A", "saturation:A", "contrast:PIVOT:A",
-          "local-contrast:A", "resize:WxH", "rotate:DEGREES", "texture:SOURCE:S:VARIANT", "less-one"}) {
+    for (const char* operation : {"box-blur", "soften", "sharpen", "lighten:A", "saturation:A",
+                                  "contrast:PIVOT:A", "local-contrast:A", "median:N", "resize:WxH",
+                                  "rotate:DEGREES", "texture:SOURCE:S:VARIANT", "less-one"}) {
         EXPECT_NE(result.out.find(operation), std::string::npos) << operation;
     }
 }
