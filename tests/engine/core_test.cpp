@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <numeric>
 #include <vector>
@@ -59,6 +60,30 @@ TEST(Bitmap, NewAreaIsWhiteAndCopiesAreIndependent) {
     EXPECT_EQ(picture.row(1)[4], 7);
     EXPECT_EQ(picture.row(2)[0], 255);
     EXPECT_EQ(picture.row(0)[9], 255);
+}
+
+// Pictures from 2 MB on live in memory of their own from the system; they must behave like the rest.
+TEST(Bitmap, LargeAndSmallPicturesCopyMoveAndCompareAlike) {
+    for (const test::Size size : {test::Size{7, 5}, test::Size{1000, 700}, test::Size{1366, 1024}}) {
+        SCOPED_TRACE(size.width);
+        Bitmap picture(size.width, size.height);
+        const std::uint8_t* first = picture.row(0);
+        EXPECT_TRUE(std::all_of(first, first + picture.byteSize(), [](std::uint8_t v) { return v == 255; }));
+        const Bitmap pattern = test::randomPicture(size.width, size.height, 11);
+        picture = pattern;  // same size: copied into the memory it has
+        EXPECT_EQ(picture.row(0), first);
+        EXPECT_EQ(picture, pattern);
+        Bitmap copy = picture;
+        copy.row(size.height - 1)[picture.stride() - 1] ^= 1;
+        EXPECT_NE(copy, picture);
+        Bitmap moved = std::move(copy);
+        EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from picture is empty
+        EXPECT_NE(moved, pattern);
+        moved.reset(size.height, size.width);
+        EXPECT_EQ(moved, Bitmap(size.height, size.width));
+        moved = Bitmap(3, 2);
+        EXPECT_EQ(moved.byteSize(), 18u);
+    }
 }
 
 TEST(Bitmap, DrawFromClipsOnEverySide) {

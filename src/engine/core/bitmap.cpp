@@ -1,13 +1,45 @@
 #include "engine/core/bitmap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace gr {
 
 namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kLargePage = std::size_t{1} << 21;
+// From this size on a picture gets its own 2 MB-aligned mapping; below it the heap is cheaper.
+constexpr std::size_t kOwnMappingFrom = kLargePage;
+
+// A mapping of at least size bytes (a whole number of large pages) starting on a large-page boundary.
+// Returns nullptr when the system has no memory for it.
+std::uint8_t* mapLargePages(std::size_t size, std::size_t& mapped) {
+    mapped = (size + kLargePage - 1) & ~(kLargePage - 1);
+    // One large page more than needed, so that an aligned start lies inside; the ends are given back.
+    const std::size_t span = mapped + kLargePage;
+    void* base = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(base);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~(std::uintptr_t{kLargePage} - 1);
+    const std::size_t head = aligned - start;
+    const std::size_t tail = span - head - mapped;
+    if (head != 0) ::munmap(base, head);
+    if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    // Only advice: where large pages are off the mapping works on ordinary pages.
+    ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<std::uint8_t*>(aligned);
+}
+#endif
 
 std::size_t checkedBytes(int width, int height) {
     if (width < 0 || height < 0) throw std::length_error("negative picture size");
@@ -21,14 +53,109 @@ std::size_t checkedBytes(int width, int height) {
 
 }  // namespace
 
-Bitmap::Bitmap(int width, int height)
-    : width_(width), height_(height), pixels_(checkedBytes(width, height), 255) {}
+PixelMemory::PixelMemory(std::size_t size) {
+    if (size == 0) return;
+#if defined(__linux__)
+    if (size >= kOwnMappingFrom) {
+        if (size > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
+        data_ = mapLargePages(size, mapped_);
+        if (data_ == nullptr) throw std::bad_alloc();
+        size_ = size;
+        return;
+    }
+#endif
+    data_ = static_cast<std::uint8_t*>(::operator new(size));
+    size_ = size;
+}
+
+PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
+    if (size_ != 0) std::memcpy(data_, other.data_, size_);
+}
+
+PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
+    if (this == &other) return *this;
+    if (size_ == other.size_) {
+        if (size_ != 0) std::memcpy(data_, other.data_, size_);
+        return *this;
+    }
+    PixelMemory copy(other);
+    swap(copy);
+    return *this;
+}
+
+PixelMemory::PixelMemory(PixelMemory&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+PixelMemory::~PixelMemory() {
+    release();
+}
+
+void PixelMemory::swap(PixelMemory& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(mapped_, other.mapped_);
+}
+
+void PixelMemory::release() noexcept {
+    if (data_ == nullptr) return;
+#if defined(__linux__)
+    if (mapped_ != 0) {
+        ::munmap(data_, mapped_);
+    } else {
+        ::operator delete(data_);
+    }
+#else
+    ::operator delete(data_);
+#endif
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = 0;
+}
+
+Bitmap::Bitmap(int width, int height) : width_(width), height_(height), pixels_(checkedBytes(width, height)) {
+    fillWhite();
+}
 
 void Bitmap::reset(int width, int height) {
-    std::vector<std::uint8_t> fresh(checkedBytes(width, height), 255);
-    pixels_.swap(fresh);
+    const std::size_t bytes = checkedBytes(width, height);
+    if (bytes != pixels_.size()) {
+        PixelMemory fresh(bytes);
+        pixels_.swap(fresh);
+    }
     width_ = width;
     height_ = height;
+    fillWhite();
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      pixels_(std::move(other.pixels_)) {}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (this != &other) {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        pixels_ = std::move(other.pixels_);
+    }
+    return *this;
+}
+
+bool Bitmap::operator==(const Bitmap& other) const {
+    return width_ == other.width_ && height_ == other.height_ &&
+           (pixels_.size() == 0 || std::memcmp(pixels_.data(), other.pixels_.data(), pixels_.size()) == 0);
 }
 
 void Bitmap::resize(int width, int height) {
@@ -46,19 +173,38 @@ void Bitmap::fill(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
         first[3 * x + 1] = green;
         first[3 * x + 2] = red;
     }
-    for (int y = 1; y < height_; ++y) std::memcpy(row(y), first, stride());
+    for (int y = 1; y < height_; ++y)
+        std::memcpy(row(y), first, stride());
 }
 
-void Bitmap::fillWhite() { std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{255}); }
+void Bitmap::fillWhite() {
+    if (pixels_.size() != 0) std::memset(pixels_.data(), 255, pixels_.size());
+}
 
 void Bitmap::drawFrom(const Bitmap& src, int dx, int dy, int sx, int sy, int w, int h) {
     // Clip the source rectangle to the source, then the destination rectangle to this picture.
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
     w = std::min(w, src.width_ - sx);
     h = std::min(h, src.height_ - sy);
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     w = std::min(w, width_ - dx);
     h = std::min(h, height_ - dy);
     if (w <= 0 || h <= 0) return;

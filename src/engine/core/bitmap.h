@@ -7,18 +7,51 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace gr {
 
+// The bytes of one picture. Large pictures take memory straight from the system, aligned to 2 MB and
+// marked for the system's large pages: on 4 KB pages a fresh 12-megapixel picture costs some nine
+// thousand page faults the first time it is written, which on a virtual machine takes longer than most
+// filters take to run over it. Small pictures come from the ordinary heap.
+class PixelMemory {
+  public:
+    PixelMemory() = default;
+    // size bytes, not initialised. Throws std::bad_alloc.
+    explicit PixelMemory(std::size_t size);
+    PixelMemory(const PixelMemory& other);
+    // Reuses this memory when the sizes match: no allocation, no page faults.
+    PixelMemory& operator=(const PixelMemory& other);
+    PixelMemory(PixelMemory&& other) noexcept;
+    PixelMemory& operator=(PixelMemory&& other) noexcept;
+    ~PixelMemory();
+
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    void swap(PixelMemory& other) noexcept;
+
+  private:
+    void release() noexcept;
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mapped_ = 0;  // bytes mapped from the system; 0 for heap memory
+};
+
 class Bitmap {
-public:
+  public:
     static constexpr int kChannels = 3;  // blue, green, red
 
     Bitmap() = default;
     // Throws std::bad_alloc (or std::length_error for sizes that overflow) when the picture cannot be
     // held; callers at the program's edges turn that into a message.
     Bitmap(int width, int height);
+    Bitmap(const Bitmap&) = default;
+    Bitmap& operator=(const Bitmap&) = default;
+    // A moved-from picture is empty.
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -44,15 +77,13 @@ public:
     // Draws all of src with its top-left corner at (dx, dy), clipped to this picture.
     void drawFrom(const Bitmap& src, int dx, int dy) { drawFrom(src, dx, dy, 0, 0, src.width_, src.height_); }
 
-    bool operator==(const Bitmap& other) const {
-        return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
-    }
+    bool operator==(const Bitmap& other) const;
     bool operator!=(const Bitmap& other) const { return !(*this == other); }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    PixelMemory pixels_;
 };
 
 // Clamps an intermediate channel value to a byte.
