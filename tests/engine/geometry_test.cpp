@@ -138,6 +138,37 @@ TEST(ResampleBilinear, MatchesReferenceAtEveryThreadCount) {
     }
 }
 
+// A part is the whole resampling's pixels inside the rectangle and the destination's own outside it:
+// scaled, equal sizes (a copy) and an empty source, with rectangles inside, across and beyond the edges.
+TEST(ResampleBilinear, PartsMatchTheWholeInsideAndKeepTheRestOutside) {
+    struct Rectangle {
+        int left, top, right, bottom;
+    };
+    const std::vector<Rectangle> rectangles = {{0, 0, 1000, 1000}, {3, 2, 40, 9},    {-5, -5, 2, 50},
+                                               {30, 1, 31, 30},    {10, 10, 10, 20}, {44, 0, 99, 99}};
+    const Bitmap photo = test::photoLikePicture(37, 23, 5);
+    for (int threads : test::kThreadCounts) {
+        test::EngineThreads scoped(threads);
+        for (const Bitmap& source : {photo, test::randomPicture(45, 31, 6), Bitmap()}) {
+            Bitmap whole(45, 31);
+            ResampleBilinear(source, whole);
+            for (const Rectangle& r : rectangles) {
+                const Bitmap before = test::randomPicture(45, 31, 7);
+                Bitmap part = before;
+                ResampleBilinearPart(source, part, r.left, r.top, r.right, r.bottom);
+                for (int y = 0; y < 31; ++y) {
+                    for (int x = 0; x < 45; ++x) {
+                        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                        ASSERT_EQ(pixelAt(part, x, y), pixelAt(inside ? whole : before, x, y))
+                            << source.width() << " wide source, rectangle from " << r.left << "," << r.top
+                            << ", pixel " << x << "," << y << ", threads " << threads;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(RotateImage, Sizes) {
     struct Case {
         int width, height, degrees, outWidth, outHeight;

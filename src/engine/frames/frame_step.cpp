@@ -204,10 +204,21 @@ void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
                                 " would make the framed picture too large");
     }
 
-    Bitmap framed(static_cast<int>(framedWidth), static_cast<int>(framedHeight));
-    ResampleBilinear(frame, framed);
-    framed.drawFrom(picture, static_cast<int>(o.left * sx / kScaleUnit),
-                    static_cast<int>(o.top * sy / kScaleUnit));
+    const int fw = static_cast<int>(framedWidth), fh = static_cast<int>(framedHeight);
+    Bitmap framed(fw, fh);
+    const int px = static_cast<int>(o.left * sx / kScaleUnit), py = static_cast<int>(o.top * sy / kScaleUnit);
+    // The picture covers the rectangle it is drawn into: only the frame around it is resampled.
+    const int left = std::clamp(px, 0, fw), right = std::clamp(px + picture.width(), 0, fw);
+    const int top = std::clamp(py, 0, fh), bottom = std::clamp(py + picture.height(), 0, fh);
+    if (left >= right || top >= bottom) {
+        ResampleBilinear(frame, framed);
+    } else {
+        ResampleBilinearPart(frame, framed, 0, 0, fw, top);
+        ResampleBilinearPart(frame, framed, 0, bottom, fw, fh);
+        ResampleBilinearPart(frame, framed, 0, top, left, bottom);
+        ResampleBilinearPart(frame, framed, right, top, fw, bottom);
+    }
+    framed.drawFrom(picture, px, py);
     picture = std::move(framed);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -120,18 +121,33 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
 }
 
 void ResampleBilinear(const Bitmap& source, Bitmap& destination) {
+    ResampleBilinearPart(source, destination, 0, 0, destination.width(), destination.height());
+}
+
+void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, int top, int right,
+                          int bottom) {
     const int sw = source.width();
     const int sh = source.height();
     const int dw = destination.width();
     const int dh = destination.height();
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, dw);
+    bottom = std::min(bottom, dh);
+    if (left >= right || top >= bottom) return;
+    const auto bytes = [](int pixels) { return 3 * static_cast<std::size_t>(pixels); };
     if (sw == dw && sh == dh) {
-        destination = source;
+        if (left == 0 && top == 0 && right == dw && bottom == dh) {
+            destination = source;
+        } else {
+            destination.drawFrom(source, left, top, left, top, right - left, bottom - top);
+        }
         return;
     }
-    if (destination.empty()) return;
     if (source.empty()) {
         // Nothing to sample from: the destination is left white rather than read out of bounds.
-        destination.fillWhite();
+        for (int y = top; y < bottom; ++y)
+            std::memset(destination.row(y) + bytes(left), 255, bytes(right - left));
         return;
     }
 
@@ -142,25 +158,26 @@ void ResampleBilinear(const Bitmap& source, Bitmap& destination) {
     const std::int64_t xstep = roundedQuotient(static_cast<std::int64_t>(sw - 1) * 65536, dw);
     const std::int64_t ystep = roundedQuotient(static_cast<std::int64_t>(sh - 1) * 65536, dh);
 
-    // Per destination column: left source column, right neighbour (the last column pairs with
-    // itself), and the fraction. A column index is also kept inside the source for destinations
+    // Per destination column of the part: left source column, right neighbour (the last column pairs
+    // with itself), and the fraction. A column index is also kept inside the source for destinations
     // so wide (over 131072 pixels) that the rounded step would carry it past the last column.
-    std::vector<std::uint32_t> leftByte(static_cast<std::size_t>(dw));
-    std::vector<std::uint32_t> rightByte(static_cast<std::size_t>(dw));
-    std::vector<std::uint32_t> fraction(static_cast<std::size_t>(dw));
-    for (int k = 0; k < dw; ++k) {
-        const std::int64_t x = k * xstep;
+    const int columns = right - left;
+    std::vector<std::uint32_t> leftByte(static_cast<std::size_t>(columns));
+    std::vector<std::uint32_t> rightByte(static_cast<std::size_t>(columns));
+    std::vector<std::uint32_t> fraction(static_cast<std::size_t>(columns));
+    for (int k = 0; k < columns; ++k) {
+        const std::int64_t x = (left + k) * xstep;
         const auto t = static_cast<std::uint32_t>(std::min<std::int64_t>(x >> 16, sw - 1));
-        const std::uint32_t right = std::min<std::uint32_t>(t + 1, static_cast<std::uint32_t>(sw - 1));
+        const std::uint32_t next = std::min<std::uint32_t>(t + 1, static_cast<std::uint32_t>(sw - 1));
         leftByte[static_cast<std::size_t>(k)] = 3 * t;
-        rightByte[static_cast<std::size_t>(k)] = 3 * right;
+        rightByte[static_cast<std::size_t>(k)] = 3 * next;
         fraction[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(x & 65535);
     }
 
     parallelFor(
-        dh,
+        bottom - top,
         [&](int begin, int end) {
-            for (int row = begin; row < end; ++row) {
+            for (int row = top + begin; row < top + end; ++row) {
                 const std::int64_t y = row * ystep;
                 const int r1 = static_cast<int>(std::min<std::int64_t>(y >> 16, sh - 1));
                 const int r2 = r1 < sh - 1 ? r1 + 1 : r1;  // the last source row pairs with itself
@@ -169,8 +186,8 @@ void ResampleBilinear(const Bitmap& source, Bitmap& destination) {
                 const std::uint32_t iz2 = 65536 - fy;  // weight of row r1; z2 + iz2 = 65537
                 const std::uint8_t* upper = source.row(r1);
                 const std::uint8_t* lower = source.row(r2);
-                std::uint8_t* out = destination.row(row);
-                for (int k = 0; k < dw; ++k, out += 3) {
+                std::uint8_t* out = destination.row(row) + bytes(left);
+                for (int k = 0; k < columns; ++k, out += 3) {
                     const std::uint32_t fx = fraction[static_cast<std::size_t>(k)];
                     // MulDiv(fx, weight, 65536) for non-negative values: the half rounds up. The
                     // products stay below 2^32.
@@ -190,7 +207,7 @@ void ResampleBilinear(const Bitmap& source, Bitmap& destination) {
                 }
             }
         },
-        std::max(1, (1 << 16) / std::max(1, 3 * dw)));
+        std::max(1, (1 << 16) / std::max(1, 3 * columns)));
 }
 
 RotatedSize RotatedImageSize(int width, int height, int degrees) {
