@@ -26,26 +26,15 @@ const PaintingSetting kSettings[] = {
     {dsPainting3, 255, 5, 0, 0, true, false, 1},                 // every block nearly always merges
 };
 
-struct Outcome {
-    Bitmap source;
-    Bitmap destination;
-    std::vector<std::array<int, 4>> calls;
-};
+using test::Outcome;
 
-template <typename Filter>
-Outcome run(Filter filter, const Bitmap& picture, const StyleEnvironment& env, int cancelAtCall = -1,
-            bool parametersWindowVisible = false) {
-    test::RecordedJob recorded(cancelAtCall, parametersWindowVisible);
-    Outcome outcome{picture, test::randomPicture(4, 3, 9), {}};
-    filter(outcome.source, outcome.destination, env, recorded.job);
-    outcome.calls = recorded.calls;
-    return outcome;
+template <typename... Args>
+Outcome run(Args&&... args) {
+    return test::runFilter(std::forward<Args>(args)...);
 }
 
 void expectSame(const Outcome& expected, const Outcome& actual, const std::string& what) {
-    EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "") << what;
-    EXPECT_EQ(test::firstDifference(expected.source, actual.source), "") << "source, " << what;
-    EXPECT_EQ(expected.calls, actual.calls) << what;
+    test::expectSameOutcome(expected, actual, what);
 }
 
 TEST(BilateralPaint, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {

@@ -23,25 +23,15 @@ const PaintingSetting kSettings[] = {
     {dsPainting1, 255, 128, 5, 255, true, true, 7},  // everything blends; strength index out of list
 };
 
-struct Outcome {
-    Bitmap source;
-    Bitmap destination;
-    std::vector<std::array<int, 4>> calls;
-};
+using test::Outcome;
 
-template <typename Filter>
-Outcome run(Filter filter, const Bitmap& picture, const StyleEnvironment& env, int cancelAtCall = -1) {
-    test::RecordedJob recorded(cancelAtCall);
-    Outcome outcome{picture, test::randomPicture(3, 2, 5), {}};
-    filter(outcome.source, outcome.destination, env, recorded.job);
-    outcome.calls = recorded.calls;
-    return outcome;
+template <typename... Args>
+Outcome run(Args&&... args) {
+    return test::runFilter(std::forward<Args>(args)...);
 }
 
 void expectSame(const Outcome& expected, const Outcome& actual, const std::string& what) {
-    EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "") << what;
-    EXPECT_EQ(test::firstDifference(expected.source, actual.source), "") << "source, " << what;
-    EXPECT_EQ(expected.calls, actual.calls) << what;
+    test::expectSameOutcome(expected, actual, what);
 }
 
 TEST(RecursivePaint, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {

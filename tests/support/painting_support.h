@@ -2,9 +2,12 @@
 // Shared pieces of the painting filters' tests: slider settings, a job that records its progress
 // calls and can cancel at one of them, and a small grey paper texture.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/core/bitmap.h"
@@ -77,5 +80,31 @@ class RecordedJob {
     std::vector<std::array<int, 4>> calls;
     int keepAlives = 0;
 };
+
+// What a filter run leaves: both pictures (the painting filters change their source) and the progress
+// calls, so the engine and its transcription can be compared on all three.
+struct Outcome {
+    Bitmap source;
+    Bitmap destination;
+    std::vector<std::array<int, 4>> calls;
+};
+
+// Runs filter(source copy, destination, env, job) with a recording job; the destination starts as a
+// small random picture, so a filter that forgets to size or fill it shows.
+template <typename Filter>
+Outcome runFilter(Filter filter, const Bitmap& picture, const StyleEnvironment& env, int cancelAtCall = -1,
+                  bool parametersWindowVisible = false) {
+    RecordedJob recorded(cancelAtCall, parametersWindowVisible);
+    Outcome outcome{picture, randomPicture(4, 3, 9), {}};
+    filter(outcome.source, outcome.destination, env, recorded.job);
+    outcome.calls = recorded.calls;
+    return outcome;
+}
+
+inline void expectSameOutcome(const Outcome& expected, const Outcome& actual, const std::string& what) {
+    EXPECT_EQ(firstDifference(expected.destination, actual.destination), "") << what;
+    EXPECT_EQ(firstDifference(expected.source, actual.source), "") << "source, " << what;
+    EXPECT_EQ(expected.calls, actual.calls) << what;
+}
 
 }  // namespace gr::test
