@@ -394,7 +394,6 @@ int runDraw(const Arguments& arguments) {
 
     // Everything shared by the photos is read and checked once, before any photo is drawn.
     applyStyleAndSliders(o);
-    const DrawingResources& resources = DrawingResources::builtin();
     Bitmap framePicture;
     if (o.framePictureFile) {
         framePicture = readPictureFile(*o.framePictureFile);
@@ -412,6 +411,8 @@ int runDraw(const Arguments& arguments) {
         }
         o.settings.framePicture = &framePicture;
     }
+    // Only the built-in pictures these settings draw with.
+    const DrawingResources resources = DrawingResources::builtin(resourceNeedsOf(o.settings));
     if (plan.intoDirectory) {
         std::error_code error;
         fs::create_directories(o.output, error);

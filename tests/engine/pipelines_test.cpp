@@ -343,5 +343,32 @@ TEST(DrawingResources, BuiltinPicturesHaveTheSizesTheFiltersExpect) {
     }
 }
 
+// A program that makes one kind of drawing decodes only the built-in pictures it reads: the drawing
+// must be the one the whole set gives, for every style, texture and frame choice.
+TEST(DrawingResources, OnlyTheNeededPicturesDrawTheSame) {
+    const Bitmap photo = test::photoLikePicture(48, 36, 8);
+    const DrawingResources& all = DrawingResources::builtin();
+    for (int style = dsPencilSketch; style <= dsFrameAndTextureOnly; ++style) {
+        for (const bool texture : {true, false}) {
+            for (const int frame : {-1, int{fsSolid}, int{fsRealistic}}) {
+                DrawingSettings settings;
+                settings.parameters = defaultParameters(style);
+                settings.parameters.AddTexture = texture;
+                settings.parameters.TextureNumber = 3 + style;
+                settings.parameters.FrameOn = frame >= 0;
+                settings.frameStyle = std::max(frame, 0);
+                settings.frameNumber = style == dsPainting1 ? 9 : 2 + style % 4;  // 9 chooses frame 1
+                settings.margin = 20;
+                const DrawingResources needed = DrawingResources::builtin(resourceNeedsOf(settings));
+                JobContext a, b;
+                EXPECT_EQ(test::firstDifference(drawPhoto(photo, settings, all, a).picture,
+                                                drawPhoto(photo, settings, needed, b).picture),
+                          "")
+                    << styleName(style) << ", texture " << texture << ", frame " << frame;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gr

@@ -1,6 +1,7 @@
 #include "engine/pipelines/drawing.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/pipelines/pipelines.h"
 
@@ -31,6 +32,22 @@ StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const Drawi
     env.resultWidth = width;
     env.resultHeight = height;
     return env;
+}
+
+DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings) {
+    const TDrawingParameters& p = settings.parameters;
+    DrawingResources::Needs needs;
+    needs.hatchingStrip = p.Style == dsPencilSketch;
+    needs.inkTiles = p.Style == dsPenAndInk;
+    constexpr int textures = std::tuple_size_v<decltype(DrawingResources::paperTextures)>;
+    constexpr int frames = std::tuple_size_v<FramePictures>;
+    if (p.AddTexture && settings.paperTexture == nullptr)
+        needs.paperTexture = std::clamp(p.TextureNumber, 0, textures - 1);
+    if (p.FrameOn && settings.frameStyle == fsRealistic && settings.framePicture == nullptr) {
+        needs.framePicture =
+            settings.frameNumber >= 1 && settings.frameNumber <= frames ? settings.frameNumber - 1 : 0;
+    }
+    return needs;
 }
 
 Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,

@@ -31,6 +31,10 @@ FrameSettings frameSettingsOf(const DrawingSettings& settings);
 StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const DrawingResources& resources,
                                     int width, int height);
 
+// The built-in pictures drawPhoto reads for these settings: DrawingResources::builtin(needs) decoded
+// with them draws the same as the whole set.
+DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings);
+
 struct Drawing {
     Bitmap picture;          // the finished drawing; the photo itself when nothing was drawn
     bool drawn = false;      // false with no style selected, or after a cancel

@@ -24,21 +24,28 @@ Bitmap decodeBuiltin(const std::string& name) {
     return picture;
 }
 
-DrawingResources decodeAll() {
+constexpr int kAll = -2;  // every texture or frame picture
+
+DrawingResources decode(const DrawingResources::Needs& needs) {
     DrawingResources resources;
     struct Item {
         std::string name;
         Bitmap* picture;
     };
-    std::vector<Item> items{{"hatching.bmp", &resources.hatchingStrip}};
-    for (std::size_t i = 0; i < resources.inkTiles.size(); ++i) {
-        items.push_back({"ink" + std::to_string(i) + ".bmp", &resources.inkTiles[i]});
+    std::vector<Item> items;
+    if (needs.hatchingStrip) items.push_back({"hatching.bmp", &resources.hatchingStrip});
+    if (needs.inkTiles) {
+        for (std::size_t i = 0; i < resources.inkTiles.size(); ++i) {
+            items.push_back({"ink" + std::to_string(i) + ".bmp", &resources.inkTiles[i]});
+        }
     }
     for (std::size_t i = 0; i < resources.paperTextures.size(); ++i) {
-        items.push_back({"texture" + std::to_string(i + 1) + ".bmp", &resources.paperTextures[i]});
+        if (needs.paperTexture == kAll || needs.paperTexture == static_cast<int>(i))
+            items.push_back({"texture" + std::to_string(i + 1) + ".bmp", &resources.paperTextures[i]});
     }
     for (std::size_t i = 0; i < resources.framePictures.size(); ++i) {
-        items.push_back({"frame" + std::to_string(i + 1) + ".jpg", &resources.framePictures[i]});
+        if (needs.framePicture == kAll || needs.framePicture == static_cast<int>(i))
+            items.push_back({"frame" + std::to_string(i + 1) + ".jpg", &resources.framePictures[i]});
     }
     // The frame pictures' decoding is most of a short drawing's start-up; the files are independent.
     parallelFor(
@@ -58,8 +65,12 @@ DrawingResources decodeAll() {
 const DrawingResources& DrawingResources::builtin() {
     // A throwing initialiser leaves the static uninitialised, so a later call tries again and throws
     // the same message rather than returning half-decoded pictures.
-    static const DrawingResources resources = decodeAll();
+    static const DrawingResources resources = decode({true, true, kAll, kAll});
     return resources;
+}
+
+DrawingResources DrawingResources::builtin(const Needs& needs) {
+    return decode(needs);
 }
 
 }  // namespace gr
