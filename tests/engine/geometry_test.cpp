@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/geometry/geometry.h"
@@ -230,6 +231,38 @@ TEST(RotateImage, MatchesReferenceAtEveryThreadCount) {
                     << source.width() << "x" << source.height() << " by " << degrees << ", threads "
                     << threads;
             }
+        }
+    }
+}
+
+// A part is the same cut of the whole turn, with the whole turn's progress and keep-alive calls.
+TEST(RotateImage, PartsAreCutsOfTheWholeTurnWithItsProgress) {
+    const Bitmap source = test::photoLikePicture(37, 23, 9);
+    for (int threads : test::kThreadCounts) {
+        test::EngineThreads scoped(threads);
+        for (int degrees : {40, -40, 90, 7}) {
+            RecordingJob whole;
+            Bitmap turned;
+            RotateImage(source, turned, degrees, whole.job);
+            const int w = turned.width(), h = turned.height();
+            for (const std::array<int, 4> part :
+                 {std::array<int, 4>{0, 0, w, h}, {3, 5, 15, 11}, {w - 1, h - 1, 1, 1}, {2, 0, w - 2, 0}}) {
+                RecordingJob job;
+                Bitmap cut = test::randomPicture(2, 3, 4);
+                RotateImagePart(source, cut, degrees, part[0], part[1], part[2], part[3], job.job);
+                Bitmap expected(part[2], part[3]);
+                expected.drawFrom(turned, 0, 0, part[0], part[1], part[2], part[3]);
+                ASSERT_EQ(test::firstDifference(expected, cut), "")
+                    << degrees << " degrees, part at " << part[0] << "," << part[1] << ", threads "
+                    << threads;
+                EXPECT_EQ(job.progress, whole.progress);
+                EXPECT_EQ(job.keepAlives, whole.keepAlives);
+            }
+            Bitmap outside;
+            EXPECT_THROW(RotateImagePart(source, outside, degrees, 1, 0, w, h, whole.job),
+                         std::invalid_argument);
+            EXPECT_THROW(RotateImagePart(source, outside, degrees, -1, 0, 2, 2, whole.job),
+                         std::invalid_argument);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -215,15 +216,20 @@ RotatedSize RotatedImageSize(int width, int height, int degrees) {
     return {destinationExtent(size.fullWidth), destinationExtent(size.fullHeight)};
 }
 
-void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const JobContext& job) {
+namespace {
+
+// The rows of the turn: destination row r holds turned row top + r, columns left .. left + columns - 1.
+// Every turned row is polled, from the bottom up, whether it is computed or not, so progress and cancel
+// come as for the whole turn.
+void turnRows(const Bitmap& source, Bitmap& destination, int degrees, int left, int top,
+              const JobContext& job) {
     const int width = source.width();
     const int height = source.height();
     const TurnedSize size = turnedSize(width, height, degrees);
     const int outWidth = destinationExtent(size.fullWidth);
     const int outHeight = destinationExtent(size.fullHeight);
-    // Resizing keeps what the destination held where the sizes overlap: rows a cancel leaves
-    // unwritten show it.
-    destination.resize(outWidth, outHeight);
+    const int columns = destination.width();
+    const int rows = destination.height();
     if (outHeight <= 0) return;
 
     // Centring offsets come from the full sizes, not the destination's; all divisions truncate.
@@ -238,16 +244,16 @@ void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const J
 
     // xp * c and xp * s of every column, each product rounded to a double exactly as when it is
     // formed inside the per-pixel expression.
-    std::vector<double> columnCos(static_cast<std::size_t>(outWidth));
-    std::vector<double> columnSin(static_cast<std::size_t>(outWidth));
-    for (int k = 0; k < outWidth; ++k) {
-        const auto xp = static_cast<double>(2 * (k - ox - hw) + 1);  // doubled, from the source centre
+    std::vector<double> columnCos(static_cast<std::size_t>(columns));
+    std::vector<double> columnSin(static_cast<std::size_t>(columns));
+    for (int k = 0; k < columns; ++k) {
+        const auto xp = static_cast<double>(2 * (left + k - ox - hw) + 1);  // doubled, from the source centre
         columnCos[static_cast<std::size_t>(k)] = xp * c;
         columnSin[static_cast<std::size_t>(k)] = xp * s;
     }
 
     const bool preview = job.parametersWindowVisible();
-    // Unit i is the destination row lastRow - i: rows are turned from the bottom up.
+    // Unit i is the turned row lastRow - i: rows are turned from the bottom up.
     auto gate = [&](int i) {
         const int r = lastRow - i;
         if (!preview && r % 10 == 0) job.keepAlive();
@@ -256,17 +262,18 @@ void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const J
         return true;
     };
     auto work = [&](int begin, int end, bool) {
-        std::vector<int> sxs(static_cast<std::size_t>(outWidth));
-        std::vector<int> sys(static_cast<std::size_t>(outWidth));
+        std::vector<int> sxs(static_cast<std::size_t>(columns));
+        std::vector<int> sys(static_cast<std::size_t>(columns));
         for (int i = begin; i < end; ++i) {
             const int r = lastRow - i;
+            if (r < top || r >= top + rows) continue;
             const auto yp = static_cast<double>(2 * (r - oy - hh) + 1);
             const double ys = yp * s;
             const double yc = yp * c;
-            sourcePositions(columnCos.data(), columnSin.data(), outWidth, ys, yc, hw, hh, sxs.data(),
+            sourcePositions(columnCos.data(), columnSin.data(), columns, ys, yc, hw, hh, sxs.data(),
                             sys.data());
-            std::uint8_t* out = destination.row(r);
-            for (int k = 0; k < outWidth; ++k, out += 3) {
+            std::uint8_t* out = destination.row(r - top);
+            for (int k = 0; k < columns; ++k, out += 3) {
                 const int sx = sxs[static_cast<std::size_t>(k)];
                 const int sy = sys[static_cast<std::size_t>(k)];
                 if (static_cast<unsigned>(sx) < static_cast<unsigned>(width) &&
@@ -282,6 +289,27 @@ void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const J
         }
     };
     runGatedBands(outHeight, gatedBandUnits(outWidth), gate, work);
+}
+
+}  // namespace
+
+void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const JobContext& job) {
+    const RotatedSize size = RotatedImageSize(source.width(), source.height(), degrees);
+    // Resizing keeps what the destination held where the sizes overlap: rows a cancel leaves
+    // unwritten show it.
+    destination.resize(size.width, size.height);
+    turnRows(source, destination, degrees, 0, 0, job);
+}
+
+void RotateImagePart(const Bitmap& source, Bitmap& destination, int degrees, int left, int top, int width,
+                     int height, const JobContext& job) {
+    const RotatedSize size = RotatedImageSize(source.width(), source.height(), degrees);
+    if (left < 0 || top < 0 || width < 0 || height < 0 || left > size.width - width ||
+        top > size.height - height) {
+        throw std::invalid_argument("RotateImagePart: the part does not lie inside the turned picture");
+    }
+    destination.resize(width, height);
+    turnRows(source, destination, degrees, left, top, job);
 }
 
 }  // namespace gr

@@ -25,6 +25,11 @@ void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, i
 // size less two pixels each way. Rows are written from the bottom up; a cancel leaves the rows above
 // unwritten. Progress: stage 1 of 3 for positive angles, 3 of 3 otherwise.
 void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const JobContext& job);
+// The width x height rectangle at (left, top) of what RotateImage gives, without turning the rest.
+// Progress and cancel polls come as for the whole turn; the rectangle must lie inside the turned
+// picture (std::invalid_argument otherwise). A cancel leaves the rows above unwritten.
+void RotateImagePart(const Bitmap& source, Bitmap& destination, int degrees, int left, int top, int width,
+                     int height, const JobContext& job);
 
 // The destination size RotateImage gives for a source of width x height.
 struct RotatedSize {

@@ -26,6 +26,18 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
     Bitmap b;
     PencilSketchFilter(a, b, env, job);
     if (job.cancelRequested()) return b;
+    const RotatedSize back = RotatedImageSize(b.width(), b.height(), -kPencilTurn);
+    if (back.width >= source.width() && back.height >= source.height()) {
+        // Only the centre of the turned-back picture, at the source's size, is kept: only it is turned.
+        // The turned photo's memory goes back first.
+        a = Bitmap();
+        Bitmap cut;
+        RotateImagePart(b, cut, -kPencilTurn, (back.width - source.width()) / 2,
+                        (back.height - source.height()) / 2, source.width(), source.height(), job);
+        if (job.cancelRequested()) return cut;
+        BoxBlur3x3(cut);
+        return cut;
+    }
     RotateImage(b, a, -kPencilTurn, job);
     if (job.cancelRequested()) return a;
     // The centre of the turned-back picture at the source's size: both offsets are negative (the turns
