@@ -3,14 +3,22 @@
 // grey level mixed with the left neighbour's colour. The strip row wanders at random along a picture
 // row, which is what draws continuous strokes.
 //
-// The generator's draws depend on the pixels (edge pixels draw more, and a row switch draws once more),
-// so the main pass cannot be split into independent ranges: it runs in order, kept lean instead.
+// The generator's draws depend on the pixels, but only through which pixels are flat: a flat pixel
+// steps the generator four times, five when it switches the strip row; an edge pixel three times, four
+// when it switches. Whether a pixel switches depends on the generator alone. So the pass splits in
+// three: the flat pixels of a band of rows (any order), the walk of the generator over the band, which
+// only decides the switches and notes the generator state at every pixel (in order, and lean: two
+// pixels per step from precomputed jumps), and the drawing of the band's pixels from those states (any
+// order). With two threads the walk of one band runs beside the drawing of the band before it.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/parallel.h"
 #include "engine/core/pseudo_random.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/styles/style_filters.h"
@@ -23,9 +31,10 @@ namespace {
 // never used, so it needs three rows at least.
 constexpr int kStripMinWidth = 511;
 constexpr int kStripMinHeight = 3;
+constexpr int kBandRows = 16;  // rows walked between two rounds of progress and cancel polls
 
 // The strip's tone (mean of its three channels) at column 2g, for every row and grey level: a strip
-// row is then one 256-byte array, fetched again only when the row changes.
+// row is then one 256-byte array.
 std::vector<std::uint8_t> stripTones(const Bitmap& strip) {
     std::vector<std::uint8_t> tones(static_cast<std::size_t>(strip.height()) * 256);
     for (int row = 0; row < strip.height(); ++row) {
@@ -37,6 +46,213 @@ std::vector<std::uint8_t> stripTones(const Bitmap& strip) {
         }
     }
     return tones;
+}
+
+// The generator state n steps on, for the step counts a pixel or two can take.
+struct Jumps {
+    std::array<RandomJump, 11> by{};
+    Jumps() {
+        for (std::size_t n = 0; n < by.size(); ++n)
+            by[n] = RandomJump::steps(n);
+    }
+    std::uint32_t operator()(std::size_t n, std::uint32_t state) const { return by[n].apply(state); }
+};
+
+// PseudoRandom(100) >= 91 for the advanced state s: the high half of s x 100 reaches 91 exactly when
+// s reaches 91 x 2^32 / 100, rounded up.
+constexpr std::uint32_t kSwitchFrom = static_cast<std::uint32_t>((91ull << 32) / 100 + 1);
+static_assert((std::uint64_t{kSwitchFrom} * 100 >> 32) == 91 &&
+              ((std::uint64_t{kSwitchFrom} - 1) * 100 >> 32) == 90);
+
+// The draw PseudoRandom(range) makes from an advanced state.
+inline int drawFrom(std::uint32_t state, std::uint32_t range) {
+    return static_cast<int>((std::uint64_t{state} * range) >> 32);
+}
+
+inline std::uint32_t pick(bool first, std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(first);
+    return (a & mask) | (b & ~mask);
+}
+
+// Steps of one pixel: the draw that decides the switch (PseudoRandom(100)) comes after `test` steps;
+// without a switch the pixel takes `stay` steps, with one `go`.
+struct PixelSteps {
+    std::uint32_t test, stay, go;
+};
+constexpr PixelSteps kEdgeSteps{3, 3, 4};  // (20), (SH - 3), (100), [(SH - 3)]
+constexpr PixelSteps kFlatSteps{1, 4, 5};  // (100), [(SH - 3)], (1), (1), (1)
+constexpr PixelSteps stepsOf(std::uint8_t flat) {
+    return flat ? kFlatSteps : kEdgeSteps;
+}
+
+// The jumps of two pixels of the given kinds, all taken from the state before the first.
+struct PairJumps {
+    RandomJump test1, stay1, go1, test2AfterStay, test2AfterGo, stayStay, stayGo, goStay, goGo;
+};
+
+// Walks the generator over one row of n pixels from `state`, noting the state before every pixel.
+// Only the switch decisions steer the walk; two pixels go per step, their four outcomes jumped to
+// from the state before the first, so that one multiplication and two selections separate a state
+// from the next.
+[[gnu::noinline]] std::uint32_t walkRow(const std::uint8_t* flat, int n, std::uint32_t state,
+                                        const Jumps& jumps, const std::array<PairJumps, 4>& pairs,
+                                        std::uint32_t* states) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const PairJumps& p = pairs[static_cast<std::size_t>(2 * flat[3 * i] + flat[3 * i + 3])];
+        const std::uint32_t s = state;
+        const bool switch1 = p.test1.apply(s) >= kSwitchFrom;
+        const std::uint32_t second = pick(switch1, p.go1.apply(s), p.stay1.apply(s));
+        const bool switch2 = pick(switch1, p.test2AfterGo.apply(s), p.test2AfterStay.apply(s)) >= kSwitchFrom;
+        const std::uint32_t afterGo = pick(switch2, p.goGo.apply(s), p.goStay.apply(s));
+        const std::uint32_t afterStay = pick(switch2, p.stayGo.apply(s), p.stayStay.apply(s));
+        states[i] = s;
+        states[i + 1] = second;
+        state = pick(switch1, afterGo, afterStay);
+    }
+    if (i < n) {
+        const PixelSteps k = stepsOf(flat[3 * i]);
+        states[i] = state;
+        const bool switched = jumps(k.test, state) >= kSwitchFrom;
+        state = switched ? jumps(k.go, state) : jumps(k.stay, state);
+    }
+    return state;
+}
+
+std::array<PairJumps, 4> pairJumps() {
+    std::array<PairJumps, 4> pairs{};
+    for (int first = 0; first < 2; ++first) {
+        for (int second = 0; second < 2; ++second) {
+            const PixelSteps a = stepsOf(static_cast<std::uint8_t>(first));
+            const PixelSteps b = stepsOf(static_cast<std::uint8_t>(second));
+            pairs[static_cast<std::size_t>(2 * first + second)] = {
+                RandomJump::steps(a.test),        RandomJump::steps(a.stay),
+                RandomJump::steps(a.go),          RandomJump::steps(a.stay + b.test),
+                RandomJump::steps(a.go + b.test), RandomJump::steps(a.stay + b.stay),
+                RandomJump::steps(a.stay + b.go), RandomJump::steps(a.go + b.stay),
+                RandomJump::steps(a.go + b.go)};
+        }
+    }
+    return pairs;
+}
+
+struct Settings {
+    int edgeThreshold;
+    int edgeIntensity;
+    int colourIntensity;
+    int shift;
+    std::uint32_t rowDraw;  // a new strip row is 1..SH-3
+    int stripRows;          // SH
+};
+
+// x div 10 for x up to 2550 (ten bytes) as a multiply and shift, which vectorizes.
+constexpr std::uint32_t kDivide10 = 6554;
+constexpr bool dividesBy10Exactly() {
+    for (std::uint32_t x = 0; x <= 2550; ++x)
+        if ((x * kDivide10) >> 16 != x / 10) return false;
+    return true;
+}
+static_assert(dividesBy10Exactly());
+
+// The pixels of a row are handled in chunks of this many, whose work arrays stay in the first cache.
+constexpr int kChunkPixels = 256;
+
+// For the n pixels of source row y (columns 1 .. n), at the first of each pixel's three bytes: flat
+// (1) or edge (0), and the grey level. Both are computed at every channel byte in plain byte loops,
+// which vectorize; only the values at a pixel's first byte are ever read.
+[[gnu::noinline]] void flatRow(const Bitmap& source, int y, int n, int threshold, std::uint8_t* flat,
+                               std::uint8_t* grey) {
+    const std::uint8_t* c = source.row(y) + 3;  // column 1; the row goes on to column n + 1
+    const std::uint8_t* l = c - 3;
+    const std::uint8_t* t = source.row(y - 1) + 3;
+    std::array<std::uint8_t, 3 * kChunkPixels + 2> left{}, top{};
+    for (int from = 0; from < 3 * n; from += 3 * kChunkPixels) {
+        const int bytes = std::min(3 * kChunkPixels, 3 * n - from);
+        // Two bytes on, for the sums of three: they lie in column n + 1, which exists.
+        for (int j = 0; j < bytes + 2; ++j) {
+            const int k = from + j;
+            left[j] = static_cast<std::uint8_t>(c[k] > l[k] ? c[k] - l[k] : l[k] - c[k]);
+            top[j] = static_cast<std::uint8_t>(c[k] > t[k] ? c[k] - t[k] : t[k] - c[k]);
+        }
+        for (int j = 0; j < bytes; ++j) {
+            const auto dLeft = static_cast<std::uint16_t>(left[j] + left[j + 1] + left[j + 2]);
+            const auto dTop = static_cast<std::uint16_t>(top[j] + top[j + 1] + top[j + 2]);
+            flat[from + j] = static_cast<std::uint8_t>((dLeft < threshold) & (dTop < threshold));
+            const int k = from + j;  // blue; green and red follow
+            const auto weighted = static_cast<std::uint32_t>(3 * c[k + 2] + 6 * c[k + 1] + c[k]);
+            grey[from + j] = static_cast<std::uint8_t>((weighted * kDivide10) >> 16);
+        }
+    }
+}
+
+// Destination row y - 1 from source row y, its flat pixels and grey levels (at each pixel's first
+// byte) and the generator state before each pixel.
+//
+// A pixel's strip lookups go pixel by pixel; what they give is spread over the pixel's three bytes as
+// an amount to add and a mask that keeps the left neighbour's byte (flat pixels) or not (edge pixels,
+// whose amount is their tone), and a plain byte loop forms the colours.
+[[gnu::noinline]] void drawRow(const Bitmap& source, Bitmap& destination, int y, int n,
+                               const std::uint8_t* flat, const std::uint8_t* grey,
+                               const std::uint32_t* states, const std::uint8_t* tones, const Jumps& jumps,
+                               const Settings& s) {
+    const std::uint8_t* current = source.row(y);
+    std::uint8_t* out = destination.row(y - 1);
+    const std::uint8_t* tone = tones + static_cast<std::size_t>(y % (s.stripRows - 2) + 1) * 256;
+    const int greyShare = 100 - s.colourIntensity;
+    const bool fullColour = s.colourIntensity == 100;
+    std::array<std::int16_t, 3 * kChunkPixels> amount{};
+    std::array<std::uint8_t, 3 * kChunkPixels> keep{};
+    std::array<std::int16_t, kChunkPixels> stripTone{};
+    for (int from = 0; from < n; from += kChunkPixels) {
+        const int count = std::min(kChunkPixels, n - from);
+        for (int k = 0; k < count; ++k) {
+            const int i = from + k;
+            const int g = grey[3 * i];
+            const std::uint32_t state = states[i];
+            std::int16_t add;
+            std::uint8_t mask;
+            if (flat[3 * i]) {
+                const std::uint8_t* switched =
+                    tones + static_cast<std::size_t>(drawFrom(jumps(2, state), s.rowDraw) + 1) * 256;
+                if (jumps(1, state) >= kSwitchFrom) tone = switched;
+                const int strip = tone[g];
+                const int d = (strip - g) + (strip - g) / 6;  // truncates toward zero
+                add = static_cast<std::int16_t>(d + s.shift);
+                mask = 0xFF;
+                stripTone[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(strip);
+            } else {
+                const int r = drawFrom(jumps(1, state), 20);
+                const int v = g > s.edgeIntensity ? std::min(255, g + 30 + r) : std::max(1, g - 70 - r);
+                tone = tones + static_cast<std::size_t>(drawFrom(jumps(2, state), s.rowDraw) + 1) * 256;
+                add = std::max<std::uint8_t>(tone[v], 1);
+                mask = 0;
+                if (jumps(3, state) >= kSwitchFrom)
+                    tone = tones + static_cast<std::size_t>(drawFrom(jumps(4, state), s.rowDraw) + 1) * 256;
+            }
+            for (int ch = 0; ch < 3; ++ch) {
+                amount[static_cast<std::size_t>(3 * k + ch)] = add;
+                keep[static_cast<std::size_t>(3 * k + ch)] = mask;
+            }
+        }
+        const std::uint8_t* l = current + 3 * static_cast<std::size_t>(from);  // left neighbours
+        std::uint8_t* o = out + 3 * static_cast<std::size_t>(from);
+        if (fullColour) {  // the style's preset: a flat pixel is the shifted colour itself
+            for (int j = 0; j < 3 * count; ++j) {
+                const auto v = static_cast<std::int16_t>(amount[j] + (l[j] & keep[j]));
+                o[j] = static_cast<std::uint8_t>(std::clamp<std::int16_t>(v, 0, 255));  // clamp to 0..255
+            }
+            continue;
+        }
+        for (int j = 0; j < 3 * count; ++j) {
+            if (!keep[j]) {
+                o[j] = static_cast<std::uint8_t>(amount[j]);
+                continue;
+            }
+            const int mixedIn = clampByte(l[j] + amount[j]);
+            const int grey100 = greyShare * stripTone[static_cast<std::size_t>(j / 3)];
+            o[j] = static_cast<std::uint8_t>((mixedIn * s.colourIntensity + grey100) / 100);  // 0..255
+        }
+    }
 }
 
 // In place, in reading order: a pixel sees its upper and left neighbours already softened.
@@ -75,26 +291,16 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
     }
     const int width = source.width();
     const int height = source.height();
-    const int stripHeight = env.hatchingStrip->height();
 
     // The sliders as their ranges hold them; only values from outside the window can lie beyond, and
     // unchecked they would overflow the arithmetic below.
-    const int edgeThreshold = clampToSlider(dsPencilSketch, SliderRow::TrackBar1, parameters.TrackBar1);
-    const int edgeIntensity = clampToSlider(dsPencilSketch, SliderRow::TrackBar2, parameters.TrackBar2);
-    const int colourIntensity = clampToSlider(dsPencilSketch, SliderRow::TrackBar5, parameters.TrackBar5);
-    const int shift = 2 * (clampToSlider(dsPencilSketch, SliderRow::TrackBar3, parameters.TrackBar3) - 127);
-    const int greyShare = 100 - colourIntensity;
-    const bool fullColour = colourIntensity == 100;
-
-    RandomState random{RandomState::kFilterSeed};
-    // The three PseudoRandom(1) draws of a flat pixel always read column 2g; only their steps matter.
-    const RandomJump threeSteps = RandomJump::steps(3);
-    const RandomJump fourSteps = RandomJump::steps(4);
-    const std::vector<std::uint8_t> tones = stripTones(*env.hatchingStrip);
-    const auto toneRow = [&tones](int stripRow) {
-        return tones.data() + static_cast<std::size_t>(stripRow) * 256;
-    };
-    const std::int32_t rowDraw = stripHeight - 3;  // a new strip row is 1..SH-3
+    Settings s{};
+    s.edgeThreshold = clampToSlider(dsPencilSketch, SliderRow::TrackBar1, parameters.TrackBar1);
+    s.edgeIntensity = clampToSlider(dsPencilSketch, SliderRow::TrackBar2, parameters.TrackBar2);
+    s.colourIntensity = clampToSlider(dsPencilSketch, SliderRow::TrackBar5, parameters.TrackBar5);
+    s.shift = 2 * (clampToSlider(dsPencilSketch, SliderRow::TrackBar3, parameters.TrackBar3) - 127);
+    s.stripRows = env.hatchingStrip->height();
+    s.rowDraw = static_cast<std::uint32_t>(s.stripRows - 3);
 
     // A destination that already has the size is whitened in place: a fresh picture of the turned
     // photo's size costs a large share of the pass in page faults.
@@ -104,66 +310,115 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         destination.reset(width, height);
     }
 
-    for (int y = 1; y <= height - 2; ++y) {
-        job.reportProgress(y - 1, height - 3, 2, 3);
-        if (job.keepAliveAndCheckCancel()) return;  // no softening, no texture after a cancel
+    const std::vector<std::uint8_t> tones = stripTones(*env.hatchingStrip);
+    const Jumps jumps;
+    const std::array<PairJumps, 4> pairs = pairJumps();
+    const int n = width - 2;      // pixels per row: columns 1 .. W - 2
+    const int rows = height - 2;  // rows 1 .. H - 2
+    std::uint32_t state = RandomState::kFilterSeed;
 
-        const std::uint8_t* tone = toneRow(y % (stripHeight - 2) + 1);
-        const std::uint8_t* current = source.row(y);
-        const std::uint8_t* above = source.row(y - 1);
-        std::uint8_t* out = destination.row(y - 1);
-
-        for (int x = 1; x <= width - 2; ++x) {
-            const std::uint8_t* c = current + 3 * x;  // blue, green, red
-            const std::uint8_t* l = c - 3;
-            const std::uint8_t* t = above + 3 * x;
-            const int grey = (3 * c[2] + 6 * c[1] + c[0]) / 10;
-            const int dLeft = std::abs(c[2] - l[2]) + std::abs(c[1] - l[1]) + std::abs(c[0] - l[0]);
-            const int dTop = std::abs(c[2] - t[2]) + std::abs(c[1] - t[1]) + std::abs(c[0] - t[0]);
-            const bool flat = dLeft < edgeThreshold && dTop < edgeThreshold;
-            std::uint8_t* o = out + 3 * (x - 1);
-
-            if (!flat) {
-                int v;
-                if (grey > edgeIntensity) {
-                    v = grey + 30 + PseudoRandom(random, 20);
-                    if (v > 255) v = 255;
-                } else {
-                    v = grey - 70 - PseudoRandom(random, 20);
-                    if (v < 1) v = 1;
-                }
-                tone = toneRow(PseudoRandom(random, rowDraw) + 1);
-                std::uint8_t u = tone[v];
-                if (u == 0) u = 1;
-                if (PseudoRandom(random, 100) >= 91) tone = toneRow(PseudoRandom(random, rowDraw) + 1);
-                o[0] = o[1] = o[2] = u;
-                continue;
+    if (n <= 0) {
+        // No pixel to draw, yet every row is polled.
+        for (int y = 1; y <= rows; ++y) {
+            job.reportProgress(y - 1, height - 3, 2, 3);
+            if (job.keepAliveAndCheckCancel()) return;  // no softening, no texture after a cancel
+        }
+    } else if (rows > 0) {
+        const std::size_t bandPixels = static_cast<std::size_t>(kBandRows) * static_cast<std::size_t>(n);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
+        // Flat pixels and grey levels of three bands (the one walked, the one drawn, the next one),
+        // generator states of two.
+        std::array<std::vector<std::uint8_t>, 3> flats, greys;
+        std::array<std::vector<std::uint32_t>, 2> states;
+        for (int i = 0; i < 3; ++i) {
+            flats[static_cast<std::size_t>(i)].resize(3 * bandPixels);
+            greys[static_cast<std::size_t>(i)].resize(3 * bandPixels);
+        }
+        for (auto& st : states)
+            st.resize(bandPixels);
+        const int bands = (rows + kBandRows - 1) / kBandRows;
+        auto bandRows = [&](int band, int stop) {  // first row and end row (1-based source rows)
+            const int first = 1 + band * kBandRows;
+            return std::array<int, 2>{first, std::min(std::min(first + kBandRows, rows + 1), stop)};
+        };
+        auto findFlats = [&](int band, int y) {
+            const std::size_t at = static_cast<std::size_t>(y - bandRows(band, rows + 1)[0]) * rowBytes;
+            const auto b = static_cast<std::size_t>(band % 3);
+            flatRow(source, y, n, s.edgeThreshold, flats[b].data() + at, greys[b].data() + at);
+        };
+        auto walk = [&](int band, int stop) {
+            const auto [first, end] = bandRows(band, stop);
+            const std::uint8_t* f = flats[static_cast<std::size_t>(band % 3)].data();
+            std::uint32_t* st = states[static_cast<std::size_t>(band % 2)].data();
+            for (int y = first; y < end; ++y) {
+                const auto row = static_cast<std::size_t>(y - first);
+                state = walkRow(f + row * rowBytes, n, state, jumps, pairs, st + row * n);
             }
+        };
+        auto draw = [&](int band, int y) {
+            const auto row = static_cast<std::size_t>(y - bandRows(band, rows + 1)[0]);
+            const auto b = static_cast<std::size_t>(band % 3);
+            drawRow(source, destination, y, n, flats[b].data() + row * rowBytes,
+                    greys[b].data() + row * rowBytes,
+                    states[static_cast<std::size_t>(band % 2)].data() + row * n, tones.data(), jumps, s);
+        };
 
-            // The state after the usual four steps is computed beside the first draw, so the chain
-            // of dependent multiplications from pixel to pixel stays one step long.
-            RandomState next = random;
-            if (PseudoRandom(next, 100) >= 91) {
-                tone = toneRow(PseudoRandom(next, rowDraw) + 1);
-                random.value = threeSteps.apply(next.value);
-            } else {
-                random.value = fourSteps.apply(random.value);
-            }
-            const int strip = tone[grey];
-            const int d = (strip - grey) + (strip - grey) / 6;  // truncates toward zero
-            const int offset = d + shift;
-            if (fullColour) {  // the style's preset: the mix is the shifted colour itself
-                o[0] = clampByte(l[0] + offset);
-                o[1] = clampByte(l[1] + offset);
-                o[2] = clampByte(l[2] + offset);
-            } else {
-                const int grey100 = greyShare * strip;
-                for (int ch = 0; ch < 3; ++ch) {
-                    const int mixedIn = clampByte(l[ch] + offset);
-                    o[ch] = static_cast<std::uint8_t>((mixedIn * colourIntensity + grey100) / 100);  // 0..255
+        // Progress and the cancel poll run row by row in order, a band ahead of the drawing: a cancel
+        // at row y leaves the rows above drawn and the rest white, as a row-by-row pass would.
+        //
+        // Each round is one list of units: the walk of the band just polled, the rows of the band walked
+        // before it (to draw) and those of the band after it (to find their flat pixels). The walk comes
+        // first, and the threads share out the rows, so a thread that finishes its share helps the other.
+        int stop = rows + 1;  // the first row not to draw
+        for (int band = -1; band <= bands && stop > rows; ++band) {
+            const bool walking = band >= 0 && band < bands;
+            if (walking) {
+                const auto [firstRow, endRow] = bandRows(band, stop);
+                for (int y = firstRow; y < endRow; ++y) {
+                    job.reportProgress(y - 1, height - 3, 2, 3);
+                    if (job.keepAliveAndCheckCancel()) {
+                        stop = y;
+                        break;
+                    }
                 }
+            }
+            // After a cancel the band walked last is drawn as far as it was polled, and nothing follows.
+            const bool cancelled = stop <= rows;
+            const int drawBand = band - 1;
+            const auto [drawFirst, drawEnd] =
+                drawBand >= 0 ? bandRows(drawBand, rows + 1) : std::array<int, 2>{0, 0};
+            const int flatBand = band + 1;
+            const auto [flatFirst, flatEnd] =
+                !cancelled && flatBand < bands ? bandRows(flatBand, stop) : std::array<int, 2>{0, 0};
+            const int walkUnits = walking ? 1 : 0;
+            const int drawUnits = drawEnd - drawFirst;
+            parallelFor(
+                walkUnits + drawUnits + (flatEnd - flatFirst),
+                [&](int begin, int end) {
+                    for (int unit = begin; unit < end; ++unit) {
+                        if (unit < walkUnits) {
+                            walk(band, stop);
+                        } else if (unit < walkUnits + drawUnits) {
+                            draw(drawBand, drawFirst + unit - walkUnits);
+                        } else {
+                            findFlats(flatBand, flatFirst + unit - walkUnits - drawUnits);
+                        }
+                    }
+                },
+                1);
+            if (cancelled) {
+                // The walk of the cancelled band is done: its polled rows are drawn now.
+                const auto [first, end] = bandRows(band, stop);
+                parallelFor(
+                    end - first,
+                    [&](int b, int e) {
+                        for (int y = first + b; y < first + e; ++y)
+                            draw(band, y);
+                    },
+                    1);
             }
         }
+        if (stop <= rows) return;  // cancelled: no softening, no texture
     }
 
     if (parameters.SoftenEdges) softenExtremes(destination);
