@@ -66,20 +66,65 @@ void BM_ApplyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arg: the style. Start-up settings of each style.
+// Arg: the style. Start-up settings of each style: its pipeline, then the frame step (realistic frame 1,
+// margin 150), what the command-line tool runs between decoding and encoding.
 void BM_DrawingPipeline(benchmark::State& state) {
     const gr::DrawingResources& resources = gr::DrawingResources::builtin();
     gr::DrawingSettings settings;
     settings.parameters = gr::defaultParameters(static_cast<int>(state.range(0)));
     const gr::StyleEnvironment env =
         gr::styleEnvironmentOf(settings, resources, photo().width(), photo().height());
+    const gr::FrameSettings frame = gr::frameSettingsOf(settings);
     for (auto _ : state) {
         gr::JobContext job;
         Bitmap drawing = gr::runDrawingPipeline(photo(), env, job);
-        benchmark::DoNotOptimize(drawing.data());
+        Bitmap framed =
+            gr::ApplyFrame(drawing, photo().width(), photo().height(), frame, resources.framePictures);
+        benchmark::DoNotOptimize(framed.data());
     }
     setPixelCounters(state);
 }
-BENCHMARK(BM_DrawingPipeline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DrawingPipeline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The live preview of each style on its 200 x 200 crop of the photo, at the slider setting that costs
+// it most (the dabs sized for the whole 12-megapixel result): the window copies the crop and runs this
+// after every pause in the user's changes.
+void BM_PreviewPipeline(benchmark::State& state) {
+    const int style = static_cast<int>(state.range(0));
+    gr::DrawingSettings settings;
+    settings.parameters = gr::defaultParameters(style);
+    gr::TDrawingParameters& p = settings.parameters;
+    switch (style) {
+        case gr::dsPencilSketch:  // every pixel an edge (the most draws), colour mixed with the strip
+            p.TrackBar1 = 0;
+            p.TrackBar5 = 50;
+            break;
+        case gr::dsPainting1:  // 101 smoothing passes
+            p.TrackBar5 = 100;
+            break;
+        case gr::dsPainting2:  // the most and largest dabs, 101 merge passes
+            p.TrackBar2 = 0;
+            p.TrackBar5 = 100;
+            break;
+        case gr::dsPainting3:  // the 11 x 11 median, 101 merge passes
+            p.TrackBar2 = 10;
+            p.TrackBar5 = 100;
+            break;
+        default:
+            break;
+    }
+    const gr::StyleEnvironment env = gr::styleEnvironmentOf(settings, gr::DrawingResources::builtin(),
+                                                            photo().width(), photo().height());
+    Bitmap crop(200, 200);
+    crop.drawFrom(photo(), 0, 0, photo().width() / 2 - 100, photo().height() / 2 - 100, 200, 200);
+    for (auto _ : state) {
+        gr::JobContext job;
+        job.setParametersWindowVisible(true);
+        Bitmap preview = crop;
+        Bitmap shown = gr::runPreviewPipeline(preview, env, job);
+        benchmark::DoNotOptimize(shown.data());
+    }
+}
+BENCHMARK(BM_PreviewPipeline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -60,27 +60,28 @@ void shadowRectangle(Bitmap& picture, int x0, int y0, int w, int h) {
     picture.drawFrom(corner, x0, y0, 0, 0, cw, ch);
 }
 
-// A one-pixel rectangle outline through the corners (left, top) and (right, bottom), both included,
-// clipped to the picture.
-void drawOutline(Bitmap& picture, int left, int top, int right, int bottom, ColourValue colour) {
+// A one-pixel rectangle outline through the corners (left, top) and (right, bottom), both included, on
+// a canvas of cw x ch pixels that lies at (ox, oy) of picture, clipped to the canvas.
+void drawOutline(Bitmap& picture, int ox, int oy, int cw, int ch, int left, int top, int right, int bottom,
+                 ColourValue colour) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     const std::uint8_t blue = static_cast<std::uint8_t>(colourBlue(colour));
     const std::uint8_t green = static_cast<std::uint8_t>(colourGreen(colour));
     const std::uint8_t red = static_cast<std::uint8_t>(colourRed(colour));
     auto put = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
-        std::uint8_t* p = picture.row(y) + static_cast<std::size_t>(x) * Bitmap::kChannels;
+        if (x < 0 || y < 0 || x >= cw || y >= ch) return;
+        std::uint8_t* p = picture.row(oy + y) + static_cast<std::size_t>(ox + x) * Bitmap::kChannels;
         p[0] = blue;
         p[1] = green;
         p[2] = red;
     };
-    const int x0 = std::max(left, 0), x1 = std::min(right, picture.width() - 1);
+    const int x0 = std::max(left, 0), x1 = std::min(right, cw - 1);
     for (int x = x0; x <= x1; ++x) {
         put(x, top);
         put(x, bottom);
     }
-    const int y0 = std::max(top, 0), y1 = std::min(bottom, picture.height() - 1);
+    const int y0 = std::max(top, 0), y1 = std::min(bottom, ch - 1);
     for (int y = y0; y <= y1; ++y) {
         put(left, y);
         put(right, y);
@@ -167,20 +168,30 @@ void RotateQuarter(Bitmap& picture, int angle) {
     picture = std::move(turned);
 }
 
-void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
+namespace {
+
+// Where a picture of pw x ph goes in frame picture `frameNumber`, and how large the framed picture is.
+struct FrameLayout {
+    Bitmap turned;                  // the frame picture turned for a portrait picture; empty otherwise
+    const Bitmap* frame = nullptr;  // the frame picture as used: the chosen one or `turned`
+    int width = 0, height = 0;      // the framed picture
+    int x = 0, y = 0;               // the picture's top-left corner in it
+};
+
+FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& frames) {
     const int number = frameNumber >= 1 && frameNumber <= static_cast<int>(frames.size()) ? frameNumber : 1;
     const Bitmap& chosen = frames[static_cast<std::size_t>(number - 1)];
     if (chosen.empty()) throw FramePictureError("frame picture " + std::to_string(number) + " is empty");
-    if (picture.empty()) return;
 
     // Portrait drawings get the landscape frame turned; otherwise the frame picture is only read.
-    Bitmap turned;
-    const bool turn = picture.width() < picture.height() && chosen.height() < chosen.width();
+    FrameLayout layout;
+    const bool turn = pw < ph && chosen.height() < chosen.width();
     if (turn) {
-        turned = chosen;
-        RotateQuarter(turned, 90);
+        layout.turned = chosen;
+        RotateQuarter(layout.turned, 90);
     }
-    const Bitmap& frame = turn ? turned : chosen;
+    const Bitmap& frame = turn ? layout.turned : chosen;
+    layout.frame = &frame;
 
     const Opening o = scanOpening(frame, number);
     const std::int64_t openingWidth = frame.width() - (o.left + o.right);
@@ -190,35 +201,54 @@ void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
     }
     // Width and height are scaled separately so that the opening holds the picture exactly. 64-bit:
     // a wide picture times 20000 passes 2^31.
-    const std::int64_t sx = picture.width() * kScaleUnit / openingWidth;
-    const std::int64_t sy = picture.height() * kScaleUnit / openingHeight;
+    const std::int64_t sx = pw * kScaleUnit / openingWidth;
+    const std::int64_t sy = ph * kScaleUnit / openingHeight;
     const std::int64_t framedWidth = frame.width() * sx / kScaleUnit;
     const std::int64_t framedHeight = frame.height() * sy / kScaleUnit - 1;  // one row less than scaled
     if (framedWidth <= 0 || framedHeight <= 0) {
-        throw FramePictureError("the picture (" + std::to_string(picture.width()) + " x " +
-                                std::to_string(picture.height()) + ") is too small for frame picture " +
-                                std::to_string(number));
+        throw FramePictureError("the picture (" + std::to_string(pw) + " x " + std::to_string(ph) +
+                                ") is too small for frame picture " + std::to_string(number));
     }
     if (framedWidth > kMaxFramedSide || framedHeight > kMaxFramedSide) {
         throw FramePictureError("frame picture " + std::to_string(number) +
                                 " would make the framed picture too large");
     }
+    layout.width = static_cast<int>(framedWidth);
+    layout.height = static_cast<int>(framedHeight);
+    layout.x = static_cast<int>(o.left * sx / kScaleUnit);
+    layout.y = static_cast<int>(o.top * sy / kScaleUnit);
+    return layout;
+}
 
-    const int fw = static_cast<int>(framedWidth), fh = static_cast<int>(framedHeight);
+// The framed picture with its frame resampled everywhere but in the rectangle the picture of pw x ph
+// will cover.
+Bitmap framedAround(const FrameLayout& layout, int pw, int ph) {
+    const int fw = layout.width, fh = layout.height;
     Bitmap framed(fw, fh);
-    const int px = static_cast<int>(o.left * sx / kScaleUnit), py = static_cast<int>(o.top * sy / kScaleUnit);
-    // The picture covers the rectangle it is drawn into: only the frame around it is resampled.
-    const int left = std::clamp(px, 0, fw), right = std::clamp(px + picture.width(), 0, fw);
-    const int top = std::clamp(py, 0, fh), bottom = std::clamp(py + picture.height(), 0, fh);
+    const int left = std::clamp(layout.x, 0, fw), right = std::clamp(layout.x + pw, 0, fw);
+    const int top = std::clamp(layout.y, 0, fh), bottom = std::clamp(layout.y + ph, 0, fh);
     if (left >= right || top >= bottom) {
-        ResampleBilinear(frame, framed);
+        ResampleBilinear(*layout.frame, framed);
     } else {
-        ResampleBilinearPart(frame, framed, 0, 0, fw, top);
-        ResampleBilinearPart(frame, framed, 0, bottom, fw, fh);
-        ResampleBilinearPart(frame, framed, 0, top, left, bottom);
-        ResampleBilinearPart(frame, framed, right, top, fw, bottom);
+        ResampleBilinearPart(*layout.frame, framed, 0, 0, fw, top);
+        ResampleBilinearPart(*layout.frame, framed, 0, bottom, fw, fh);
+        ResampleBilinearPart(*layout.frame, framed, 0, top, left, bottom);
+        ResampleBilinearPart(*layout.frame, framed, right, top, fw, bottom);
     }
-    framed.drawFrom(picture, px, py);
+    return framed;
+}
+
+}  // namespace
+
+void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
+    const int number = frameNumber >= 1 && frameNumber <= static_cast<int>(frames.size()) ? frameNumber : 1;
+    if (frames[static_cast<std::size_t>(number - 1)].empty()) {
+        throw FramePictureError("frame picture " + std::to_string(number) + " is empty");
+    }
+    if (picture.empty()) return;
+    const FrameLayout layout = layoutFrame(picture.width(), picture.height(), frameNumber, frames);
+    Bitmap framed = framedAround(layout, picture.width(), picture.height());
+    framed.drawFrom(picture, layout.x, layout.y);
     picture = std::move(framed);
 }
 
@@ -240,10 +270,29 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
     }
     const Bitmap& cutFrom = realistic && !wholeResult ? shadowed : result;
 
-    Bitmap canvas(sw + b, sh + b);
+    // The canvas: the cut with its margin. A realistic frame's canvas is drawn straight into the framed
+    // picture, at the place the frame's opening gives it, whenever it lies wholly inside (every frame
+    // whose opening keeps away from its edges): that spares a picture of the canvas's size and its copy.
+    const int cw = sw + b, ch = sh + b;
+    Bitmap target;
+    int ox = 0, oy = 0;
+    bool framed = false;
+    if (realistic && cw > 0 && ch > 0) {
+        const FrameLayout layout = layoutFrame(cw, ch, settings.frameNumber, frames);
+        if (layout.x >= 0 && layout.y >= 0 && layout.x + cw <= layout.width &&
+            layout.y + ch <= layout.height) {
+            target = framedAround(layout, cw, ch);
+            ox = layout.x;
+            oy = layout.y;
+            framed = true;
+        }
+    }
+    if (!framed) target = Bitmap(cw, ch);
+
     const int m = b / 2;  // an odd margin leaves the extra pixel on the right and at the bottom
+    const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * Bitmap::kChannels; };
     // One row of fill colour, copied into the margins of every canvas row.
-    std::vector<std::uint8_t> fillRow(canvas.stride());
+    std::vector<std::uint8_t> fillRow(bytes(cw));
     for (std::size_t i = 0; i < fillRow.size(); i += Bitmap::kChannels) {
         fillRow[i] = static_cast<std::uint8_t>(colourBlue(settings.fillColour));
         fillRow[i + 1] = static_cast<std::uint8_t>(colourGreen(settings.fillColour));
@@ -259,12 +308,11 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
         fromX = 0;
     }
     spanWidth = std::max(0, std::min(spanWidth, rw - fromX));
-    const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * Bitmap::kChannels; };
     parallelFor(
-        canvas.height(),
+        ch,
         [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
-                std::uint8_t* row = canvas.row(y);
+                std::uint8_t* row = target.row(oy + y) + bytes(ox);
                 const int ry = cutY + (y - m);
                 const bool inCut = y >= m && y < m + sh && ry >= 0 && ry < rh && spanWidth > 0;
                 if (!inCut) {
@@ -273,27 +321,25 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
                 }
                 std::memcpy(row, fillRow.data(), bytes(toX));
                 std::memcpy(row + bytes(toX), cutFrom.row(ry) + bytes(fromX), bytes(spanWidth));
-                std::memcpy(row + bytes(toX + spanWidth), fillRow.data(),
-                            bytes(canvas.width() - toX - spanWidth));
+                std::memcpy(row + bytes(toX + spanWidth), fillRow.data(), bytes(cw - toX - spanWidth));
             }
         },
         16);
-    if (realistic && wholeResult) shadowRectangle(canvas, m, m, sw, sh);
+    if (realistic && wholeResult) shadowRectangle(target, ox + m, oy + m, sw, sh);
 
-    const int cw = canvas.width(), ch = canvas.height();
     if (settings.on && b > 0) {
-        drawOutline(canvas, m, m, cw - m - 1, ch - m - 1, settings.fillColour);
-        drawOutline(canvas, m + 1, m + 1, cw - m - 2, ch - m - 2, settings.fillColour);
+        drawOutline(target, ox, oy, cw, ch, m, m, cw - m - 1, ch - m - 1, settings.fillColour);
+        drawOutline(target, ox, oy, cw, ch, m + 1, m + 1, cw - m - 2, ch - m - 2, settings.fillColour);
         if (settings.style == fsLined) {
             const int c = (b - 5) / 2;  // truncates toward zero: margins 1..3 put the line outside
-            drawOutline(canvas, c, c, cw - c - 1, ch - c - 1, settings.lineColour);
+            drawOutline(target, ox, oy, cw, ch, c, c, cw - c - 1, ch - c - 1, settings.lineColour);
         }
     }
     if (realistic) {
-        FrameShadow(canvas);
-        AddFrame(canvas, settings.frameNumber, frames);
+        shadowRectangle(target, ox, oy, cw, ch);  // the frame's shadow on the whole canvas
+        if (!framed) AddFrame(target, settings.frameNumber, frames);
     }
-    return canvas;
+    return target;
 }
 
 }  // namespace gr

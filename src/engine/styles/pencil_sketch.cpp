@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -255,25 +256,85 @@ constexpr int kChunkPixels = 256;
     }
 }
 
-// In place, in reading order: a pixel sees its upper and left neighbours already softened.
+// The first byte index in [from, to) at which a and b differ, or to.
+std::size_t firstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t to) {
+    while (from + 8 <= to) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + from, 8);
+        std::memcpy(&y, b + from, 8);
+        if (x != y) break;
+        from += 8;
+    }
+    while (from < to && a[from] == b[from])
+        ++from;
+    return from;
+}
+
+// Softens the extreme pixels in place, in reading order: row by row, and left to right in a row, so a
+// pixel sees its upper and left neighbours already softened. A pixel is extreme when the mean of its
+// channels is 1 or at least 254 (a channel sum of 3..5 or of 762 and more); each of its channels then
+// becomes (2 x its value + the sum of the eight neighbours' values) div 10.
+//
+// A row is computed in byte loops, which vectorize, as if no left neighbour had changed; then, left to
+// right, every pixel just right of a changed one is put right if it is extreme. A change carries on to
+// the right only through extreme pixels, so that is little work.
 void softenExtremes(Bitmap& picture) {
     const int width = picture.width();
     const int height = picture.height();
+    if (width < 3 || height < 3) return;
+    const std::size_t stride = picture.stride();
+    const std::size_t from = 3, to = stride - 3;  // the bytes of columns 1 .. W - 2
+    std::vector<std::uint16_t> column(stride);
+    std::vector<std::uint8_t> result(stride);
+    // Byte masks by channel: the pixel sum at a byte of channel c is the sum of bytes i - c .. i - c + 2.
+    std::array<std::vector<std::uint8_t>, 4> reach;  // takes byte i - 2, i - 1, i + 1, i + 2
+    for (auto& r : reach)
+        r.resize(stride);
+    for (std::size_t i = 0; i < stride; ++i) {
+        const std::size_t c = i % 3;
+        reach[0][i] = c == 2 ? 0xFF : 0;
+        reach[1][i] = c >= 1 ? 0xFF : 0;
+        reach[2][i] = c <= 1 ? 0xFF : 0;
+        reach[3][i] = c == 0 ? 0xFF : 0;
+    }
+    const std::uint8_t* back2 = reach[0].data();
+    const std::uint8_t* back1 = reach[1].data();
+    const std::uint8_t* on1 = reach[2].data();
+    const std::uint8_t* on2 = reach[3].data();
+    std::uint16_t* col = column.data();
+    std::uint8_t* res = result.data();
+
     for (int y = 1; y <= height - 2; ++y) {
-        const std::uint8_t* above = picture.row(y - 1);
-        std::uint8_t* here = picture.row(y);
-        const std::uint8_t* below = picture.row(y + 1);
-        for (int x = 1; x <= width - 2; ++x) {
-            std::uint8_t* p = here + 3 * x;
-            const int m = (p[0] + p[1] + p[2]) / 3;
-            if (m != 1 && m < 254) continue;
-            for (int c = 0; c < 3; ++c) {
-                const int i = 3 * x + c;
-                const int neighbours = above[i - 3] + above[i] + above[i + 3] + here[i - 3] + here[i + 3] +
-                                       below[i - 3] + below[i] + below[i + 3];
-                here[i] = static_cast<std::uint8_t>((2 * here[i] + neighbours) / 10);  // at most 255
-            }
+        const std::uint8_t* __restrict up = picture.row(y - 1);
+        std::uint8_t* mid = picture.row(y);
+        const std::uint8_t* __restrict down = picture.row(y + 1);
+        for (std::size_t i = 0; i < stride; ++i)
+            col[i] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
+        for (std::size_t i = from; i < to; ++i) {
+            const auto sum =
+                static_cast<std::uint16_t>((mid[i - 2] & back2[i]) + (mid[i - 1] & back1[i]) + mid[i] +
+                                           (mid[i + 1] & on1[i]) + (mid[i + 2] & on2[i]));
+            const bool extreme = (sum >= 3 && sum <= 5) || sum >= 762;
+            // 2 x P + the eight neighbours = P + the nine of the 3 x 3 window; at most 2550.
+            const auto nine = static_cast<std::uint32_t>(mid[i] + col[i - 3] + col[i] + col[i + 3]);
+            const auto softened = static_cast<std::uint8_t>((nine * kDivide10) >> 16);
+            res[i] = extreme ? softened : mid[i];
         }
+        // Left to right, the pixels right of a changed pixel, with the changed value of their neighbour.
+        std::size_t at = firstDifference(res, mid, from, to);
+        while (at < to) {
+            const std::size_t next = (at / 3 + 1) * 3;  // the first byte of the pixel on the right
+            if (next >= to) break;
+            const int sum = mid[next] + mid[next + 1] + mid[next + 2];
+            if ((sum >= 3 && sum <= 5) || sum >= 762) {
+                for (std::size_t i = next; i < next + 3; ++i) {
+                    const int nine = mid[i] + col[i - 3] + col[i] + col[i + 3] + res[i - 3] - mid[i - 3];
+                    res[i] = static_cast<std::uint8_t>(nine / 10);  // at most 255
+                }
+            }
+            at = firstDifference(res, mid, next, to);
+        }
+        std::memcpy(mid + from, res + from, to - from);
     }
 }
 
