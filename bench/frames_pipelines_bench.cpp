@@ -113,8 +113,8 @@ void BM_PreviewPipeline(benchmark::State& state) {
         default:
             break;
     }
-    const gr::StyleEnvironment env = gr::styleEnvironmentOf(settings, gr::DrawingResources::builtin(),
-                                                            photo().width(), photo().height());
+    const gr::StyleEnvironment env =
+        gr::styleEnvironmentOf(settings, gr::DrawingResources::builtin(), photo().width(), photo().height());
     Bitmap crop(200, 200);
     crop.drawFrom(photo(), 0, 0, photo().width() / 2 - 100, photo().height() / 2 - 100, 200, 200);
     for (auto _ : state) {
