@@ -256,16 +256,16 @@ constexpr int kChunkPixels = 256;
     }
 }
 
-// The first byte index in [from, to) at which a and b differ, or to.
-std::size_t firstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t to) {
+// The first byte index in [from, to) holding 0, or to.
+std::size_t firstZero(const std::uint8_t* bytes, std::size_t from, std::size_t to) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
     while (from + 8 <= to) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + from, 8);
-        std::memcpy(&y, b + from, 8);
-        if (x != y) break;
+        std::uint64_t word;
+        std::memcpy(&word, bytes + from, 8);
+        if (((word - kOnes) & ~word & kHighs) != 0) break;  // some byte is 0
         from += 8;
     }
-    while (from < to && a[from] == b[from])
+    while (from < to && bytes[from] != 0)
         ++from;
     return from;
 }
@@ -275,17 +275,20 @@ std::size_t firstDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
 // channels is 1 or at least 254 (a channel sum of 3..5 or of 762 and more); each of its channels then
 // becomes (2 x its value + the sum of the eight neighbours' values) div 10.
 //
-// A row is computed in byte loops, which vectorize, as if no left neighbour had changed; then, left to
-// right, every pixel just right of a changed one is put right if it is extreme. A change carries on to
-// the right only through extreme pixels, so that is little work.
+// In a row everything but the left neighbour's new value is known beforehand: byte loops, which
+// vectorize, form each byte's sum of the rest (the row above already softened) and whether its pixel
+// is extreme. What is left is a chain from pixel to pixel, one addition and division per channel. Where
+// the sums and extremeness repeat from pixel to pixel (large even areas, such as the white corners of
+// the turned drawing) and a pixel comes out as its left neighbour did, the chain has settled and the
+// rest of such a run takes the same value.
 void softenExtremes(Bitmap& picture) {
     const int width = picture.width();
     const int height = picture.height();
     if (width < 3 || height < 3) return;
     const std::size_t stride = picture.stride();
     const std::size_t from = 3, to = stride - 3;  // the bytes of columns 1 .. W - 2
-    std::vector<std::uint16_t> column(stride);
-    std::vector<std::uint8_t> result(stride);
+    std::vector<std::uint16_t> column(stride), rest(stride);
+    std::vector<std::uint8_t> extreme(stride), settled(stride + 8, 0);
     // Byte masks by channel: the pixel sum at a byte of channel c is the sum of bytes i - c .. i - c + 2.
     std::array<std::vector<std::uint8_t>, 4> reach;  // takes byte i - 2, i - 1, i + 1, i + 2
     for (auto& r : reach)
@@ -302,7 +305,9 @@ void softenExtremes(Bitmap& picture) {
     const std::uint8_t* on1 = reach[2].data();
     const std::uint8_t* on2 = reach[3].data();
     std::uint16_t* col = column.data();
-    std::uint8_t* res = result.data();
+    std::uint16_t* others = rest.data();
+    std::uint8_t* ext = extreme.data();
+    std::uint8_t* same = settled.data();
 
     for (int y = 1; y <= height - 2; ++y) {
         const std::uint8_t* __restrict up = picture.row(y - 1);
@@ -314,27 +319,37 @@ void softenExtremes(Bitmap& picture) {
             const auto sum =
                 static_cast<std::uint16_t>((mid[i - 2] & back2[i]) + (mid[i - 1] & back1[i]) + mid[i] +
                                            (mid[i + 1] & on1[i]) + (mid[i + 2] & on2[i]));
-            const bool extreme = (sum >= 3 && sum <= 5) || sum >= 762;
-            // 2 x P + the eight neighbours = P + the nine of the 3 x 3 window; at most 2550.
-            const auto nine = static_cast<std::uint32_t>(mid[i] + col[i - 3] + col[i] + col[i + 3]);
-            const auto softened = static_cast<std::uint8_t>((nine * kDivide10) >> 16);
-            res[i] = extreme ? softened : mid[i];
+            ext[i] = ((sum >= 3 && sum <= 5) || sum >= 762) ? 0xFF : 0;
+            // 2 x P + the eight neighbours, less the left neighbour: P + the 3 x 3 window - left.
+            others[i] = static_cast<std::uint16_t>(mid[i] + col[i - 3] + col[i] + col[i + 3] - mid[i - 3]);
         }
-        // Left to right, the pixels right of a changed pixel, with the changed value of their neighbour.
-        std::size_t at = firstDifference(res, mid, from, to);
-        while (at < to) {
-            const std::size_t next = (at / 3 + 1) * 3;  // the first byte of the pixel on the right
-            if (next >= to) break;
-            const int sum = mid[next] + mid[next + 1] + mid[next + 2];
-            if ((sum >= 3 && sum <= 5) || sum >= 762) {
-                for (std::size_t i = next; i < next + 3; ++i) {
-                    const int nine = mid[i] + col[i - 3] + col[i] + col[i + 3] + res[i - 3] - mid[i - 3];
-                    res[i] = static_cast<std::uint8_t>(nine / 10);  // at most 255
+        for (std::size_t i = from + 3; i < to; ++i)
+            same[i] = (ext[i] & ext[i - 3]) != 0 && others[i] == others[i - 3] ? 0xFF : 0;
+        same[to] = 0;
+
+        std::size_t i = from;
+        while (i < to) {
+            if (!ext[i]) {
+                i += 3;  // not extreme: keeps its value
+                continue;
+            }
+            for (std::size_t k = i; k < i + 3; ++k) {
+                const auto nine = static_cast<std::uint32_t>(others[k] + mid[k - 3]);  // at most 2550
+                mid[k] = static_cast<std::uint8_t>((nine * kDivide10) >> 16);
+            }
+            i += 3;
+            // Settled: this pixel came out as its left neighbour did, so the chain stands still for as
+            // long as the pixels on the right are extreme and repeat its sums.
+            if (mid[i - 3] == mid[i - 6] && mid[i - 2] == mid[i - 5] && mid[i - 1] == mid[i - 4]) {
+                const std::size_t end = firstZero(same, i, to + 1);
+                const std::size_t stop = end - end % 3;  // the first pixel that does not repeat
+                for (; i < stop; i += 3) {
+                    mid[i] = mid[i - 3];
+                    mid[i + 1] = mid[i - 2];
+                    mid[i + 2] = mid[i - 1];
                 }
             }
-            at = firstDifference(res, mid, next, to);
         }
-        std::memcpy(mid + from, res + from, to - from);
     }
 }
 
