@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "engine/core/parallel.h"
+
 namespace gr {
 
 namespace {
@@ -41,6 +43,41 @@ std::uint8_t* mapLargePages(std::size_t size, std::size_t& mapped) {
 }
 #endif
 
+// Fills or copies large memory in 2 MB blocks spread over the engine's threads: the first write to
+// fresh memory is where the system supplies (and clears) its pages, and that work then goes on every
+// core instead of one.
+constexpr std::size_t kBlock = std::size_t{1} << 21;
+constexpr std::size_t kSpreadFrom = 4 * kBlock;
+
+void fillBytes(std::uint8_t* to, std::uint8_t value, std::size_t size) {
+    if (size < kSpreadFrom) {
+        std::memset(to, value, size);
+        return;
+    }
+    parallelFor(
+        static_cast<int>((size + kBlock - 1) / kBlock),
+        [&](int begin, int end) {
+            const std::size_t from = static_cast<std::size_t>(begin) * kBlock;
+            std::memset(to + from, value, std::min(size, static_cast<std::size_t>(end) * kBlock) - from);
+        },
+        1);
+}
+
+void copyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    if (size < kSpreadFrom) {
+        std::memcpy(to, from, size);
+        return;
+    }
+    parallelFor(
+        static_cast<int>((size + kBlock - 1) / kBlock),
+        [&](int begin, int end) {
+            const std::size_t start = static_cast<std::size_t>(begin) * kBlock;
+            std::memcpy(to + start, from + start,
+                        std::min(size, static_cast<std::size_t>(end) * kBlock) - start);
+        },
+        1);
+}
+
 std::size_t checkedBytes(int width, int height) {
     if (width < 0 || height < 0) throw std::length_error("negative picture size");
     const auto w = static_cast<std::size_t>(width);
@@ -69,13 +106,13 @@ PixelMemory::PixelMemory(std::size_t size) {
 }
 
 PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
-    if (size_ != 0) std::memcpy(data_, other.data_, size_);
+    if (size_ != 0) copyBytes(data_, other.data_, size_);
 }
 
 PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
     if (this == &other) return *this;
     if (size_ == other.size_) {
-        if (size_ != 0) std::memcpy(data_, other.data_, size_);
+        if (size_ != 0) copyBytes(data_, other.data_, size_);
         return *this;
     }
     PixelMemory copy(other);
@@ -178,7 +215,7 @@ void Bitmap::fill(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
 }
 
 void Bitmap::fillWhite() {
-    if (pixels_.size() != 0) std::memset(pixels_.data(), 255, pixels_.size());
+    if (pixels_.size() != 0) fillBytes(pixels_.data(), 255, pixels_.size());
 }
 
 void Bitmap::drawFrom(const Bitmap& src, int dx, int dy, int sx, int sy, int w, int h) {
