@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "cli/cli_common.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/job_context.h"
+#include "engine/core/parallel.h"
 #include "engine/frames/frame_step.h"
 #include "engine/parameters/parameter_file.h"
 #include "engine/pipelines/drawing.h"
@@ -356,8 +358,9 @@ std::string failureOf(const std::string& input, const std::string& what) {
     return aboutInput(input, what);
 }
 
-void drawOne(const Task& task, const DrawingSettings& settings, const DrawingResources& resources,
-             bool overwrite, ProgressLine& progress, int index) {
+void drawOne(const Task& task, const DrawingSettings& settings,
+             const std::shared_future<DrawingResources>& resources, bool overwrite, ProgressLine& progress,
+             int index) {
     std::error_code error;
     if (!overwrite && fs::exists(task.output, error)) {
         progress.message(
@@ -373,7 +376,7 @@ void drawOne(const Task& task, const DrawingSettings& settings, const DrawingRes
         const double within = steps > 0 ? std::clamp(static_cast<double>(step) / steps, 0.0, 1.0) : 1.0;
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
-    const Drawing drawing = drawPhoto(photo, settings, resources, job);
+    const Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
     writePictureFile(drawing.picture, task.output);
     progress.update(index, 1.0);
 }
@@ -411,8 +414,13 @@ int runDraw(const Arguments& arguments) {
         }
         o.settings.framePicture = &framePicture;
     }
-    // Only the built-in pictures these settings draw with.
-    const DrawingResources resources = DrawingResources::builtin(resourceNeedsOf(o.settings));
+    // Only the built-in pictures these settings draw with, decoded while the first photos are read
+    // (when the engine may use more than one thread).
+    const DrawingResources::Needs needs = resourceNeedsOf(o.settings);
+    const std::shared_future<DrawingResources> resources =
+        std::async(engineThreads() > 1 ? std::launch::async : std::launch::deferred, [needs] {
+            return DrawingResources::builtin(needs);
+        }).share();
     if (plan.intoDirectory) {
         std::error_code error;
         fs::create_directories(o.output, error);
