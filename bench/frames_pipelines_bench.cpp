@@ -8,6 +8,7 @@
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/core/parallel.h"
 #include "engine/frames/frame_step.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/pipelines/pipelines.h"
@@ -66,8 +67,9 @@ void BM_ApplyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arg: the style. Start-up settings of each style: its pipeline, then the frame step (realistic frame 1,
-// margin 150), what the command-line tool runs between decoding and encoding.
+// Args: the style, and the engine's threads (0: every core). Start-up settings of each style: its
+// pipeline, then the frame step (realistic frame 1, margin 150), what the command-line tool runs between
+// decoding and encoding. One thread against every core shows how the engine itself scales.
 void BM_DrawingPipeline(benchmark::State& state) {
     const gr::DrawingResources& resources = gr::DrawingResources::builtin();
     gr::DrawingSettings settings;
@@ -75,6 +77,8 @@ void BM_DrawingPipeline(benchmark::State& state) {
     const gr::StyleEnvironment env =
         gr::styleEnvironmentOf(settings, resources, photo().width(), photo().height());
     const gr::FrameSettings frame = gr::frameSettingsOf(settings);
+    const int cores = gr::engineThreads();
+    gr::setEngineThreads(state.range(1) > 0 ? static_cast<int>(state.range(1)) : cores);
     for (auto _ : state) {
         gr::JobContext job;
         Bitmap drawing = gr::runDrawingPipeline(photo(), env, job);
@@ -82,9 +86,15 @@ void BM_DrawingPipeline(benchmark::State& state) {
             gr::ApplyFrame(drawing, photo().width(), photo().height(), frame, resources.framePictures);
         benchmark::DoNotOptimize(framed.data());
     }
+    gr::setEngineThreads(cores);
     setPixelCounters(state);
 }
-BENCHMARK(BM_DrawingPipeline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DrawingPipeline)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {1, 0}})
+    ->ArgNames({"style", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The live preview of each style on its 200 x 200 crop of the photo, at the slider setting that costs
 // it most (the dabs sized for the whole 12-megapixel result): the window copies the crop and runs this
