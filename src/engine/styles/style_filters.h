@@ -20,6 +20,8 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
 void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
 // Rank filter over an n x n window per channel: selector 5 gives n = 5 (one progress stage), any other
 // selector n = TrackBar2 + 1 clamped to 2..11 (stage 1 of 2). A cancel leaves destination untouched.
+// The result takes the destination's size (callers pass the source's); source and destination may be
+// the same picture, since the result replaces the destination only once every window has been read.
 void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
                   JobContext& job);
 // Frame and texture only: the photo, softened and textured as the options say.
