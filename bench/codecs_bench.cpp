@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_pictures.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -14,36 +16,8 @@ namespace {
 
 using gr::Bitmap;
 
-// Shading, a few hard-edged patches, fine detail and sensor-like noise: roughly what the entropy coder
-// sees in a real photo, so the encoded size and the decoding work are realistic.
 const Bitmap& photo() {
-    static const Bitmap picture = [] {
-        const int width = 4000, height = 3000;
-        Bitmap p(width, height);
-        std::uint32_t noise = 2024;
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* row = p.row(y);
-            for (int x = 0; x < width; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                const int n = static_cast<int>(noise >> 29) - 4;
-                const double u = x / static_cast<double>(width), v = y / static_cast<double>(height);
-                const double shade = 0.5 + 0.35 * std::sin(5.0 * u + 3.0 * v) * std::cos(4.0 * v);
-                const double detail = 10.0 * std::sin(x * 0.23) * std::sin(y * 0.19);
-                int blue = static_cast<int>(50 + 160 * shade + detail);
-                int green = static_cast<int>(70 + 110 * shade + detail);
-                int red = static_cast<int>(80 + 110 * (1 - shade) + detail);
-                if ((x / 700 + y / 500) % 3 == 0) {
-                    blue -= 40;
-                    red += 35;
-                }
-                row[3 * x] = gr::clampByte(blue + n);
-                row[3 * x + 1] = gr::clampByte(green + n);
-                row[3 * x + 2] = gr::clampByte(red + n);
-            }
-        }
-        return p;
-    }();
-    return picture;
+    return gr::bench::photo12mp();
 }
 
 void setPixelCounters(benchmark::State& state, const Bitmap& picture) {

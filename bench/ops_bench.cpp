@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_pictures.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -19,34 +21,8 @@ namespace {
 
 using gr::Bitmap;
 
-// Sky-like gradients, a soft blob, hard-edged patches and sensor-like noise.
 const Bitmap& photo() {
-    static const Bitmap picture = [] {
-        const int width = 4000, height = 3000;
-        Bitmap p(width, height);
-        std::uint32_t noise = 77;
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* row = p.row(y);
-            for (int x = 0; x < width; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                const int n = static_cast<int>(noise >> 29) - 4;
-                const double u = x / static_cast<double>(width), v = y / static_cast<double>(height);
-                const double blob = std::exp(-((u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4)) * 12.0);
-                int blue = static_cast<int>(60 + 150 * (1 - v) + 40 * blob);
-                int green = static_cast<int>(80 + 90 * v + 60 * blob);
-                int red = static_cast<int>(50 + 60 * v + 140 * blob);
-                if ((x / 613 + y / 457) % 3 == 0) {
-                    blue -= 60;
-                    green -= 30;
-                }
-                row[3 * x] = gr::clampByte(blue + n);
-                row[3 * x + 1] = gr::clampByte(green + n);
-                row[3 * x + 2] = gr::clampByte(red + n);
-            }
-        }
-        return p;
-    }();
-    return picture;
+    return gr::bench::photo12mp();
 }
 
 // A grey paper texture of 256 x 256 with values around 128.
