@@ -1,5 +1,6 @@
-// The drawing parameters window: construction, the style and slider rules, the preview, the start
-// button and the parameter files.
+// The drawing parameters window: construction and connections, the style and slider rules, the start
+// button, the language and activation. The live preview is in tform4_preview.cpp, the parameter
+// files in tform4_files.cpp.
 
 #include "ui/parameters/tform4.h"
 
@@ -24,7 +25,6 @@
 #include <vector>
 
 #include "engine/parameters/parameter_file.h"
-#include "engine/pipelines/pipelines.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
@@ -37,10 +37,6 @@ namespace {
 constexpr int kClientWidth = 461;
 constexpr int kClientHeight = 432;
 constexpr int kTextureCount = 10;
-
-// RearmPreview's debounce: each change adds this much to the delay, up to the ceiling.
-constexpr int kRearmStep = 100;
-constexpr int kRearmCeiling = 700;
 
 QSlider* makeSlider(QWidget* parent, int left, int top, int width, int height) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -410,120 +406,6 @@ void TForm4::Label3Click() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The live preview.
-
-void TForm4::setPreviewTimer(int ms) {
-    Timer1->setInterval(ms);
-}
-
-void TForm4::RearmPreview() {
-    int interval = Timer1->interval() + kRearmStep;
-    if (interval > kRearmCeiling) interval = kRearmCeiling;
-    Timer1->setInterval(interval);
-}
-
-void TForm4::showPreview() {
-    Image2->setPicture(toDisplayImage(previewImage_));
-}
-
-void TForm4::applyPresetAndVisibility(int style) {
-    if (style < 0 || style >= kStyleCount) return;
-    // Each position that changes raises the slider's change handler, which stores the (possibly
-    // clamped) value back and re-arms the timer: a run that moved a slider is followed by another.
-    const TStylePreset preset = StylePresets_[static_cast<std::size_t>(style)];
-    TrackBar1->setValue(preset.TrackBar1);
-    TrackBar2->setValue(preset.TrackBar2);
-    TrackBar5->setValue(preset.TrackBar5);
-    TrackBar3->setValue(preset.TrackBar3);
-
-    // The captions beside the first two sliders always stay; the rest follows the style.
-    const bool sliders = style != dsFrameAndTextureOnly;
-    const bool third = sliders && style != dsPenAndInk;
-    for (QWidget* w :
-         {static_cast<QWidget*>(TrackBar1), static_cast<QWidget*>(Label5), static_cast<QWidget*>(TrackBar2),
-          static_cast<QWidget*>(Label6), static_cast<QWidget*>(TrackBar3), static_cast<QWidget*>(Label8),
-          static_cast<QWidget*>(Label9)})
-        w->setVisible(sliders);
-    for (QWidget* w :
-         {static_cast<QWidget*>(TrackBar5), static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label7)})
-        w->setVisible(third);
-}
-
-void TForm4::Timer1Timer() {
-    Timer1->setInterval(0);
-    TForm1* form1 = appContext().form1;
-    // No preview while a drawing job runs; the timer stays stopped until the next change.
-    if (!form1 || form1->isBusy()) return;
-    // (The text window's preview flag is cleared here once that window exists.)
-    copyPreviewArea(form1->sourcePicture(), crop_, previewImage_);
-    const int style = ComboBox1->currentIndex();
-    applyPresetAndVisibility(style);
-    try {
-        const DrawingResources& resources = DrawingResources::builtin();
-        StyleEnvironment env;
-        env.parameters = drawingParameters();
-        env.paperTexture = &currentTexture_;
-        env.hatchingStrip = &resources.hatchingStrip;
-        env.inkTiles = &resources.inkTiles;
-        env.resultWidth = form1->ResultWidth();
-        env.resultHeight = form1->ResultHeight();
-        previewImage_ = runPreviewPipeline(previewImage_, env, previewJob_);
-    } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()));
-        return;
-    }
-    drawPreviewBorder(previewImage_);
-    showPreview();
-}
-
-void TForm4::Image2MouseDown(Qt::MouseButton, QPoint position) {
-    dragging_ = true;
-    lastMouseX_ = position.x();
-    lastMouseY_ = position.y();
-}
-
-void TForm4::Image2MouseMove(QPoint position) {
-    if (!dragging_) return;
-    const TForm1* form1 = appContext().form1;
-    if (!form1) return;
-    crop_ = dragCrop(crop_, position.x() - lastMouseX_, position.y() - lastMouseY_, form1->SourceWidth(),
-                     form1->SourceHeight());
-    // While dragging the preview shows the photo itself; the style follows when the button is let go.
-    copyPreviewArea(form1->sourcePicture(), crop_, previewImage_);
-    drawPreviewBorder(previewImage_);
-    showPreview();
-    lastMouseX_ = position.x();
-    lastMouseY_ = position.y();
-}
-
-void TForm4::Image2MouseUp() {
-    dragging_ = false;
-    RearmPreview();
-}
-
-void TForm4::previewReset() {
-    if (!appContext().batchWindowVisible()) show();
-    const TForm1* form1 = appContext().form1;
-    workBitmap_.reset(kPreviewSize, kPreviewSize);
-    lastMouseX_ = 0;
-    lastMouseY_ = 0;
-    if (form1) {
-        crop_.left = centredCropOffset(form1->SourceWidth());
-        crop_.top = centredCropOffset(form1->SourceHeight());
-        // Until the run 300 ms later the preview shows the photo's top-left corner.
-        workBitmap_.drawFrom(form1->sourcePicture(), 0, 0, 0, 0, kPreviewSize, kPreviewSize);
-    }
-    previewImage_ = workBitmap_;
-    showPreview();
-    setPreviewTimer(300);
-}
-
-void TForm4::previewCropAfterResize() {
-    if (const TForm1* form1 = appContext().form1) crop_.left = centredCropOffset(form1->SourceWidth());
-    crop_.top = 0;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Starting a drawing.
 
 void TForm4::Image1Click() {
@@ -540,49 +422,7 @@ void TForm4::Image1Click() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Parameter files.
-
-void TForm4::Saveparameters1Click() {
-    SaveDialog1->selectFile(QString::fromLatin1(kParameterFileDefaultName));
-    if (SaveDialog1->exec() != QDialog::Accepted) return;
-    const QString chosen = SaveDialog1->selectedFiles().value(0);
-    if (chosen.isEmpty()) return;
-    const std::string path = withParameterFileExtension(QFile::encodeName(chosen).toStdString());
-    std::vector<std::string> names;
-    for (int k = 0; k < kParameterFileWrittenBlocks; ++k)
-        names.push_back(ComboBox1->itemText(k).toStdString());
-    try {
-        writeParameterFile(path, names, StylePresets_);
-    } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()));
-    }
-}
-
-void TForm4::Loadparameters1Click() {
-    if (OpenDialog1->exec() != QDialog::Accepted) return;
-    const QString chosen = OpenDialog1->selectedFiles().value(0);
-    if (chosen.isEmpty()) return;
-    if (!QFileInfo::exists(chosen)) {
-        showMessage(caption(language_, "Message.FileNotFound"));
-        return;
-    }
-    readParameterFile(chosen);
-}
-
-bool TForm4::readParameterFile(const QString& path) {
-    const ParameterFileContents contents = gr::readParameterFile(QFile::encodeName(path).toStdString());
-    std::vector<std::string> names;
-    for (int k = 0; k < kStyleCount; ++k)
-        names.push_back(ComboBox1->itemText(k).toStdString());
-    const int replaced = applyParameterFile(contents, names, StylePresets_);
-    for (int k = 0; k < replaced; ++k)
-        replaceStyleEntry(k, QString::fromStdString(names[static_cast<std::size_t>(k)]));
-    // What was read before a fault stays applied; the message follows, then the activation step that
-    // reselects a style when the selected entry was replaced.
-    if (contents.error) showMessage(QString::fromStdString(*contents.error));
-    FormActivate();
-    return !contents.error;
-}
+// Language, showing and activation.
 
 void TForm4::replaceStyleEntry(int k, const QString& name) {
     const bool selected = ComboBox1->currentIndex() == k;
@@ -595,9 +435,6 @@ void TForm4::replaceStrengthEntry(int k, const QString& name) {
     ComboBox2->setItemText(k, name);
     if (selected) ComboBox2->setCurrentIndex(-1);
 }
-
-// ---------------------------------------------------------------------------------------------------
-// Language, showing and activation.
 
 void TForm4::retranslate(Language language) {
     language_ = language;

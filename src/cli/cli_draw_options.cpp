@@ -1,0 +1,218 @@
+// draw's help text and options.
+
+#include "cli/cli_draw_options.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "engine/parameters/parameter_file.h"
+
+namespace gr::cli {
+
+const char kDrawHelp[] = R"(Usage: graphitorium-cli draw INPUT... -o OUTPUT [OPTION...]
+
+Turns each photo (JPEG or BMP) into a finished drawing: the style's drawing, then the frame. Without
+options the drawing is made as the program starts up: pencil sketch at its preset, soften edges on,
+paper texture 1 at normal strength, realistic frame 1 with a margin of 150 pixels.
+
+Output:
+  With one INPUT, OUTPUT is the file to write, JPEG (.jpg, .jpeg; quality 90, baseline) or BMP (.bmp)
+  by its extension; if OUTPUT is an existing directory (or ends in /) it is used as below.
+  With several inputs OUTPUT is a directory (created if missing). Each drawing is written there as
+  JPEG, named "Graphitorium - " followed by the input's file name, extension included, as batch
+  conversion names them: cat.jpg gives "Graphitorium - cat.jpg". An input whose extension is not .jpg
+  or .jpeg gets ".jpg" appended, so that the name says what the file holds: cat.bmp gives
+  "Graphitorium - cat.bmp.jpg". When two inputs would give the same name, the first one is drawn.
+  An existing output file is left alone and reported as skipped, unless --overwrite is given.
+
+Options:
+  -o, --output OUTPUT       the output file or directory (required)
+  --style STYLE             pencil, ink, painting1, painting2, painting3 or texture-only
+  --params FILE.grh         take the styles' slider presets from a parameter file
+  --sliders A,B,C,D         the four slider rows (TrackBar1, TrackBar2, TrackBar5, TrackBar3);
+                            each is clamped to its slider's range for the style
+  --soften-edges, --no-soften-edges
+  --texture N               paper texture N (1..10), on
+  --no-texture              no paper texture
+  --texture-strength S      light, normal or strong
+  --frame FRAME             none, solid, lined or realistic
+  --frame-number N          realistic frame picture N (1..5)
+  --frame-picture FILE      a frame picture of your own for the realistic frame: a landscape picture
+                            whose opening is white and covers the points a quarter and three
+                            quarters of the way along its middle row and middle column
+  --margin N                margin around the drawing in pixels (0..1000)
+  --fill-colour RRGGBB      margin colour (hexadecimal red, green, blue)
+  --line-colour RRGGBB      line colour of the lined frame
+  --overwrite               replace existing output files
+  --jobs N                  photos drawn at the same time (default: the number of cores)
+
+Presets: pencil 35,227,100,135  ink 30,110,90,140  painting1 40,230,20,170
+         painting2 50,255,30,127  painting3 50,5,30,127 (its second slider runs 1..10)
+
+Examples:
+  graphitorium-cli draw photo.jpg -o sketch.jpg
+  graphitorium-cli draw *.jpg -o drawings --style painting3 --frame lined --margin 60
+  graphitorium-cli draw cat.bmp -o cat.bmp --style ink --sliders 30,150,90,127 --no-texture
+
+Progress is shown on a terminal. Exit status: 0 every photo drawn (or skipped), 1 a photo, the
+parameter file or the frame picture could not be read or written, 2 wrong arguments.
+)";
+
+namespace {
+
+struct StyleName {
+    const char* name;
+    int style;
+};
+constexpr StyleName kStyles[] = {
+    {"pencil", dsPencilSketch}, {"ink", dsPenAndInk},       {"painting1", dsPainting1},
+    {"painting2", dsPainting2}, {"painting3", dsPainting3}, {"texture-only", dsFrameAndTextureOnly},
+};
+
+ColourValue parseColour(const std::string& text, const std::string& what) {
+    std::string digits = text;
+    if (!digits.empty() && digits.front() == '#') digits.erase(0, 1);
+    bool hex = digits.size() == 6;
+    for (char c : digits)
+        hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+    if (!hex) throw UsageError(what + " \"" + text + "\" is not a colour written RRGGBB, e.g. FCFCF2");
+    const unsigned long value = std::stoul(digits, nullptr, 16);
+    return rgbColour(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                     static_cast<int>(value & 0xFF));
+}
+
+int parseStyle(const std::string& text) {
+    for (const StyleName& s : kStyles) {
+        if (text == s.name) return s.style;
+    }
+    throw UsageError("unknown style \"" + text +
+                     "\" (pencil, ink, painting1, painting2, painting3 or texture-only)");
+}
+
+}  // namespace
+
+DrawOptions parseDrawOptions(const Arguments& arguments) {
+    DrawOptions o;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            o.inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // --name=value and --name value are both accepted.
+        std::optional<std::string> attached;
+        if (const auto eq = argument.find('='); argument.rfind("--", 0) == 0 && eq != std::string::npos) {
+            attached = argument.substr(eq + 1);
+            argument.erase(eq);
+        }
+        auto value = [&]() -> std::string {
+            if (attached) return *attached;
+            if (i + 1 >= arguments.size()) throw UsageError("option " + argument + " needs a value");
+            return arguments[++i];
+        };
+        auto noValue = [&] {
+            if (attached) throw UsageError("option " + argument + " takes no value");
+        };
+        TDrawingParameters& p = o.settings.parameters;
+        if (argument == "-o" || argument == "--output") {
+            o.output = value();
+            if (o.output.empty()) throw UsageError("the output name is empty");
+        } else if (argument == "--style") {
+            o.style = parseStyle(value());
+        } else if (argument == "--params") {
+            o.paramsFile = value();
+        } else if (argument == "--sliders") {
+            const std::string text = value();
+            const std::vector<std::string> fields = splitFields(text, ',');
+            if (fields.size() != 4)
+                throw UsageError("--sliders needs four numbers A,B,C,D, not \"" + text + "\"");
+            std::vector<int> values;
+            for (const std::string& field : fields)
+                values.push_back(parseInteger(field, -1000000, 1000000, "slider"));
+            o.sliders = values;
+        } else if (argument == "--soften-edges") {
+            noValue();
+            p.SoftenEdges = true;
+        } else if (argument == "--no-soften-edges") {
+            noValue();
+            p.SoftenEdges = false;
+        } else if (argument == "--texture") {
+            p.TextureNumber = parseInteger(value(), 1, 10, "texture") - 1;
+            p.AddTexture = true;
+        } else if (argument == "--no-texture") {
+            noValue();
+            p.AddTexture = false;
+        } else if (argument == "--texture-strength") {
+            const std::string s = value();
+            if (s == "light") {
+                p.TextureStrength = tsLight;
+            } else if (s == "normal") {
+                p.TextureStrength = tsNormal;
+            } else if (s == "strong") {
+                p.TextureStrength = tsStrong;
+            } else {
+                throw UsageError("texture strength \"" + s + "\" is not light, normal or strong");
+            }
+        } else if (argument == "--frame") {
+            const std::string f = value();
+            p.FrameOn = f != "none";
+            if (f == "solid") {
+                o.settings.frameStyle = fsSolid;
+            } else if (f == "lined") {
+                o.settings.frameStyle = fsLined;
+            } else if (f == "realistic") {
+                o.settings.frameStyle = fsRealistic;
+            } else if (f != "none") {
+                throw UsageError("frame \"" + f + "\" is not none, solid, lined or realistic");
+            }
+        } else if (argument == "--frame-number") {
+            o.settings.frameNumber = parseInteger(value(), 1, 5, "frame number");
+        } else if (argument == "--frame-picture") {
+            o.framePictureFile = value();
+        } else if (argument == "--margin") {
+            o.settings.margin = parseInteger(value(), 0, 1000, "margin");
+        } else if (argument == "--fill-colour" || argument == "--fill-color") {
+            p.FrameFillColour = parseColour(value(), "fill colour");
+        } else if (argument == "--line-colour" || argument == "--line-color") {
+            p.FrameLineColour = parseColour(value(), "line colour");
+        } else if (argument == "--overwrite") {
+            noValue();
+            o.overwrite = true;
+        } else if (argument == "--jobs" || argument == "-j") {
+            o.jobs = parseInteger(value(), 1, kMaxDrawJobs, "jobs");
+        } else {
+            throw UsageError("unknown option \"" + argument + "\"");
+        }
+    }
+    if (o.inputs.empty()) throw UsageError("draw needs at least one INPUT photo");
+    if (o.output.empty())
+        throw UsageError("draw needs an OUTPUT: -o FILE, or -o DIRECTORY for several photos");
+    return o;
+}
+
+void applyStyleAndSliders(DrawOptions& o) {
+    StylePresets presets = defaultStylePresets();
+    if (o.paramsFile) {
+        const ParameterFileContents contents = readParameterFile(*o.paramsFile);
+        if (contents.error) throw std::runtime_error(*contents.error);
+        std::vector<std::string> names(kStyleCount);
+        applyParameterFile(contents, names, presets);
+    }
+    TDrawingParameters& p = o.settings.parameters;
+    p.Style = o.style;
+    applyPreset(p, presets[static_cast<std::size_t>(o.style)]);
+    if (o.sliders) {
+        const std::vector<int>& s = *o.sliders;
+        p.TrackBar1 = clampToSlider(o.style, SliderRow::TrackBar1, s[0]);
+        p.TrackBar2 = clampToSlider(o.style, SliderRow::TrackBar2, s[1]);
+        p.TrackBar5 = clampToSlider(o.style, SliderRow::TrackBar5, s[2]);
+        p.TrackBar3 = clampToSlider(o.style, SliderRow::TrackBar3, s[3]);
+    }
+}
+
+}  // namespace gr::cli

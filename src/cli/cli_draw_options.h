@@ -1,0 +1,37 @@
+#pragma once
+// draw's command line: the help text, the options as given, and the drawing settings they make.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "engine/pipelines/drawing.h"
+
+namespace gr::cli {
+
+extern const char kDrawHelp[];
+
+// Photos drawn at the same time at most (--jobs).
+inline constexpr int kMaxDrawJobs = 256;
+
+struct DrawOptions {
+    std::vector<std::string> inputs;
+    std::string output;
+    bool overwrite = false;
+    int jobs = 0;
+    int style = dsPencilSketch;
+    std::optional<std::string> paramsFile;
+    std::optional<std::vector<int>> sliders;
+    std::optional<std::string> framePictureFile;
+    DrawingSettings settings;  // the options other than style and sliders
+};
+
+// Checks the whole command line; a wrong one is a UsageError, before any file is touched.
+DrawOptions parseDrawOptions(const Arguments& arguments);
+
+// The sliders: the style's preset (start-up or from the parameter file), then --sliders, each clamped
+// to its slider's range as the window's sliders clamp what they are given.
+void applyStyleAndSliders(DrawOptions& o);
+
+}  // namespace gr::cli
