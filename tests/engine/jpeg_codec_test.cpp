@@ -1,0 +1,401 @@
+// JPEG files: decoding of every colour layout the program accepts, the files written, EXIF
+// orientation, and damaged files, which must give a message naming the file, never a crash or a
+// half-made picture. Every file here is made by the test itself.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
+#include "support/codec_test_files.h"
+#include "support/test_pictures.h"
+
+namespace gr {
+namespace {
+
+using namespace codec_test;
+
+int maxChannelDifference(const Bitmap& a, const Bitmap& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (std::size_t i = 0; i < a.stride(); ++i)
+            worst = std::max(worst, std::abs(a.row(y)[i] - b.row(y)[i]));
+    return worst;
+}
+
+struct Rgb {
+    int red, green, blue;
+};
+
+::testing::AssertionResult colourNear(const Bitmap& picture, int x, int y, Rgb expected, int tolerance) {
+    const std::uint8_t* p = picture.row(y) + 3 * x;
+    const Rgb got{p[2], p[1], p[0]};
+    if (std::abs(got.red - expected.red) <= tolerance && std::abs(got.green - expected.green) <= tolerance &&
+        std::abs(got.blue - expected.blue) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is rgb " << got.red << "/" << got.green << "/" << got.blue
+           << ", expected " << expected.red << "/" << expected.green << "/" << expected.blue;
+}
+
+// An APP1 segment holding a TIFF header and IFD 0 with one orientation entry (or, with inThumbnail,
+// an empty IFD 0 followed by an IFD 1 holding it), spliced in after the start marker.
+Bytes withExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian, bool inThumbnail = false) {
+    Bytes tiff;
+    auto put16 = [&](unsigned v) {
+        if (bigEndian) {
+            tiff.push_back(static_cast<unsigned char>(v >> 8));
+            tiff.push_back(static_cast<unsigned char>(v));
+        } else {
+            tiff.push_back(static_cast<unsigned char>(v));
+            tiff.push_back(static_cast<unsigned char>(v >> 8));
+        }
+    };
+    auto put32 = [&](unsigned v) {
+        if (bigEndian) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        } else {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        }
+    };
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);  // IFD 0 right after the header
+    auto putOrientationIfd = [&](unsigned next) {
+        put16(1);       // one entry
+        put16(0x0112);  // Orientation
+        put16(3);       // SHORT
+        put32(1);
+        put16(static_cast<unsigned>(orientation));
+        put16(0);
+        put32(next);
+    };
+    if (inThumbnail) {
+        put16(0);   // IFD 0: no entries
+        put32(14);  // IFD 1 follows
+        putOrientationIfd(0);
+    } else {
+        putOrientationIfd(0);
+    }
+    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    const std::size_t length = segment.size() - 2;
+    segment[2] = static_cast<unsigned char>(length >> 8);
+    segment[3] = static_cast<unsigned char>(length);
+    Bytes out = jpeg;
+    out.insert(out.begin() + 2, segment.begin(), segment.end());
+    return out;
+}
+
+// The orientation rule as the EXIF standard words it: where stored row 0 and stored column 0 belong
+// in the upright picture. Maps every stored pixel forward to its upright place.
+Bitmap uprightByDefinition(const Bitmap& stored, int orientation) {
+    const int w = stored.width(), h = stored.height();
+    const bool swapped = orientation >= 5;
+    Bitmap upright(swapped ? h : w, swapped ? w : h);
+    for (int sy = 0; sy < h; ++sy) {
+        for (int sx = 0; sx < w; ++sx) {
+            int x = 0, y = 0;
+            switch (orientation) {
+                case 1:
+                    x = sx, y = sy;
+                    break;  // row 0 top, column 0 left
+                case 2:
+                    x = w - 1 - sx, y = sy;
+                    break;  // row 0 top, column 0 right
+                case 3:
+                    x = w - 1 - sx, y = h - 1 - sy;
+                    break;  // row 0 bottom, column 0 right
+                case 4:
+                    x = sx, y = h - 1 - sy;
+                    break;  // row 0 bottom, column 0 left
+                case 5:
+                    x = sy, y = sx;
+                    break;  // row 0 left, column 0 top
+                case 6:
+                    x = h - 1 - sy, y = sx;
+                    break;  // row 0 right, column 0 top
+                case 7:
+                    x = h - 1 - sy, y = w - 1 - sx;
+                    break;  // row 0 right, column 0 bottom
+                case 8:
+                    x = sy, y = w - 1 - sx;
+                    break;  // row 0 left, column 0 bottom
+            }
+            for (int c = 0; c < 3; ++c)
+                upright.row(y)[3 * x + c] = stored.row(sy)[3 * sx + c];
+        }
+    }
+    return upright;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JPEG
+
+TEST(Jpeg, RoundTripKeepsSizeAndColoursAndWritesBaselineColourAtQuality90) {
+    const Bitmap picture = test::photoLikePicture(61, 37, 5);
+    const Bytes jpeg = encodeJpeg(picture);
+    EXPECT_EQ(encodeJpeg(picture), jpeg) << "encoding must be deterministic";
+    ASSERT_GE(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+
+    // Baseline: a SOF0 frame with 8-bit samples and three components, no progressive frame.
+    const std::size_t sof = findMarker(jpeg, 0xC0);
+    ASSERT_NE(sof, std::string::npos);
+    EXPECT_EQ(findMarker(jpeg, 0xC2), std::string::npos);
+    EXPECT_EQ(jpeg[sof + 4], 8);
+    EXPECT_EQ((jpeg[sof + 5] << 8) | jpeg[sof + 6], 37);
+    EXPECT_EQ((jpeg[sof + 7] << 8) | jpeg[sof + 8], 61);
+    EXPECT_EQ(jpeg[sof + 9], 3);
+
+    // Quality 90 scales the standard luminance table by 20 %: its first entry 16 becomes 3.
+    const std::size_t dqt = findMarker(jpeg, 0xDB);
+    ASSERT_NE(dqt, std::string::npos);
+    EXPECT_EQ(jpeg[dqt + 4] & 0x0F, 0);  // table 0
+    EXPECT_EQ(jpeg[dqt + 5], 3);
+
+    const Bitmap decoded = decodeJpeg(jpeg, "round.jpg");
+    ASSERT_EQ(decoded.width(), 61);
+    ASSERT_EQ(decoded.height(), 37);
+    EXPECT_LE(maxChannelDifference(picture, decoded), 40);
+    double total = 0;
+    for (int y = 0; y < 37; ++y)
+        for (std::size_t i = 0; i < decoded.stride(); ++i)
+            total += std::abs(picture.row(y)[i] - decoded.row(y)[i]);
+    EXPECT_LT(total / (61.0 * 37 * 3), 3.0);
+}
+
+TEST(Jpeg, EncodesTinyAndOddSizesAndRefusesEmptyPictures) {
+    for (const test::Size size : test::awkwardSizes()) {
+        const Bitmap picture = test::uniformPicture(size.width, size.height, 30, 140, 220);
+        const Bitmap decoded = decodeJpeg(encodeJpeg(picture), "odd.jpg");
+        ASSERT_EQ(decoded.width(), size.width);
+        ASSERT_EQ(decoded.height(), size.height);
+        EXPECT_LE(maxChannelDifference(picture, decoded), 6) << size.width << "x" << size.height;
+    }
+    EXPECT_THROW(encodeJpeg(Bitmap()), PictureFileError);
+}
+
+// Greyscale, stored RGB, CMYK with and without the Adobe marker, YCCK and progressive files, each
+// written by libjpeg.
+TEST(Jpeg, OpensGreyscaleRgbCmykAndYcckFiles) {
+    // Two 16 x 16 patches per file so chroma subsampling cannot blur one into the other.
+    const int width = 32, height = 16;
+    struct Ink {
+        int c, m, y, k;
+    };
+    const Ink left{255, 0, 0, 0};    // cyan
+    const Ink right{0, 128, 0, 64};  // magenta, a little black
+    const Rgb leftRgb{0, 255, 255};
+    const Rgb rightRgb{191, 95, 191};  // each channel: paper left by its ink times that left by black
+
+    auto cmykSamples = [&](bool inverted) {
+        std::vector<unsigned char> samples;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const Ink ink = x < 16 ? left : right;
+                for (int v : {ink.c, ink.m, ink.y, ink.k}) {
+                    samples.push_back(static_cast<unsigned char>(inverted ? 255 - v : v));
+                }
+            }
+        }
+        return samples;
+    };
+
+    struct Case {
+        const char* what;
+        LibjpegFile file;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"CMYK, Adobe marker, inverted values",
+                     {width, height, 4, JCS_CMYK, JCS_CMYK, true, cmykSamples(true)}});
+    cases.push_back(
+        {"CMYK, no marker, plain ink", {width, height, 4, JCS_CMYK, JCS_CMYK, false, cmykSamples(false)}});
+    cases.push_back({"YCCK (always Adobe)", {width, height, 4, JCS_CMYK, JCS_YCCK, true, cmykSamples(true)}});
+    {
+        std::vector<unsigned char> rgb;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb c = x < 16 ? leftRgb : rightRgb;
+                rgb.insert(rgb.end(), {static_cast<unsigned char>(c.red), static_cast<unsigned char>(c.green),
+                                       static_cast<unsigned char>(c.blue)});
+            }
+        cases.push_back(
+            {"RGB stored without colour transform", {width, height, 3, JCS_RGB, JCS_RGB, true, rgb}});
+        cases.push_back(
+            {"progressive", {width, height, 3, JCS_RGB, JCS_YCbCr, true, rgb, /*progressive=*/true}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bitmap picture = decodeJpeg(c.file.encode(), "ink.jpg");
+        ASSERT_EQ(picture.width(), width);
+        ASSERT_EQ(picture.height(), height);
+        EXPECT_TRUE(colourNear(picture, 4, 8, leftRgb, 4));
+        EXPECT_TRUE(colourNear(picture, 27, 8, rightRgb, 4));
+    }
+
+    // Greyscale: one component, every pixel comes out with three equal channels.
+    LibjpegFile grey{width, height, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, true, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            grey.samples.push_back(static_cast<unsigned char>(x * 8));
+    const Bytes greyJpeg = grey.encode();
+    ASSERT_EQ(greyJpeg[findMarker(greyJpeg, 0xC0) + 9], 1);
+    const Bitmap picture = decodeJpeg(greyJpeg, "grey.jpg");
+    ASSERT_EQ(picture.width(), width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = picture.row(y) + 3 * x;
+            ASSERT_EQ(p[0], p[1]);
+            ASSERT_EQ(p[1], p[2]);
+            ASSERT_NEAR(p[0], x * 8, 3);
+        }
+    }
+}
+
+// Every orientation, both byte orders: the corners land where the EXIF definition puts them, and the
+// whole picture equals the plain decode moved pixel by pixel by that definition.
+TEST(Jpeg, TurnsPicturesUprightByEveryExifOrientation) {
+    // Quadrants of 24 x 16, red top left, green top right, blue bottom left, white bottom right.
+    const int w = 48, h = 32;
+    Bitmap stored(w, h);
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = y < 16 ? (x < 24 ? red : green) : (x < 24 ? blue : white);
+            stored.row(y)[3 * x] = static_cast<std::uint8_t>(c.blue);
+            stored.row(y)[3 * x + 1] = static_cast<std::uint8_t>(c.green);
+            stored.row(y)[3 * x + 2] = static_cast<std::uint8_t>(c.red);
+        }
+    const Bytes plain = encodeJpeg(stored);
+    const Bitmap plainDecoded = decodeJpeg(plain, "plain.jpg");
+    EXPECT_EQ(jpegExifOrientation(plain), 1);
+
+    // Colours seen at the upright picture's top-left, top-right, bottom-left, bottom-right corners.
+    struct Case {
+        int orientation;
+        Rgb topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {1, red, green, blue, white}, {2, green, red, white, blue}, {3, white, blue, green, red},
+        {4, blue, white, red, green}, {5, red, blue, green, white}, {6, blue, red, white, green},
+        {7, white, green, blue, red}, {8, green, white, red, blue},
+    };
+    for (const Case& c : cases) {
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (bigEndian ? " MM" : " II"));
+            const Bytes jpeg = withExifOrientation(plain, c.orientation, bigEndian);
+            EXPECT_EQ(jpegExifOrientation(jpeg), c.orientation);
+            const Bitmap upright = decodeJpeg(jpeg, "turned.jpg");
+            const bool swapped = c.orientation >= 5;
+            ASSERT_EQ(upright.width(), swapped ? h : w);
+            ASSERT_EQ(upright.height(), swapped ? w : h);
+            const int right = upright.width() - 5, bottom = upright.height() - 5;
+            EXPECT_TRUE(colourNear(upright, 4, 4, c.topLeft, 6));
+            EXPECT_TRUE(colourNear(upright, right, 4, c.topRight, 6));
+            EXPECT_TRUE(colourNear(upright, 4, bottom, c.bottomLeft, 6));
+            EXPECT_TRUE(colourNear(upright, right, bottom, c.bottomRight, 6));
+            EXPECT_EQ(test::firstDifference(uprightByDefinition(plainDecoded, c.orientation), upright), "");
+        }
+    }
+}
+
+TEST(Jpeg, IgnoresOrientationsThatAreAbsentInvalidOrOnlyTheThumbnails) {
+    const Bytes plain = encodeJpeg(test::photoLikePicture(20, 12, 2));
+    const Bitmap plainDecoded = decodeJpeg(plain, "plain.jpg");
+    for (const Bytes& jpeg : {withExifOrientation(plain, 0, false), withExifOrientation(plain, 9, true),
+                              withExifOrientation(plain, 6, false, /*inThumbnail=*/true)}) {
+        EXPECT_EQ(jpegExifOrientation(jpeg), 1);
+        EXPECT_EQ(decodeJpeg(jpeg, "x.jpg"), plainDecoded);
+    }
+    // A damaged EXIF block (its TIFF header cut short, its length running past the file) is no reason
+    // to refuse the picture.
+    Bytes damaged = withExifOrientation(plain, 6, false);
+    damaged[12] = 'X';
+    EXPECT_EQ(jpegExifOrientation(damaged), 1);
+    EXPECT_EQ(jpegExifOrientation(Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF, 'E', 'x'}), 1);
+    EXPECT_EQ(jpegExifOrientation(Bytes{}), 1);
+}
+
+TEST(ExifOrientation, MatchesTheDefinitionOnAwkwardSizesAtAnyThreadCount) {
+    for (int threads : test::kThreadCounts) {
+        test::EngineThreads scoped(threads);
+        for (const test::Size size : test::awkwardSizes()) {
+            const Bitmap picture = test::randomPicture(size.width, size.height, 11);
+            for (int orientation = 1; orientation <= 8; ++orientation) {
+                ASSERT_EQ(test::firstDifference(uprightByDefinition(picture, orientation),
+                                                applyExifOrientation(picture, orientation)),
+                          "")
+                    << "orientation " << orientation << ", " << threads << " threads";
+            }
+        }
+    }
+    const Bitmap picture = test::randomPicture(5, 3, 1);
+    EXPECT_EQ(applyExifOrientation(picture, 0), picture);
+    EXPECT_EQ(applyExifOrientation(picture, 9), picture);
+}
+
+TEST(Jpeg, EveryTruncationIsAnErrorNamingTheFile) {
+    const Bytes jpeg = encodeJpeg(test::photoLikePicture(24, 17, 8));
+    for (std::size_t length = 0; length < jpeg.size(); ++length) {
+        SCOPED_TRACE("first " + std::to_string(length) + " of " + std::to_string(jpeg.size()) + " bytes");
+        const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(length));
+        expectFileError([&] { decodeJpeg(cut, "cut.jpg"); }, "cut.jpg", "");
+    }
+    // Where the cut lands inside the picture data, the message says so in words.
+    const Bytes half(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 3 / 4));
+    expectFileError([&] { decodeJpeg(half, "half.jpg"); }, "half.jpg", "truncated");
+}
+
+TEST(Jpeg, CorruptFilesAreErrorsNeverCrashes) {
+    const Bytes jpeg = encodeJpeg(test::photoLikePicture(40, 24, 3));
+    const std::size_t scan = findMarker(jpeg, 0xDA);
+    ASSERT_NE(scan, std::string::npos);
+
+    expectFileError([&] { decodeJpeg(Bytes{'B', 'M', 1, 2, 3}, "b.jpg"); }, "b.jpg", "Not a JPEG file");
+
+    // A marker in the middle of the entropy-coded data cuts a segment short.
+    Bytes marker = jpeg;
+    const std::size_t middle = (scan + jpeg.size()) / 2;
+    marker[middle] = 0xFF;
+    marker[middle + 1] = 0xD9;
+    expectFileError([&] { decodeJpeg(marker, "m.jpg"); }, "m.jpg", "");
+
+    // A frame header claiming zero rows.
+    Bytes zero = jpeg;
+    const std::size_t sof = findMarker(jpeg, 0xC0);
+    zero[sof + 5] = 0;
+    zero[sof + 6] = 0;
+    expectFileError([&] { decodeJpeg(zero, "z.jpg"); }, "z.jpg", "");
+
+    // Random damage anywhere: an error or a whole picture of the stated size, nothing else.
+    std::mt19937 random(77);
+    int refused = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        Bytes damaged = jpeg;
+        for (int i = 0; i < 3; ++i)
+            damaged[2 + random() % (damaged.size() - 2)] = static_cast<unsigned char>(random());
+        try {
+            const Bitmap picture = decodeJpeg(damaged, "damaged.jpg");
+            EXPECT_FALSE(picture.empty());
+        } catch (const PictureFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("damaged.jpg"), std::string::npos);
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace gr

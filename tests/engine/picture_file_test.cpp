@@ -1,0 +1,152 @@
+// Picture files by name: the codec chosen by extension or content, pictures too large for memory, and
+// writes that go through a temporary file so that no failure leaves a half-written file behind.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
+#include "support/codec_test_files.h"
+#include "support/test_pictures.h"
+
+namespace gr {
+namespace {
+
+using namespace codec_test;
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A header within the accepted limits whose picture the machine cannot hold: a message, not an abort.
+// The address-space limit makes that reproducible on any machine (not under AddressSanitizer, which
+// reserves more address space than any such limit allows).
+TEST(PictureFiles, PicturesTooLargeForMemoryAreErrors) {
+    BmpFile file = validRunLengthFile();
+    file.width = 65535;
+    file.height = 16383;  // just under the pixel limit: 3 GB of picture
+    const Bytes bmp = file.bytes();
+
+    LibjpegFile small{16, 16, 3, JCS_RGB, JCS_YCbCr, true, std::vector<unsigned char>(16 * 16 * 3, 90)};
+    Bytes jpeg = small.encode();
+    const std::size_t sof = findMarker(jpeg, 0xC0);
+    jpeg[sof + 5] = 0x3F;  // 16383 rows
+    jpeg[sof + 6] = 0xFF;
+    jpeg[sof + 7] = 0xFF;  // 65500 columns
+    jpeg[sof + 8] = 0xDC;
+
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = std::min(previous.rlim_max, rlim_t{2} << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    auto bmpError = [&] { decodeBmp(bmp, "huge.bmp"); };
+    auto jpegError = [&] { decodeJpeg(jpeg, "huge.jpg"); };
+    expectFileError(bmpError, "huge.bmp", "not enough memory");
+    expectFileError(jpegError, "huge.jpg", "not enough memory");
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &previous), 0);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Files by name
+
+TEST(PictureFiles, ExtensionsAreTheLastComponentsLowerCased) {
+    EXPECT_EQ(lowerCaseExtension("/photos/Cat.JPEG"), ".jpeg");
+    EXPECT_EQ(lowerCaseExtension("a.b/c"), "");
+    EXPECT_EQ(lowerCaseExtension("archive.tar.BMP"), ".bmp");
+    EXPECT_EQ(lowerCaseExtension("noextension"), "");
+    EXPECT_EQ(pictureFormatFromExtension("x.JPG"), PictureFormat::Jpeg);
+    EXPECT_EQ(pictureFormatFromExtension("x.jpeg"), PictureFormat::Jpeg);
+    EXPECT_EQ(pictureFormatFromExtension("x.Bmp"), PictureFormat::Bmp);
+    EXPECT_EQ(pictureFormatFromExtension("x.png"), PictureFormat::Unknown);
+    EXPECT_EQ(pictureFormatFromExtension("x.jpg.txt"), PictureFormat::Unknown);
+}
+
+TEST(PictureFiles, ReadsByExtensionAndOtherNamesByContent) {
+    TempFolder folder;
+    const Bitmap picture = test::photoLikePicture(30, 20, 6);
+    const Bytes jpeg = encodeJpeg(picture);
+    const Bytes bmp = encodeBmp(picture);
+    const Bitmap fromJpeg = decodeJpeg(jpeg, "x");
+
+    writeBytes(folder.file("upper.JPEG"), jpeg);
+    EXPECT_EQ(readPictureFile(folder.file("upper.JPEG")), fromJpeg);
+    writeBytes(folder.file("plain.bmp"), bmp);
+    EXPECT_EQ(readPictureFile(folder.file("plain.bmp")), picture);
+    writeBytes(folder.file("jpeg.dat"), jpeg);
+    EXPECT_EQ(readPictureFile(folder.file("jpeg.dat")), fromJpeg);
+    writeBytes(folder.file("bitmap"), bmp);
+    EXPECT_EQ(readPictureFile(folder.file("bitmap")), picture);
+
+    // The extension decides when there is one: a BMP named .jpg is a JPEG that fails.
+    writeBytes(folder.file("liar.jpg"), bmp);
+    expectFileError([&] { readPictureFile(folder.file("liar.jpg")); }, "liar.jpg", "JPEG");
+    writeBytes(folder.file("notes.txt"), Bytes{'h', 'e', 'l', 'l', 'o'});
+    expectFileError([&] { readPictureFile(folder.file("notes.txt")); }, "notes.txt", "not a JPEG or BMP");
+    writeBytes(folder.file("empty.bmp"), Bytes{});
+    expectFileError([&] { readPictureFile(folder.file("empty.bmp")); }, "empty.bmp", "empty");
+    expectFileError([&] { readPictureFile(folder.file("missing.jpg")); }, "missing.jpg", "No such file");
+    std::filesystem::create_directory(folder.file("folder.jpg"));
+    expectFileError([&] { readPictureFile(folder.file("folder.jpg")); }, "folder.jpg", "folder");
+}
+
+TEST(PictureFiles, WritesByExtensionThroughATemporaryFileThatNeverStays) {
+    TempFolder folder;
+    const Bitmap picture = test::photoLikePicture(17, 11, 7);
+    writePictureFile(picture, folder.file("out.bmp"));
+    writePictureFile(picture, folder.file("out.JPEG"));
+    EXPECT_EQ(fileBytes(folder.file("out.bmp")), encodeBmp(picture));
+    EXPECT_EQ(fileBytes(folder.file("out.JPEG")), encodeJpeg(picture, 90));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"out.JPEG", "out.bmp"}));
+
+    // Replacing keeps the old file's permissions; a link is followed, not replaced.
+    ::chmod(folder.file("out.bmp").c_str(), 0640);
+    writePictureFile(test::randomPicture(3, 3, 1), folder.file("out.bmp"));
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.file("out.bmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    std::filesystem::create_symlink("out.bmp", folder.file("link.bmp"));
+    writePictureFile(picture, folder.file("link.bmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.bmp")));
+    EXPECT_EQ(readPictureFile(folder.file("out.bmp")), picture);
+
+    expectFileError([&] { writePictureFile(picture, folder.file("out.png")); }, "out.png", "\".png\"");
+    expectFileError([&] { writePictureFile(Bitmap(), folder.file("empty.bmp")); }, "empty.bmp", "no pixels");
+    expectFileError([&] { writePictureFile(picture, folder.file("no/such/folder.bmp")); }, "folder.bmp",
+                    "No such file");
+    std::filesystem::create_directory(folder.file("dir.bmp"));
+    expectFileError([&] { writePictureFile(picture, folder.file("dir.bmp")); }, "dir.bmp", "folder");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir.bmp", "link.bmp", "out.JPEG", "out.bmp"}));
+}
+
+// A write that fails half way (here: the file-size limit) leaves the old file as it was and no
+// temporary behind.
+TEST(PictureFiles, AFailedWriteLeavesTheOldFileWhole) {
+    TempFolder folder;
+    const std::string path = folder.file("keep.bmp");
+    const Bitmap old = test::randomPicture(4, 4, 1);
+    writePictureFile(old, path);
+    const Bytes before = fileBytes(path);
+
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto bigWrite = [&] { writePictureFile(test::randomPicture(100, 100, 2), path); };
+    expectFileError(bigWrite, "keep.bmp", "cannot write");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.bmp"});
+}
+
+}  // namespace
+}  // namespace gr

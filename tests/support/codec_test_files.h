@@ -1,0 +1,224 @@
+#pragma once
+// Picture files put together byte by byte for the codec tests: JPEGs written by libjpeg directly (colour
+// layouts our own encoder never makes), BMPs field by field, and the checks the codec tests share.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
+
+namespace gr::codec_test {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void expectFileError(const std::function<void()>& action, const std::string& name,
+                            const std::string& fragment) {
+    try {
+        action();
+        ADD_FAILURE() << "no error; expected one containing \"" << fragment << "\"";
+    } catch (const PictureFileError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+        EXPECT_NE(message.find(fragment), std::string::npos) << message;
+    }
+}
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path() /
+                ("gr-codecs-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            result.push_back(entry.path().filename().string());
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline void writeBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Finds a marker segment (0xFF, code) before the scan data; its offset or npos.
+inline std::size_t findMarker(const Bytes& jpeg, unsigned char code) {
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        if (jpeg[at + 1] == code) return at;
+        if (jpeg[at + 1] == 0xDA) break;
+        at += 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+    }
+    return std::string::npos;
+}
+
+// A JPEG written by libjpeg directly, with colour layouts our own encoder never makes.
+struct LibjpegFile {
+    int width = 0, height = 0;
+    int components = 3;
+    J_COLOR_SPACE input = JCS_RGB;
+    J_COLOR_SPACE stored = JCS_YCbCr;
+    bool adobeMarker = true;  // only consulted for CMYK and YCCK, where libjpeg writes it by default
+    std::vector<unsigned char> samples;  // rows top to bottom, components interleaved
+    bool progressive = false;
+
+    Bytes encode() const {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &buffer, &size);
+        info.image_width = static_cast<JDIMENSION>(width);
+        info.image_height = static_cast<JDIMENSION>(height);
+        info.input_components = components;
+        info.in_color_space = input;
+        jpeg_set_defaults(&info);
+        jpeg_set_colorspace(&info, stored);
+        if (stored == JCS_CMYK || stored == JCS_YCCK) info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+        jpeg_set_quality(&info, 95, TRUE);
+        if (progressive) jpeg_simple_progression(&info);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row =
+                const_cast<JSAMPROW>(samples.data() + info.next_scanline * static_cast<std::size_t>(width) *
+                                                          static_cast<std::size_t>(components));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        Bytes bytes(buffer, buffer + size);
+        std::free(buffer);
+        return bytes;
+    }
+};
+
+// A BMP file put together field by field, so each test states exactly what the header claims.
+struct BmpFile {
+    std::uint32_t headerSize = 40;
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // negative: top-down
+    std::uint16_t bits = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t paletteCount = 0;
+    std::vector<std::array<std::uint8_t, 3>> palette;  // blue, green, red
+    std::vector<std::uint32_t> masks;                  // red, green, blue(, alpha)
+    Bytes pixels;
+    std::optional<std::uint32_t> dataOffset;
+    std::optional<std::uint32_t> imageSize;
+
+    Bytes bytes() const {
+        const bool core = headerSize == 12;
+        // Room for every field written below even when the stated header size is too small for them.
+        Bytes out(14 + std::max<std::uint32_t>(headerSize, core ? 12 : 40), 0);
+        auto put16 = [&](std::size_t at, std::uint32_t v) {
+            out[at] = static_cast<unsigned char>(v);
+            out[at + 1] = static_cast<unsigned char>(v >> 8);
+        };
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            put16(at, v & 0xFFFF);
+            put16(at + 2, v >> 16);
+        };
+        out[0] = 'B';
+        out[1] = 'M';
+        put32(14, headerSize);
+        if (core) {
+            put16(18, static_cast<std::uint32_t>(width));
+            put16(20, static_cast<std::uint32_t>(height));
+            put16(22, 1);
+            put16(24, bits);
+        } else {
+            put32(18, static_cast<std::uint32_t>(width));
+            put32(22, static_cast<std::uint32_t>(height));
+            put16(26, 1);
+            put16(28, bits);
+            put32(30, compression);
+            put32(34, imageSize.value_or(static_cast<std::uint32_t>(pixels.size())));
+            put32(46, paletteCount);
+            if (headerSize >= 52) {
+                for (std::size_t i = 0; i < masks.size() && 40 + 4 * i + 4 <= headerSize; ++i) {
+                    put32(14 + 40 + 4 * i, masks[i]);
+                }
+            }
+        }
+        if (headerSize == 40) {
+            for (std::uint32_t m : masks) {
+                out.resize(out.size() + 4);
+                put32(out.size() - 4, m);
+            }
+        }
+        for (const auto& entry : palette) {
+            out.insert(out.end(), entry.begin(), entry.end());
+            if (!core) out.push_back(0);
+        }
+        put32(10, dataOffset.value_or(static_cast<std::uint32_t>(out.size())));
+        out.insert(out.end(), pixels.begin(), pixels.end());
+        put32(2, static_cast<std::uint32_t>(out.size()));
+        return out;
+    }
+};
+
+inline std::vector<std::array<std::uint8_t, 3>> randomPalette(std::size_t count, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::array<std::uint8_t, 3>> palette(count);
+    for (auto& entry : palette)
+        for (auto& v : entry)
+            v = static_cast<std::uint8_t>(random());
+    return palette;
+}
+
+inline BmpFile validEightBitFile() {
+    BmpFile file;
+    file.width = 4;  // 4 bytes a row: no padding, so every byte of the file is needed
+    file.height = 3;
+    file.bits = 8;
+    file.palette = randomPalette(256, 1);
+    file.pixels = Bytes(12, 7);
+    return file;
+}
+
+inline BmpFile validRunLengthFile() {
+    BmpFile file = validEightBitFile();
+    file.compression = 1;
+    file.pixels = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};  // the last row is left without a line end
+    return file;
+}
+
+}  // namespace gr::codec_test
