@@ -106,7 +106,7 @@ void BM_PreviewPipeline(benchmark::State& state) {
     crop.drawFrom(photo(), 0, 0, photo().width() / 2 - 100, photo().height() / 2 - 100, 200, 200);
     for (auto _ : state) {
         gr::JobContext job;
-        job.setParametersWindowVisible(true);
+        job.setPreviewMode(true);
         Bitmap preview = crop;
         Bitmap shown = gr::runPreviewPipeline(preview, env, job);
         benchmark::DoNotOptimize(shown.data());

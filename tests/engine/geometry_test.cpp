@@ -281,7 +281,7 @@ TEST(RotateImage, ProgressAndKeepAlive) {
         }
         EXPECT_EQ(job.keepAlives, (rows - 1) / 10 + 1) << "every tenth row, row 0 included";
 
-        RecordingJob preview({.parametersWindowVisible = true});
+        RecordingJob preview({.previewMode = true});
         RotateImage(source, destination, degrees, preview.job);
         EXPECT_EQ(preview.keepAlives, 0);
     }
@@ -297,7 +297,7 @@ TEST(RotateImage, CancelLeavesTheRowsAboveUnwritten) {
         {"at a later keep-alive", {.cancelAtKeepAlive = 30}},
         {"from a progress call", {.cancelAtProgress = 77}},
         {"set beforehand", {.cancelledBeforehand = true}},
-        {"preview, from a progress call", {.parametersWindowVisible = true, .cancelAtProgress = 300}},
+        {"preview, from a progress call", {.previewMode = true, .cancelAtProgress = 300}},
     };
     const Bitmap source = test::photoLikePicture(37, 600, 12);
     for (int threads : test::kThreadCounts) {

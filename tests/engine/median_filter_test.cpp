@@ -29,8 +29,8 @@ struct Outcome {
 
 template <typename Filter>
 Outcome run(Filter filter, const Bitmap& picture, int selector, int trackBar2, Bitmap destination,
-            int cancelAtCall = -1, bool parametersWindowVisible = false) {
-    test::RecordedJob recorded(cancelAtCall, parametersWindowVisible);
+            int cancelAtCall = -1, bool previewMode = false) {
+    test::RecordedJob recorded(cancelAtCall, previewMode);
     filter(picture, destination, selector, brushEnvironment(trackBar2), recorded.job);
     return {std::move(destination), recorded.calls, recorded.keepAlives};
 }

@@ -124,13 +124,13 @@ TEST(PreviewPipelines, MatchTheComposedTranscriptions) {
             StyleEnvironment env = resources().environment(parameters.Style, 640, 480);
             env.parameters = parameters;
             JobContext plainJob;
-            plainJob.setParametersWindowVisible(true);
+            plainJob.setPreviewMode(true);
             Bitmap plainPreview = crop;
             const Bitmap expected = reference::runPreviewPipeline(plainPreview, env, plainJob);
             for (int threads : test::kThreadCounts) {
                 test::EngineThreads scoped(threads);
                 JobContext job;
-                job.setParametersWindowVisible(true);
+                job.setPreviewMode(true);
                 Bitmap preview = crop;
                 const Bitmap actual = runPreviewPipeline(preview, env, job);
                 ASSERT_EQ(test::firstDifference(expected, actual), "")

@@ -166,7 +166,7 @@ TEST(AdjustSaturation, CancelAfterRowKeepsTheRowsDoneAndNoOthers) {
 TEST(AdjustSaturation, PreviewSkipsKeepAliveButStillStopsOnCancel) {
     const Bitmap original = test::randomPicture(9, 12, 6);
     Bitmap picture = original;
-    RecordingJob job({.parametersWindowVisible = true, .cancelledBeforehand = true});
+    RecordingJob job({.previewMode = true, .cancelledBeforehand = true});
     AdjustSaturation(picture, 10, job.job);
     EXPECT_EQ(job.keepAlives, 0);
     Bitmap firstRowOnly = original;
@@ -241,7 +241,7 @@ TEST(BlockContrast, ProgressOnlyForTheIncreaseContrastCommand) {
         test::EngineThreads scoped(threads);
         for (const Case& c : cases) {
             Bitmap picture = test::photoLikePicture(30, 40, 2);
-            RecordingJob job({.parametersWindowVisible = c.preview});
+            RecordingJob job({.previewMode = c.preview});
             BlockContrast(picture, c.amount, job.job);
             EXPECT_EQ(job.progress, c.progress) << c.amount << " preview " << c.preview;
             EXPECT_EQ(job.keepAlives, c.keepAlives) << c.amount << " preview " << c.preview;
@@ -268,7 +268,7 @@ TEST(BlockContrast, CancelStopsWhereTheRowByRowRunStops) {
         {"from a progress call", {.cancelAtProgress = 3}},
         {"set beforehand", {.cancelledBeforehand = true}},
         {"set beforehand, preview: whole first grid, one block of the second",
-         {.parametersWindowVisible = true, .cancelledBeforehand = true}},
+         {.previewMode = true, .cancelledBeforehand = true}},
     };
     const Bitmap original = test::photoLikePicture(64, 2900, 11);
     for (int threads : test::kThreadCounts) {

@@ -97,7 +97,7 @@ void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job) {
             at(picture, x, y, 1) = clamp255(g + ((g - grey) * amount) / 100);
             at(picture, x, y, 2) = clamp255(r + ((r - grey) * amount) / 100);
         }
-        if (!job.parametersWindowVisible()) job.keepAlive();
+        if (!job.previewMode()) job.keepAlive();
         if (job.cancelRequested()) return;
     }
 }
@@ -124,7 +124,7 @@ void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job) {
             int pivot = 127;
             for (int j = 0; j <= lastColumn1 && w > 0; ++j)
                 treatBlock(picture, tile, 10 * j, 10 * i, pivot, half);
-            if (!job.parametersWindowVisible()) {
+            if (!job.previewMode()) {
                 if (amount == 20) job.reportProgress(i, lastRow1, 1, 2);
                 job.keepAlive();
                 if (job.cancelRequested()) return;
@@ -139,7 +139,7 @@ void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job) {
             treatBlock(picture, tile, 10 * j + 5, 10 * i + 5, pivot, half);
             if (job.cancelRequested()) return;
         }
-        if (!job.parametersWindowVisible()) {
+        if (!job.previewMode()) {
             if (amount == 20) job.reportProgress(i, lastRow2, 2, 2);
             job.keepAlive();
             if (job.cancelRequested()) return;
@@ -259,7 +259,7 @@ void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const J
     const long long ox = (nW - w) / 2, oy = (nH - h) / 2;
     const int hw = w / 2, hh = h / 2;
     for (long long r = nH - 3; r >= 0; --r) {
-        if (!job.parametersWindowVisible() && r % 10 == 0) job.keepAlive();
+        if (!job.previewMode() && r % 10 == 0) job.keepAlive();
         if (job.cancelRequested()) return;
         job.reportProgress(static_cast<int>((nH - 3) - r), static_cast<int>(nH - 3), degrees > 0 ? 1 : 3, 3);
         const long long yp = 2 * (r - oy - hh) + 1;

@@ -164,7 +164,7 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
 
     const int k = p.Style == dsPainting2 ? 1 : 2;
     for (int pass = 0; pass <= p.TrackBar5; ++pass) {
-        if (!job.parametersWindowVisible()) {
+        if (!job.previewMode()) {
             job.reportProgress(pass, p.TrackBar5, k, k);
             job.keepAlive();
             if (job.cancelRequested()) return;

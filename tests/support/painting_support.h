@@ -66,9 +66,9 @@ inline StyleEnvironment environmentFor(const PaintingSetting& s, const Bitmap& p
 // cancelAtCall (counting from 0), when given.
 class RecordedJob {
   public:
-    explicit RecordedJob(int cancelAtCall = -1, bool parametersWindowVisible = false) {
+    explicit RecordedJob(int cancelAtCall = -1, bool previewMode = false) {
         job.setBusy(true);
-        job.setParametersWindowVisible(parametersWindowVisible);
+        job.setPreviewMode(previewMode);
         job.setProgressSink([this, cancelAtCall](int step, int steps, int stage, int stages) {
             if (static_cast<int>(calls.size()) == cancelAtCall) job.requestCancel();
             calls.push_back({step, steps, stage, stages});
@@ -93,8 +93,8 @@ struct Outcome {
 // small random picture, so a filter that forgets to size or fill it shows.
 template <typename Filter>
 Outcome runFilter(Filter filter, const Bitmap& picture, const StyleEnvironment& env, int cancelAtCall = -1,
-                  bool parametersWindowVisible = false) {
-    RecordedJob recorded(cancelAtCall, parametersWindowVisible);
+                  bool previewMode = false) {
+    RecordedJob recorded(cancelAtCall, previewMode);
     Outcome outcome{picture, randomPicture(4, 3, 9), {}};
     filter(outcome.source, outcome.destination, env, recorded.job);
     outcome.calls = recorded.calls;

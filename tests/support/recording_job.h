@@ -11,7 +11,7 @@ namespace gr::test {
 
 struct RecordingJobOptions {
     bool busy = true;
-    bool parametersWindowVisible = false;
+    bool previewMode = false;
     int cancelAtKeepAlive = -1;  // cancel inside keep-alive call number n (from 0)
     int cancelAtProgress = -1;   // cancel inside progress call number n (from 0)
     bool cancelledBeforehand = false;
@@ -21,7 +21,7 @@ class RecordingJob {
   public:
     explicit RecordingJob(const RecordingJobOptions& options = {}) {
         job.setBusy(options.busy);
-        job.setParametersWindowVisible(options.parametersWindowVisible);
+        job.setPreviewMode(options.previewMode);
         if (options.cancelledBeforehand) job.requestCancel();
         job.setProgressSink([this, options](int step, int steps, int stage, int stages) {
             if (static_cast<int>(progress.size()) == options.cancelAtProgress) job.requestCancel();

@@ -155,7 +155,7 @@ class ParametersWindowTest : public QObject {
         env.resultWidth = form1()->ResultWidth();
         env.resultHeight = form1()->ResultHeight();
         JobContext job;
-        job.setParametersWindowVisible(true);
+        job.setPreviewMode(true);
         Bitmap expected = runPreviewPipeline(image, env, job);
         // The black border: the outer three rows and columns.
         for (int y = 0; y < kPreviewSize; ++y)

@@ -1,7 +1,8 @@
 #pragma once
 // What every long operation is given: where to report progress, a cancel flag to poll, a hook that
-// lets a user interface stay alive between rows, and whether the drawing parameters window (the live
-// preview) is visible, which several filters test.
+// lets a user interface stay alive between rows, and whether it runs in preview mode: a quick run on a
+// small picture (the live preview), which skips the keep-alive hook and, in several filters, progress
+// and the cancel poll.
 //
 // The engine never knows who runs it. The GUI runs jobs on a worker thread, so its keep-alive hook is
 // usually empty and its progress sink posts to the GUI thread; the command-line tool prints progress.
@@ -12,7 +13,7 @@
 namespace gr {
 
 class JobContext {
-public:
+  public:
     using ProgressSink = std::function<void(int step, int steps, int stage, int stages)>;
     using KeepAliveHook = std::function<void()>;
 
@@ -30,8 +31,10 @@ public:
     bool busy() const { return busy_.load(std::memory_order_relaxed); }
     void setBusy(bool busy) { busy_.store(busy, std::memory_order_relaxed); }
 
-    bool parametersWindowVisible() const { return parametersVisible_.load(std::memory_order_relaxed); }
-    void setParametersWindowVisible(bool visible) { parametersVisible_.store(visible, std::memory_order_relaxed); }
+    // Preview mode: the filters skip the keep-alive hook, and those that say so skip progress and the
+    // cancel poll too. The GUI's live preview runs in it; drawing jobs and commands do not.
+    bool previewMode() const { return previewMode_.load(std::memory_order_relaxed); }
+    void setPreviewMode(bool on) { previewMode_.store(on, std::memory_order_relaxed); }
 
     void setProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
     void setKeepAliveHook(KeepAliveHook hook) { keepAlive_ = std::move(hook); }
@@ -41,25 +44,25 @@ public:
         if (busy() && progress_) progress_(step, steps, stage, stages);
     }
     // Lets the user interface process pending messages; filters call it between rows or passes, and
-    // only while the parameters window is hidden (keepAliveUnlessPreview).
+    // only outside preview mode (keepAliveUnlessPreview).
     void keepAlive() const {
         if (keepAlive_) keepAlive_();
     }
     void keepAliveUnlessPreview() const {
-        if (!parametersWindowVisible()) keepAlive();
+        if (!previewMode()) keepAlive();
     }
 
-    // The filters' usual poll between rows: keep the interface alive unless the preview runs, then
+    // The filters' usual poll between rows: keep the interface alive unless in preview mode, then
     // tell whether to stop.
     bool keepAliveAndCheckCancel() const {
         keepAliveUnlessPreview();
         return cancelRequested();
     }
 
-private:
+  private:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> busy_{false};
-    std::atomic<bool> parametersVisible_{false};
+    std::atomic<bool> previewMode_{false};
     ProgressSink progress_;
     KeepAliveHook keepAlive_;
 };

@@ -252,7 +252,7 @@ void turnRows(const Bitmap& source, Bitmap& destination, int degrees, int left, 
         columnSin[static_cast<std::size_t>(k)] = xp * s;
     }
 
-    const bool preview = job.parametersWindowVisible();
+    const bool preview = job.previewMode();
     // Unit i is the turned row lastRow - i: rows are turned from the bottom up.
     auto gate = [&](int i) {
         const int r = lastRow - i;

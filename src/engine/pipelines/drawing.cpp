@@ -29,8 +29,8 @@ StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const Drawi
                                              : &resources.paperTextures[static_cast<std::size_t>(texture)];
     env.hatchingStrip = &resources.hatchingStrip;
     env.inkTiles = &resources.inkTiles;
-    env.resultWidth = width;
-    env.resultHeight = height;
+    env.resultWidth = settings.resultWidth > 0 ? settings.resultWidth : width;
+    env.resultHeight = settings.resultHeight > 0 ? settings.resultHeight : height;
     return env;
 }
 
@@ -65,12 +65,18 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
         drawing.picture = std::move(result);
         return drawing;
     }
+    drawing.picture = finishDrawing(std::move(result), photo.width(), photo.height(), settings, resources);
+    drawing.drawn = true;
+    return drawing;
+}
 
+Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
+                     const DrawingResources& resources) {
+    // The frame step.
     const FrameSettings frame = frameSettingsOf(settings);
     const bool realistic = frame.on && frame.style == fsRealistic;
-    if (!frame.on && result.width() == photo.width() && result.height() == photo.height()) {
-        // Without a frame the step cuts the whole result out of itself: nothing to copy.
-        drawing.picture = std::move(result);
+    if (!frame.on && drawing.width() == photoWidth && drawing.height() == photoHeight) {
+        // Without a frame the step cuts the whole drawing out of itself: nothing to copy.
     } else if (realistic && settings.framePicture) {
         // Only the chosen frame is read, so only its slot holds the user's picture.
         FramePictures frames;
@@ -78,12 +84,20 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
                                ? frame.frameNumber
                                : 1;
         frames[static_cast<std::size_t>(number - 1)] = *settings.framePicture;
-        drawing.picture = ApplyFrame(result, photo.width(), photo.height(), frame, frames);
+        drawing = ApplyFrame(drawing, photoWidth, photoHeight, frame, frames);
     } else {
-        drawing.picture = ApplyFrame(result, photo.width(), photo.height(), frame, resources.framePictures);
+        drawing = ApplyFrame(drawing, photoWidth, photoHeight, frame, resources.framePictures);
     }
-    drawing.drawn = true;
     return drawing;
+}
+
+Bitmap drawPreview(const Bitmap& crop, const DrawingSettings& settings, const DrawingResources& resources,
+                   JobContext& job) {
+    // The settings' result size, not the crop's, when they give one: the preview paints with the dabs
+    // the whole drawing would have.
+    const StyleEnvironment env = styleEnvironmentOf(settings, resources, crop.width(), crop.height());
+    Bitmap preview = crop;
+    return runPreviewPipeline(preview, env, job);
 }
 
 }  // namespace gr

@@ -1,7 +1,8 @@
 #pragma once
-// A photo in, a finished drawing out: the style's pipeline and the frame step, with everything read
-// from one set of settings. The command-line tool and batch conversion draw through this, so they
-// give what the program gives for the same photo and settings.
+// The one route of every drawing: a photo in, a finished drawing out, with everything read from one
+// settings value. The main window's drawing job, the live preview, batch conversion and the
+// command-line tool all hand their settings to these functions, so they draw the same bytes for the
+// same photo and settings.
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
@@ -23,11 +24,17 @@ struct DrawingSettings {
     // TextureNumber) and the realistic frame picture (instead of frame frameNumber). Not owned.
     const Bitmap* paperTexture = nullptr;
     const Bitmap* framePicture = nullptr;
+    // The result size the drawing starts from, which the bilateral painting's dab size follows: the
+    // size of the picture the program shows as the drawing when the job starts (a framed drawing's
+    // size after a framed drawing). 0 stands for the photo's own size, what a freshly opened photo has.
+    int resultWidth = 0;
+    int resultHeight = 0;
 };
 
 // The frame step's settings from the drawing settings.
 FrameSettings frameSettingsOf(const DrawingSettings& settings);
-// The filters' environment for a photo of width x height (the result size a freshly opened photo has).
+// The filters' environment for a photo of width x height (the settings' result size, or the photo's
+// when the settings give none).
 StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const DrawingResources& resources,
                                     int width, int height);
 
@@ -41,10 +48,23 @@ struct Drawing {
     bool cancelled = false;  // job.cancelRequested() was set when the pipeline returned
 };
 
-// Runs the style's pipeline on photo, then the frame step. After a cancel the drawing is discarded
-// (the photo is handed back, unframed) as the finishing pass does. Throws FramePictureError for a
+// Runs the style's pipeline on photo, then the finishing pass. After a cancel the drawing is discarded
+// (the photo is handed back, unfinished) as the finishing pass does. Throws FramePictureError for a
 // frame picture without an opening. Progress reaches job's sink only while the caller has set it busy.
 Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
                   JobContext& job);
+
+// The finishing pass, run once on a drawing its style's pipeline has made from a photo of
+// photoWidth x photoHeight: every step that follows the style, in order, and only here. Today that is
+// the frame step (the drawing cut back to the photo's size, then framed as the settings say). It
+// neither polls nor reports: once the style is done it runs to its end.
+Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
+                     const DrawingResources& resources);
+
+// The live preview: the style's short pipeline on crop, the part of the photo the user picked (200 x
+// 200 in the parameters window). The finishing pass is not part of it. Returns the preview picture
+// before the window draws its border. The job should be in preview mode (JobContext::setPreviewMode).
+Bitmap drawPreview(const Bitmap& crop, const DrawingSettings& settings, const DrawingResources& resources,
+                   JobContext& job);
 
 }  // namespace gr

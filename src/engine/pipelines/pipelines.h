@@ -1,7 +1,7 @@
 #pragma once
 // The drawing pipelines: one per style for the whole photo (the drawing job), and the short ones the
-// live preview runs on its 200 x 200 crop. The GUI's drawing job, its live preview, batch conversion
-// and the command-line tool all call these, so every route draws the same pixels.
+// live preview runs on its 200 x 200 crop. Every route reaches them through drawing.h (drawPhoto,
+// drawPreview), which builds their environment from the one settings value.
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"

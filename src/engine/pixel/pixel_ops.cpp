@@ -211,7 +211,7 @@ void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job) {
     const int height = picture.height();
     const int half = saturatingAmount(amount >> 1);  // the halving is an unsigned shift: 25 gives 12
     const bool showProgress = amount == 20;
-    const bool preview = job.parametersWindowVisible();
+    const bool preview = job.previewMode();
 
     // Block counts: (size - 10) div 10 + 1 in the first grid, (size - 15) div 10 + 1 in the second,
     // the division truncating toward zero (so a picture of 1..9 pixels still has one block of the

@@ -12,7 +12,7 @@ namespace gr {
 void Lighten(Bitmap& picture, int amount);
 
 // g = (30R + 59G + 11B) div 300; new = c + ((c - g) * amount) div 100, clamped. Polls the cancel flag
-// after every row (keeping the interface alive unless the preview runs); rows done keep their values.
+// after every row (keeping the interface alive outside preview mode); rows done keep their values.
 void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job);
 
 // new = c + ((c - pivot) * amount) div 100, clamped.
@@ -20,7 +20,7 @@ void PivotContrast(Bitmap& picture, int pivot, int amount);
 
 // Local contrast over two 10 x 10 block grids (the second shifted by 5), each block through
 // PivotContrast with amount div 2 and a running pivot per block row. Reports progress only for
-// amount 20 and only while the parameters window is hidden.
+// amount 20 and only outside preview mode.
 void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job);
 
 }  // namespace gr

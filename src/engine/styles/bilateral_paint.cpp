@@ -284,7 +284,7 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
 
     const int stage = parameters.Style == dsPainting2 ? 1 : 2;
     for (int pass = 0; pass <= parameters.TrackBar5; ++pass) {
-        if (!job.parametersWindowVisible()) {
+        if (!job.previewMode()) {
             job.reportProgress(pass, parameters.TrackBar5, stage, stage);
             job.keepAlive();
             if (job.cancelRequested()) return;

@@ -1,12 +1,12 @@
-// The drawing job: one tick of the drawing timer runs the selected style's pipeline on a worker
-// thread, the status bar follows its progress, and Finalize ends it on this thread.
+// The drawing job: one tick of the drawing timer draws the photo on a worker thread with the
+// parameters window's settings, through the engine's one drawing route (the style's pipeline and the
+// finishing pass); the status bar follows its progress, and Finalize ends it on this thread.
 
 #include <QApplication>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "engine/frames/frame_step.h"
-#include "engine/pipelines/pipelines.h"
+#include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
 #include "ui/app/app_texts.h"
@@ -54,33 +54,27 @@ void TForm1::Timer1Timer() {
 
 void TForm1::startJob() {
     TForm4* form4 = appContext().form4;
-    StyleEnvironment env;
-    env.parameters = form4->drawingParameters();
-    env.resultWidth = ResultWidth_;
-    env.resultHeight = ResultHeight_;
-    FrameSettings frame;  // until the frames window exists, its defaults with the parameters' options
-    frame.on = env.parameters.FrameOn;
-    frame.fillColour = env.parameters.FrameFillColour;
-    frame.lineColour = env.parameters.FrameLineColour;
-    // The job keeps its own texture and photo: both may change on this thread while it runs.
-    auto texture = std::make_shared<const Bitmap>(form4->currentTexture());
+    DrawingSettings settings = form4->drawingSettings();
+    // The job keeps its own copies of the pictures the settings point to, and of the photo: they may
+    // change on this thread while it runs.
+    auto texture = settings.paperTexture ? std::make_shared<const Bitmap>(*settings.paperTexture) : nullptr;
+    auto framePicture =
+        settings.framePicture ? std::make_shared<const Bitmap>(*settings.framePicture) : nullptr;
     std::shared_ptr<const Bitmap> source = source_;
 
-    // The parameters window is hidden while a drawing runs, and the filters behave accordingly.
-    job_.setParametersWindowVisible(false);
-    jobWatcher_.setFuture(QtConcurrent::run([this, env, frame, texture, source]() mutable {
+    // The parameters window is hidden while a drawing runs: the filters keep the interface alive and
+    // report progress.
+    job_.setPreviewMode(false);
+    jobWatcher_.setFuture(QtConcurrent::run([this, settings, texture, framePicture, source]() mutable {
         TJobOutcome outcome;
         try {
-            const DrawingResources& resources = DrawingResources::builtin();
-            env.paperTexture = texture.get();
-            env.hatchingStrip = &resources.hatchingStrip;
-            env.inkTiles = &resources.inkTiles;
-            outcome.result = runDrawingPipeline(*source, env, job_, &outcome.drawn);
-            outcome.cancelled = job_.cancelRequested();
+            settings.paperTexture = texture.get();
+            settings.framePicture = framePicture.get();
+            Drawing drawing = drawPhoto(*source, settings, DrawingResources::builtin(), job_);
+            outcome.drawn = drawing.drawn;
+            outcome.cancelled = drawing.cancelled;
             if (!outcome.cancelled) {
-                // The frame step of the finishing pass; it neither polls nor reports.
-                outcome.result = ApplyFrame(outcome.result, source->width(), source->height(), frame,
-                                            resources.framePictures);
+                outcome.result = std::move(drawing.picture);
                 outcome.shown = toDisplayImage(outcome.result);
             }
         } catch (const std::bad_alloc&) {
@@ -139,7 +133,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
     TForm4* form4 = appContext().form4;
     if (form4 && !appContext().batchWindowVisible()) form4->show();
     CenterImages();
-    // The text step comes with later work.
+    // A text step, when it comes, is a step of the engine's finishing pass, which the job has run.
     setResultHint(true);
     ScrollBox1->update();
     ScrollBox2->update();

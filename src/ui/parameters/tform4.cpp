@@ -118,7 +118,7 @@ TForm4::TForm4()
     dragging_ = false;
     ComboBox2->setCurrentIndex(tsNormal);
     SliderLabels_ = {};
-    previewJob_.setParametersWindowVisible(true);
+    previewJob_.setPreviewMode(true);
 
     connectHandlers();
     Button1->setFocus();
@@ -324,6 +324,18 @@ TDrawingParameters TForm4::drawingParameters() const {
     p.FrameFillColour = FrameFillColour_;
     p.FrameLineColour = FrameLineColour_;
     return p;
+}
+
+DrawingSettings TForm4::drawingSettings() const {
+    DrawingSettings settings;
+    settings.parameters = drawingParameters();
+    settings.paperTexture = &currentTexture_;
+    // The frame style, margin and frame number stay at their defaults until the frames window sets them.
+    if (const TForm1* form1 = appContext().form1) {
+        settings.resultWidth = form1->ResultWidth();
+        settings.resultHeight = form1->ResultHeight();
+    }
+    return settings;
 }
 
 void TForm4::ComboBox1Change() {

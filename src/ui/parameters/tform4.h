@@ -2,7 +2,7 @@
 // The drawing parameters window: the style list, four sliders whose meaning follows the style, the
 // finishing options, the start button, and a 200 x 200 live preview of the style on a part of the
 // photo that the user picks by dragging. Its controls are the one home of the drawing parameters:
-// the drawing job reads them through drawingParameters() when it starts.
+// the drawing job reads them through drawingSettings() when it starts.
 
 #include <QMainWindow>
 #include <array>
@@ -10,6 +10,7 @@
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/parameters/drawing_parameters.h"
+#include "engine/pipelines/drawing.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/parameter_widgets.h"
 #include "ui/parameters/preview_area.h"
@@ -33,6 +34,10 @@ class TForm4 : public QMainWindow {
     // --- For the other windows.
     // The controls' state; Style is -1 when the style list has no selection.
     TDrawingParameters drawingParameters() const;
+    // Everything a drawing is made with, as one value for the engine's drawing route: the controls'
+    // state, the current texture, the frame settings and the main window's result size. The texture
+    // pointer points into this window: a job that outlives the call keeps its own copy.
+    DrawingSettings drawingSettings() const;
     // The texture the finishing steps use: texture TextureNumber of the library.
     const Bitmap& currentTexture() const { return currentTexture_; }
     // After a picture was opened or pasted: show the window (unless the batch window is visible),

@@ -5,7 +5,7 @@
 #include <QSlider>
 #include <exception>
 
-#include "engine/pipelines/pipelines.h"
+#include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
@@ -69,15 +69,8 @@ void TForm4::Timer1Timer() {
     const int style = ComboBox1->currentIndex();
     applyPresetAndVisibility(style);
     try {
-        const DrawingResources& resources = DrawingResources::builtin();
-        StyleEnvironment env;
-        env.parameters = drawingParameters();
-        env.paperTexture = &currentTexture_;
-        env.hatchingStrip = &resources.hatchingStrip;
-        env.inkTiles = &resources.inkTiles;
-        env.resultWidth = form1->ResultWidth();
-        env.resultHeight = form1->ResultHeight();
-        previewImage_ = runPreviewPipeline(previewImage_, env, previewJob_);
+        previewImage_ =
+            drawPreview(previewImage_, drawingSettings(), DrawingResources::builtin(), previewJob_);
     } catch (const std::exception& e) {
         showMessage(QString::fromStdString(e.what()));
         return;
