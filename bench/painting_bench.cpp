@@ -79,21 +79,21 @@ void BM_BilateralPaint(benchmark::State& state) {
 BENCHMARK(BM_BilateralPaint)->Arg(255)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_MedianFilter(benchmark::State& state) {
-    const auto env = environment(gr::dsPainting3, 50, static_cast<int>(state.range(0)), 30, 127);
+    const int window = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         Bitmap destination = photo();
         state.ResumeTiming();
         gr::JobContext job;
-        gr::MedianFilter(photo(), destination, 7, env, job);
+        gr::RankFilter(photo(), destination, window, job);
         benchmark::DoNotOptimize(destination.data());
     }
 }
-// Windows of 6 x 6 (the style's preset), 7 x 7 and 11 x 11.
+// Windows of 6 x 6 (painting 3's preset), 7 x 7 and 11 x 11.
 BENCHMARK(BM_MedianFilter)
-    ->Arg(5)
     ->Arg(6)
-    ->Arg(10)
+    ->Arg(7)
+    ->Arg(11)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -69,7 +69,7 @@ Plan planOutputs(const DrawOptions& o) {
     }
     std::map<std::string, std::string> firstInputOf;
     for (const std::string& input : o.inputs) {
-        std::string name = "Graphitorium - " + fs::path(input).filename().string();
+        std::string name = drawingFileName(input);
         if (!hasJpegExtension(name)) name += ".jpg";  // the drawing is written as JPEG
         const std::string output = (fs::path(o.output) / name).string();
         Task task{input, output, {}};

@@ -142,7 +142,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             noValue();
             p.SoftenEdges = false;
         } else if (argument == "--texture") {
-            p.TextureNumber = parseInteger(value(), 1, 10, "texture") - 1;
+            p.TextureNumber = parseInteger(value(), 1, kPaperTextureCount, "texture") - 1;
             p.AddTexture = true;
         } else if (argument == "--no-texture") {
             noValue();

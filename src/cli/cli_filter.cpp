@@ -30,10 +30,6 @@ namespace {
 constexpr int kMaxAmount = 1000;
 constexpr int kMaxDegrees = 360;
 constexpr int kMaxTextureStrength = 1024;
-constexpr int kBuiltinTextures = 10;
-constexpr int kSmallestMedian = 2;
-constexpr int kLargestMedian = 11;
-constexpr int kMedianFromSlider = 7;  // the selector that takes the window from the brush slider
 
 constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...]
 
@@ -124,13 +120,10 @@ Operation parseOperation(const std::string& text, JobContext& job) {
         op.apply = [amount, &job](Bitmap& p) { BlockContrast(p, amount, job); };
     } else if (name == "median") {
         expectFields(fields, 2, text, "median:N");
-        const int size = parseInteger(fields[1], kSmallestMedian, kLargestMedian, prefix + "window size");
-        op.apply = [size, &job](Bitmap& p) {
-            // The painting's rank filter: its window is the brush slider plus one.
-            StyleEnvironment env;
-            env.parameters.TrackBar2 = size - 1;
-            MedianFilter(p, p, kMedianFromSlider, env, job);  // the filter reads all before it writes
-        };
+        const int size =
+            parseInteger(fields[1], kSmallestRankWindow, kLargestRankWindow, prefix + "window size");
+        // The filter reads every window before it writes.
+        op.apply = [size, &job](Bitmap& p) { RankFilter(p, p, size, job); };
     } else if (name == "resize") {
         expectFields(fields, 2, text, "resize:WxH");
         std::vector<std::string> size = splitFields(fields[1], 'x');
@@ -172,7 +165,7 @@ Operation parseOperation(const std::string& text, JobContext& job) {
         bool isNumber = true;
         for (char c : source)
             isNumber = isNumber && c >= '0' && c <= '9';
-        if (isNumber) parseInteger(source, 1, kBuiltinTextures, prefix + "built-in texture");
+        if (isNumber) parseInteger(source, 1, kPaperTextureCount, prefix + "built-in texture");
         const int strength = parseInteger(strengthText, 1, kMaxTextureStrength, prefix + "strength");
         TextureIndex variant;
         if (variantText == "full") {

@@ -12,6 +12,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
 #include "engine/core/parallel.h"
+#include "graphitorium/version.h"
 
 namespace gr::cli {
 namespace {
@@ -41,6 +42,7 @@ void printHelp(std::ostream& out) {
         << "Options (before the command):\n"
         << "  --threads N  threads the image engine works with (1.." << kMaxThreads
         << "; default: the number of cores)\n"
+        << "  --version    print the version and stop\n"
         << "\n"
         << "Commands:\n";
     for (const Command& command : kCommands) {
@@ -96,6 +98,10 @@ int run(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string_view name = argv[first];
+    if (name == "--version") {
+        std::cout << kProgramName << " " << GR_VERSION << '\n';
+        return kExitSuccess;
+    }
     if (isHelpOption(name) || name == "help") {
         printHelp(std::cout);
         return kExitSuccess;

@@ -25,6 +25,7 @@
 #include "engine/pixel/pixel_ops.h"
 #include "engine/resources/builtin_resources.h"
 #include "engine/styles/style_filters.h"
+#include "graphitorium/version.h"
 #include "support/test_pictures.h"
 
 extern char** environ;
@@ -114,11 +115,9 @@ Direct resized(int width, int height) {
 
 Direct ranked(int windowSize) {
     return [=](Bitmap& p) {
-        StyleEnvironment env;
-        env.parameters.TrackBar2 = windowSize - 1;
         JobContext job;
         Bitmap out(p.width(), p.height());
-        MedianFilter(p, out, 7, env, job);
+        RankFilter(p, out, windowSize, job);
         p = out;
     };
 }
@@ -358,6 +357,13 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"existing.bmp", "folder.bmp", "garbage.bmp", "in.bmp",
                                                "stderr.txt", "stdout.txt"}));
+}
+
+TEST_F(CliFilter, VersionIsTheProgramsOneVersion) {
+    const Result result = run({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string("graphitorium-cli ") + GR_VERSION + "\n");
+    EXPECT_NE(run({"--help"}).out.find("--version"), std::string::npos);
 }
 
 TEST_F(CliFilter, HelpListsTheCommandsAndEveryOperation) {

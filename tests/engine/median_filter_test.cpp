@@ -63,6 +63,32 @@ TEST(MedianFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     }
 }
 
+// The plain form takes the window itself: the painting's window for the same size, one progress stage
+// over the padded rows, and windows outside 2..11 clamped.
+TEST(RankFilter, MatchesThePaintingsWindowOfTheSameSizeWithOneProgressStage) {
+    for (const auto& size : test::awkwardSizes()) {
+        const Bitmap picture = test::photoLikePicture(size.width, size.height, 34);
+        const Bitmap stale = test::randomPicture(size.width, size.height, 35);
+        for (int window : {1, 2, 3, 5, 6, 11, 12}) {
+            const int n = std::clamp(window, kSmallestRankWindow, kLargestRankWindow);
+            const Outcome expected = run(reference::MedianFilter, picture, 7, n - 1, stale);
+            std::vector<std::array<int, 4>> calls;
+            for (int t = 0; t < size.height + n; ++t)
+                calls.push_back({t, size.height + n - 1, 1, 1});
+            for (int threads : test::kThreadCounts) {
+                test::EngineThreads scoped(threads);
+                test::RecordedJob recorded;
+                Bitmap destination = stale;
+                RankFilter(picture, destination, window, recorded.job);
+                std::ostringstream what;
+                what << size.width << "x" << size.height << " window " << window << " threads " << threads;
+                EXPECT_EQ(test::firstDifference(expected.destination, destination), "") << what.str();
+                EXPECT_EQ(recorded.calls, calls) << what.str();
+            }
+        }
+    }
+}
+
 TEST(MedianFilter, ADestinationOfAnotherSizeKeepsItsSizeAndMatchesTheReference) {
     const Bitmap picture = test::photoLikePicture(23, 17, 4);
     for (const auto& [w, h] : {std::array<int, 2>{30, 26}, {15, 9}, {23, 40}}) {

@@ -67,6 +67,20 @@ TEST(PictureFiles, ExtensionsAreTheLastComponentsLowerCased) {
     EXPECT_EQ(pictureFormatFromExtension("x.jpg.txt"), PictureFormat::Unknown);
 }
 
+TEST(PictureFiles, ADrawingIsNamedAfterItsPhotosFileName) {
+    struct Case {
+        const char* photo;
+        const char* drawing;
+    };
+    for (const Case& c :
+         {Case{"/photos/cat.jpg", "Graphitorium - cat.jpg"}, Case{"cat.JPG", "Graphitorium - cat.JPG"},
+          Case{"a.b/c.d/dog.bmp", "Graphitorium - dog.bmp"},
+          Case{"noextension", "Graphitorium - noextension"},
+          Case{"../x y/été.jpeg", "Graphitorium - été.jpeg"}}) {
+        EXPECT_EQ(drawingFileName(c.photo), c.drawing) << c.photo;
+    }
+}
+
 TEST(PictureFiles, ReadsByExtensionAndOtherNamesByContent) {
     TempFolder folder;
     const Bitmap picture = test::photoLikePicture(30, 20, 6);

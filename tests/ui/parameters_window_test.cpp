@@ -253,6 +253,27 @@ class ParametersWindowTest : public QObject {
         QCOMPARE(form4()->stylePresets()[dsPainting3].TrackBar2, 5);
     }
 
+    void everyStylesSlidersTakeTheEnginesRangesAndTicks() {
+        const struct {
+            QSlider* slider;
+            SliderRow row;
+        } rows[] = {{form4()->TrackBar1, SliderRow::TrackBar1},
+                    {form4()->TrackBar2, SliderRow::TrackBar2},
+                    {form4()->TrackBar5, SliderRow::TrackBar5},
+                    {form4()->TrackBar3, SliderRow::TrackBar3}};
+        for (int style : {dsPainting3, dsPencilSketch, dsPenAndInk, dsPainting1, dsPainting2, dsPainting3,
+                          dsFrameAndTextureOnly}) {
+            chooseStyle(style);
+            for (const auto& r : rows) {
+                const SliderRange range = sliderRange(style, r.row);
+                const QString what = QStringLiteral("style %1, %2").arg(style).arg(r.slider->objectName());
+                QVERIFY2(r.slider->minimum() == range.minimum, qPrintable(what));
+                QVERIFY2(r.slider->maximum() == range.maximum, qPrintable(what));
+                QVERIFY2(r.slider->tickInterval() == range.tick, qPrintable(what));
+            }
+        }
+    }
+
     void sliderMovesStoreIntoTheSelectedStyleOnly() {
         chooseStyle(dsPenAndInk);
         form4()->TrackBar1->setValue(77);

@@ -71,6 +71,11 @@ std::string lowerCaseExtension(const std::string& path) {
     return extension;
 }
 
+std::string drawingFileName(const std::string& photoPath) {
+    const std::size_t slash = photoPath.rfind('/');
+    return "Graphitorium - " + (slash == std::string::npos ? photoPath : photoPath.substr(slash + 1));
+}
+
 PictureFormat pictureFormatFromExtension(const std::string& path) {
     const std::string extension = lowerCaseExtension(path);
     if (extension == ".jpg" || extension == ".jpeg") return PictureFormat::Jpeg;

@@ -26,6 +26,11 @@ PictureFormat pictureFormatFromExtension(const std::string& path);
 // The extension from the last dot (dot included), lower-cased; empty when there is none.
 std::string lowerCaseExtension(const std::string& path);
 
+// The name a drawing of a photo is saved or converted under: "Graphitorium - " followed by the
+// photo's file name, its folder left out and its extension kept: "/photos/cat.jpg" gives
+// "Graphitorium - cat.jpg". Where the drawing goes and what extension it then needs is the caller's.
+std::string drawingFileName(const std::string& photoPath);
+
 // Largest width or height accepted from a file, and largest pixel count: beyond these a header is
 // taken to lie rather than risk an allocation the machine cannot hold.
 inline constexpr int kMaxPictureSide = 65535;

@@ -17,17 +17,17 @@ namespace gr {
 enum TFrameStyle : int { fsSolid = 0, fsLined = 1, fsRealistic = 2 };
 
 struct FrameSettings {
-    bool on = true;                 // the parameters window's frame option
-    int style = fsRealistic;        // any index other than 1 and 2 draws as solid
-    int margin = 150;               // 0..1000 pixels of the result
-    int frameNumber = 1;            // 1..5; any other number chooses frame 1
-    ColourValue fillColour = rgbColour(252, 252, 242);
-    ColourValue lineColour = rgbColour(0, 0, 0);
+    bool on = true;           // the parameters window's frame option
+    int style = fsRealistic;  // any index other than 1 and 2 draws as solid
+    int margin = 150;         // 0..1000 pixels of the result
+    int frameNumber = 1;      // 1..5; any other number chooses frame 1
+    ColourValue fillColour = kDefaultFrameFillColour;
+    ColourValue lineColour = kDefaultFrameLineColour;
 };
 
 // A frame picture that has no bright opening at the scan points.
 class FramePictureError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -26,9 +26,22 @@ constexpr ColourValue rgbColour(int red, int green, int blue) {
     return static_cast<ColourValue>(red) | (static_cast<ColourValue>(green) << 8) |
            (static_cast<ColourValue>(blue) << 16);
 }
-constexpr int colourRed(ColourValue c) { return static_cast<int>(c & 0xFF); }
-constexpr int colourGreen(ColourValue c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int colourBlue(ColourValue c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int colourRed(ColourValue c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int colourGreen(ColourValue c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int colourBlue(ColourValue c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+
+// The frame colours the program starts with: an off-white margin and black lines.
+inline constexpr ColourValue kDefaultFrameFillColour = rgbColour(252, 252, 242);
+inline constexpr ColourValue kDefaultFrameLineColour = rgbColour(0, 0, 0);
+
+// The paper textures the program carries; TextureNumber runs 0 .. kPaperTextureCount - 1.
+inline constexpr int kPaperTextureCount = 10;
 
 // Texture strength list entries.
 enum TTextureStrength : int { tsLight = 0, tsNormal = 1, tsStrong = 2 };
@@ -43,11 +56,11 @@ struct TDrawingParameters {
     bool SoftenEdges = true;
     bool FrameOn = true;
     bool AddTexture = true;
-    int TextureNumber = 0;  // 0..9, shown as 1..10
+    int TextureNumber = 0;  // 0 .. kPaperTextureCount - 1, shown from 1
     int TextureStrength = tsNormal;
     bool AddText = false;
-    ColourValue FrameFillColour = rgbColour(252, 252, 242);
-    ColourValue FrameLineColour = rgbColour(0, 0, 0);
+    ColourValue FrameFillColour = kDefaultFrameFillColour;
+    ColourValue FrameLineColour = kDefaultFrameLineColour;
 };
 
 // The stored slider values of one style, in the window's order.

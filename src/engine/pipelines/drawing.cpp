@@ -22,9 +22,8 @@ StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const Drawi
                                     int width, int height) {
     StyleEnvironment env;
     env.parameters = settings.parameters;
-    // The texture spin control runs 0..9; the library holds exactly that many.
-    const int texture = std::clamp(settings.parameters.TextureNumber, 0,
-                                   static_cast<int>(resources.paperTextures.size()) - 1);
+    // The texture arrows run over the library, which holds kPaperTextureCount textures.
+    const int texture = std::clamp(settings.parameters.TextureNumber, 0, kPaperTextureCount - 1);
     env.paperTexture = settings.paperTexture ? settings.paperTexture
                                              : &resources.paperTextures[static_cast<std::size_t>(texture)];
     env.hatchingStrip = &resources.hatchingStrip;
@@ -39,10 +38,9 @@ DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings) {
     DrawingResources::Needs needs;
     needs.hatchingStrip = p.Style == dsPencilSketch;
     needs.inkTiles = p.Style == dsPenAndInk;
-    constexpr int textures = std::tuple_size_v<decltype(DrawingResources::paperTextures)>;
     constexpr int frames = std::tuple_size_v<FramePictures>;
     if (p.AddTexture && settings.paperTexture == nullptr)
-        needs.paperTexture = std::clamp(p.TextureNumber, 0, textures - 1);
+        needs.paperTexture = std::clamp(p.TextureNumber, 0, kPaperTextureCount - 1);
     if (p.FrameOn && settings.frameStyle == fsRealistic && settings.framePicture == nullptr) {
         needs.framePicture =
             settings.frameNumber >= 1 && settings.frameNumber <= frames ? settings.frameNumber - 1 : 0;

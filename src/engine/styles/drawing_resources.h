@@ -5,14 +5,15 @@
 
 #include "engine/core/bitmap.h"
 #include "engine/frames/frame_step.h"
+#include "engine/parameters/drawing_parameters.h"
 
 namespace gr {
 
 struct DrawingResources {
-    Bitmap hatchingStrip;                  // "hatching.bmp", 512 x 166
-    std::array<Bitmap, 9> inkTiles;        // "ink0.bmp" .. "ink8.bmp", 100 x 200
-    std::array<Bitmap, 10> paperTextures;  // "texture1.bmp" .. "texture10.bmp", 256 x 256
-    FramePictures framePictures;           // "frame1.jpg" .. "frame5.jpg", 1500 x 1125
+    Bitmap hatchingStrip;                                  // "hatching.bmp", 512 x 166
+    std::array<Bitmap, 9> inkTiles;                        // "ink0.bmp" .. "ink8.bmp", 100 x 200
+    std::array<Bitmap, kPaperTextureCount> paperTextures;  // "texture1.bmp" .. "texture10.bmp", 256 x 256
+    FramePictures framePictures;                           // "frame1.jpg" .. "frame5.jpg", 1500 x 1125
 
     // Decoded from the built-in files on first use; shared, read-only afterwards.
     static const DrawingResources& builtin();
@@ -21,7 +22,7 @@ struct DrawingResources {
     struct Needs {
         bool hatchingStrip = false;
         bool inkTiles = false;
-        int paperTexture = -1;  // index 0..9 into paperTextures, -1 for none
+        int paperTexture = -1;  // index into paperTextures, -1 for none
         int framePicture = -1;  // index 0..4 into framePictures, -1 for none
     };
     // Decoded now; the pictures not needed stay empty.

@@ -1,4 +1,5 @@
-// The rank filter of painting 3 and of "Simplify source image".
+// The rank filter (RankFilter), and the window painting 3 and "Simplify source image" choose for it
+// (MedianFilter).
 //
 // Each output pixel takes, per channel, the r-th smallest value (r = (N - 1) div 2, counting from 1)
 // of its n x n window in a padded copy of the source: the source drawn four times, at (0, 0), (0, n),
@@ -23,7 +24,7 @@ namespace gr {
 
 namespace {
 
-constexpr int kLargestWindow = 11;
+constexpr int kLargestWindow = kLargestRankWindow;
 constexpr int kRowsPerBand = 64;  // rows computed between two rounds of progress and cancel polls
 
 // One channel's histogram of the current window.
@@ -103,15 +104,8 @@ void rankRow(const std::array<const std::uint8_t*, kLargestWindow>& rows, int of
     }
 }
 
-}  // namespace
-
-void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
-                  JobContext& job) {
-    int n = 5;
-    if (selector != 5) {
-        const int brush = env.parameters.TrackBar2;
-        n = brush >= kLargestWindow - 1 ? kLargestWindow : std::max(2, brush + 1);
-    }
+// The n x n rank filter, reporting progress up to lastStep as stage 1 of stages.
+void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, int stages, JobContext& job) {
     const int width = source.width();
     const int height = source.height();
 
@@ -124,10 +118,7 @@ void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const
     const int rowsOut = std::min(result.height(), height + n / 2);
     const int columnsOut = std::min(result.width(), width + n / 2);
 
-    const bool simplify = selector == 5;
-    const int lastStep = simplify ? height + n - 1 : height - n - 1;  // padded height - n - 1, or H - n - 1
     const int stage = 1;
-    const int stages = simplify ? 1 : 2;
     const int paddedRows = height + n;  // padded rows t = 0 .. height + n - 1 start a window
     for (int t0 = 0; t0 < paddedRows; t0 += kRowsPerBand) {
         const int t1 = std::min(paddedRows, t0 + kRowsPerBand);
@@ -164,6 +155,24 @@ void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const
             4);
     }
     destination = std::move(result);
+}
+
+}  // namespace
+
+void RankFilter(const Bitmap& source, Bitmap& destination, int window, JobContext& job) {
+    const int n = std::clamp(window, kSmallestRankWindow, kLargestRankWindow);
+    rankFilter(source, destination, n, source.height() + n - 1, 1, job);  // padded height - n - 1
+}
+
+void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
+                  JobContext& job) {
+    if (selector == 5) {
+        RankFilter(source, destination, 5, job);
+        return;
+    }
+    const int brush = env.parameters.TrackBar2;
+    const int n = brush >= kLargestWindow - 1 ? kLargestWindow : std::max(2, brush + 1);
+    rankFilter(source, destination, n, source.height() - n - 1, 2, job);  // H - n - 1, stage 1 of 2
 }
 
 }  // namespace gr

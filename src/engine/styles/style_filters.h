@@ -10,7 +10,8 @@
 namespace gr {
 
 // Pencil hatching from the strip; seeds the generator with 1969. Destination gets the source's size.
-void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
+void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
+                        JobContext& job);
 // Nine ink tiles and grey ink edges. Changes source (blur, lighten, saturation) first.
 void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
 // Painting 1: repeated 14-neighbour smoothing with fallback to the softened photo. Changes source.
@@ -18,10 +19,16 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
 // Painting 2 and the second stage of painting 3: dabs (painting 2 only) and random 2 x 2 block merges;
 // seeds the generator with 1969. Changes source.
 void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
-// Rank filter over an n x n window per channel: selector 5 gives n = 5 (one progress stage), any other
-// selector n = TrackBar2 + 1 clamped to 2..11 (stage 1 of 2). A cancel leaves destination untouched.
-// The result takes the destination's size (callers pass the source's); source and destination may be
-// the same picture, since the result replaces the destination only once every window has been read.
+// The rank filter: each channel takes the r-th smallest value (r = (n * n - 1) div 2, counting from
+// 1) of the window x n window around the pixel; window is clamped to kSmallestRankWindow ..
+// kLargestRankWindow. One progress stage. A cancel leaves destination untouched. The result takes
+// the destination's size (callers pass the source's); source and destination may be the same
+// picture, since the result replaces the destination only once every window has been read.
+inline constexpr int kSmallestRankWindow = 2;
+inline constexpr int kLargestRankWindow = 11;
+void RankFilter(const Bitmap& source, Bitmap& destination, int window, JobContext& job);
+// The rank filter as painting 3 and "Simplify source image" choose it: selector 5 gives the 5 x 5
+// window (RankFilter with 5), any other selector a window of TrackBar2 + 1, reported as stage 1 of 2.
 void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
                   JobContext& job);
 // Frame and texture only: the photo, softened and textured as the options say.

@@ -1,8 +1,11 @@
 #pragma once
 // The names the save command works with.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include "engine/codecs/picture_file.h"
 
 namespace gr {
 
@@ -10,7 +13,7 @@ namespace gr {
 // file has been opened.
 inline QString proposedSaveName(const QString& currentFileName) {
     if (currentFileName.isEmpty()) return QStringLiteral("Graphitorium image.jpg");
-    return QStringLiteral("Graphitorium - ") + QFileInfo(currentFileName).fileName();
+    return QFile::decodeName(drawingFileName(QFile::encodeName(currentFileName).toStdString()).c_str());
 }
 
 // A name that does not end in exactly ".jpg" (case counts) gets ".jpg" appended: "sketch.JPG" and

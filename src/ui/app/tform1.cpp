@@ -15,11 +15,10 @@
 #include <QVBoxLayout>
 
 #include "engine/codecs/picture_file.h"
-#include "engine/pipelines/pipelines.h"
+#include "engine/parameters/parameter_file.h"
 #include "engine/resources/builtin_resources.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
-#include "ui/app/app_texts.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
@@ -48,7 +47,7 @@ QKeySequence keys(QKeyCombination combination) {
 
 TForm1::TForm1() : QMainWindow(nullptr) {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QStringLiteral("Graphitorium - Version 1.7"));
+    setWindowTitle(caption(Language::English, "TForm1.Caption"));
     setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
     // FormConstrainedResize: no smaller than 640 x 400, no maximum.
     setMinimumSize(640, 400);
@@ -408,10 +407,10 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::handleCommandLine(const QString& firstArgument) {
     if (firstArgument.isEmpty()) return;
-    const std::string ext = lowerCaseExtension(QFile::encodeName(firstArgument).toStdString());
-    if (ext == ".jpg" || ext == ".jpeg") {
+    const std::string path = QFile::encodeName(firstArgument).toStdString();
+    if (pictureFormatFromExtension(path) == PictureFormat::Jpeg) {
         LoadImageFile(firstArgument);
-    } else if (ext == ".grh") {
+    } else if (lowerCaseExtension(path) == kParameterFileExtension) {
         if (!QFileInfo::exists(firstArgument)) {
             QMessageBox::information(this, QApplication::applicationName(),
                                      caption(language_, "Message.FileNotFound"));

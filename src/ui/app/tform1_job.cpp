@@ -9,7 +9,6 @@
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
-#include "ui/app/app_texts.h"
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
@@ -61,33 +60,36 @@ void TForm1::startJob() {
     auto framePicture =
         settings.framePicture ? std::make_shared<const Bitmap>(*settings.framePicture) : nullptr;
     std::shared_ptr<const Bitmap> source = source_;
+    // In the current language, for a failure the worker reports.
+    const std::string noMemory = caption(language_, "TForm1.NoMemoryForDrawing").toStdString();
 
     // The parameters window is hidden while a drawing runs: the filters keep the interface alive and
     // report progress.
     job_.setPreviewMode(false);
-    jobWatcher_.setFuture(QtConcurrent::run([this, settings, texture, framePicture, source]() mutable {
-        TJobOutcome outcome;
-        try {
-            settings.paperTexture = texture.get();
-            settings.framePicture = framePicture.get();
-            Drawing drawing = drawPhoto(*source, settings, DrawingResources::builtin(), job_);
-            outcome.drawn = drawing.drawn;
-            outcome.cancelled = drawing.cancelled;
-            if (!outcome.cancelled) {
-                outcome.result = std::move(drawing.picture);
-                outcome.shown = toDisplayImage(outcome.result);
+    jobWatcher_.setFuture(
+        QtConcurrent::run([this, settings, texture, framePicture, source, noMemory]() mutable {
+            TJobOutcome outcome;
+            try {
+                settings.paperTexture = texture.get();
+                settings.framePicture = framePicture.get();
+                Drawing drawing = drawPhoto(*source, settings, DrawingResources::builtin(), job_);
+                outcome.drawn = drawing.drawn;
+                outcome.cancelled = drawing.cancelled;
+                if (!outcome.cancelled) {
+                    outcome.result = std::move(drawing.picture);
+                    outcome.shown = toDisplayImage(outcome.result);
+                }
+            } catch (const std::bad_alloc&) {
+                outcome.error = noMemory;
+            } catch (const std::exception& e) {
+                outcome.error = e.what();
             }
-        } catch (const std::bad_alloc&) {
-            outcome.error = "not enough memory for this drawing";
-        } catch (const std::exception& e) {
-            outcome.error = e.what();
-        }
-        if (!outcome.error.empty() || outcome.cancelled) {
-            outcome.result = Bitmap();
-            outcome.shown = QImage();
-        }
-        return outcome;
-    }));
+            if (!outcome.error.empty() || outcome.cancelled) {
+                outcome.result = Bitmap();
+                outcome.shown = QImage();
+            }
+            return outcome;
+        }));
 }
 
 void TForm1::waitForJob() {
@@ -113,7 +115,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
         ScrollBox1->update();
         ScrollBox2->update();
         if (!outcome.error.empty())
-            showError(appText(language_, AppText::DrawingFailed).arg(outcome.error.c_str()));
+            showError(caption(language_, "TForm1.DrawingFailed").arg(QString::fromStdString(outcome.error)));
         return;
     }
 

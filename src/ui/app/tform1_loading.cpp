@@ -20,19 +20,16 @@ namespace gr {
 
 namespace {
 
-std::string extensionOf(const QString& path) {
-    return lowerCaseExtension(QFile::encodeName(path).toStdString());
-}
-
-bool isEngineFormat(const std::string& ext) {
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+// The engine's codecs read the file when its extension is one of theirs.
+bool isEngineFormat(const QString& path) {
+    return pictureFormatFromExtension(QFile::encodeName(path).toStdString()) != PictureFormat::Unknown;
 }
 
 }  // namespace
 
 bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture) {
     try {
-        if (isEngineFormat(extensionOf(path))) {
+        if (isEngineFormat(path)) {
             picture = readPictureFile(QFile::encodeName(path).toStdString());
             return true;
         }
@@ -47,7 +44,7 @@ bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture
         picture = fromQImage(image);
         return true;
     } catch (const std::bad_alloc&) {
-        showError(QStringLiteral("%1: not enough memory to hold this picture").arg(path));
+        showError(caption(language_, "TForm1.NoMemoryForPicture").arg(path));
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
     }
@@ -143,7 +140,7 @@ void TForm1::Colleruneimagedepuislepressepapier1Click() {
         try {
             picture = fromQImage(qvariant_cast<QImage>(clipboard->imageData()));
         } catch (const std::bad_alloc&) {
-            showError(QStringLiteral("Not enough memory to hold the picture on the clipboard"));
+            showError(caption(language_, "TForm1.NoMemoryForClipboardPicture"));
             return;
         }
         if (picture.empty()) picture = *source_;

@@ -9,7 +9,6 @@
 #include <QThread>
 
 #include "engine/codecs/picture_file.h"
-#include "ui/app/app_texts.h"
 #include "ui/app/save_naming.h"
 #include "ui/app/tform1.h"
 #include "ui/app/wallpaper.h"
@@ -20,10 +19,10 @@ namespace gr {
 
 namespace {
 
-// Encodes and writes through a temporary file, so a failed write leaves an existing file as it was.
-void writePicture(const Bitmap& picture, const QString& path, bool jpeg) {
-    const std::vector<unsigned char> bytes = jpeg ? encodeJpeg(picture, 90) : encodeBmp(picture);
-    writeFileAtomically(QFile::encodeName(path).toStdString(), bytes);
+// Encodes by the name's extension, as every writer of the program does, and writes through a
+// temporary file, so a failed write leaves an existing file as it was.
+void writePicture(const Bitmap& picture, const QString& path) {
+    writePictureFile(picture, QFile::encodeName(path).toStdString());
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ void TForm1::Savepicture1Click() {
         if (answer != QMessageBox::Ok) return;
     }
     try {
-        writePicture(result_, name, true);
+        writePicture(result_, name);  // the name ends in ".jpg"
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
     }
@@ -71,7 +70,7 @@ void TForm1::Copierledessindanslepressepapier1Click() {
     try {
         QApplication::clipboard()->setImage(toDisplayImage(result_));
     } catch (const std::bad_alloc&) {
-        showError(QStringLiteral("Not enough memory to copy the drawing"));
+        showError(caption(language_, "TForm1.NoMemoryToCopy"));
     }
 }
 
@@ -79,7 +78,7 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
     const QString path = wallpaperFilePath();
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        writePicture(result_, path, false);
+        writePicture(result_, path);  // "Graphitorium.bmp"
     } catch (const std::exception& e) {
         // Nothing was written: the desktop keeps its wallpaper.
         showError(QString::fromStdString(e.what()));
@@ -90,7 +89,7 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
     if (!applyWallpaper(path, currentDesktop())) {
         QMessageBox::information(
             this, QApplication::applicationName(),
-            appText(language_, AppText::WallpaperManual).arg(QDir::toNativeSeparators(path)));
+            caption(language_, "TForm1.WallpaperManual").arg(QDir::toNativeSeparators(path)));
     }
 }
 

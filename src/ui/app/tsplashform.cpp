@@ -6,6 +6,8 @@
 #include <QThread>
 #include <algorithm>
 
+#include "graphitorium/version.h"
+
 namespace gr {
 
 TSplashForm::TSplashForm()
@@ -35,7 +37,7 @@ void TSplashForm::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::red);
     // At (322, 98), or further left where the font standing in for Tahoma is wider: the text ends
     // inside the frame rather than being cut by it.
-    const QString version = QStringLiteral("Version 1.7");
+    const QString version = QStringLiteral("Version " GR_VERSION);
     const int left = std::min(322, width() - 5 - painter.fontMetrics().horizontalAdvance(version));
     painter.drawText(QPoint(left, 98 + painter.fontMetrics().ascent()), version);
 }

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <array>
 
+#include "graphitorium/version.h"
+
 namespace gr {
 namespace {
 
@@ -54,7 +56,7 @@ const CaptionRow kCaptions[] = {
     {"TForm1.Image9", "Modify source image", "Améliorer l'image source"},
     {"TForm1.Image18", "Add text", "Ajout de texte"},
     {"TForm1.Image20", "How about a nice cup of coffee?", "Un petit café ?"},
-    {"TForm1.Caption", "Graphitorium - Version 1.7", "Graphitorium - Version 1.7"},
+    {"TForm1.Caption", "Graphitorium - Version " GR_VERSION, "Graphitorium - Version " GR_VERSION},
     // Main window: messages and dialog filters.
     {"TForm1.OverwriteQuestion", "A file with this name already exists. Do you wish to overwrite it?",
                                  "Ce fichier existe déjà. Souhaitez-vous le remplacer ?"},
@@ -62,6 +64,20 @@ const CaptionRow kCaptions[] = {
                                          "Image files (*.bmp, *.jpg, *.jpeg)|*.BMP;*.JPG;*.JPEG"},
     {"TForm1.SavePictureDialog1.Filter", "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG",
                                          "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG"},
+    // Main window: what running the drawing on a worker thread, memory and the many desktops the
+    // wallpaper may meet can bring. %1 is filled in: what went wrong, a file's name.
+    {"TForm1.DrawingFailed", "The drawing could not be made: %1", "Le dessin n'a pas pu être réalisé : %1"},
+    {"TForm1.NoMemoryForDrawing", "not enough memory for this drawing", "mémoire insuffisante pour ce dessin"},
+    {"TForm1.NoMemoryForPicture", "%1: not enough memory to hold this picture",
+                                  "%1 : mémoire insuffisante pour contenir cette image"},
+    {"TForm1.NoMemoryForClipboardPicture", "Not enough memory to hold the picture on the clipboard",
+                                           "Mémoire insuffisante pour contenir l'image du presse-papier"},
+    {"TForm1.NoMemoryToCopy", "Not enough memory to copy the drawing", "Mémoire insuffisante pour copier le dessin"},
+    {"TForm1.WallpaperManual",
+     "The drawing was saved as %1.\nThis desktop cannot be changed from here: choose this file as the wallpaper in "
+     "its settings.",
+     "Le dessin a été enregistré dans le fichier %1.\nCe bureau ne peut pas être modifié d'ici : choisissez ce "
+     "fichier comme fond d'écran dans ses paramètres."},
 
     // Drawing parameters window.
     {"TForm4.Caption", "Drawing parameters", "Paramètres de dessin"},

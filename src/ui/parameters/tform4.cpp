@@ -36,13 +36,20 @@ namespace {
 
 constexpr int kClientWidth = 461;
 constexpr int kClientHeight = 432;
-constexpr int kTextureCount = 10;
 
-QSlider* makeSlider(QWidget* parent, int left, int top, int width, int height) {
+// The engine's range and ticks of a slider row; the tick first, then the bounds, which may move the
+// position (and so raise the slider's change handler).
+void setSliderRange(QSlider* slider, const SliderRange& range) {
+    slider->setTickInterval(range.tick);
+    slider->setMinimum(range.minimum);
+    slider->setMaximum(range.maximum);
+}
+
+// A slider row as the window starts: the pencil sketch's range.
+QSlider* makeSlider(QWidget* parent, SliderRow row, int left, int top, int width, int height) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setGeometry(left, top, width, height);
-    slider->setRange(0, 255);
-    slider->setTickInterval(5);
+    setSliderRange(slider, sliderRange(dsPencilSketch, row));
     slider->setTickPosition(QSlider::TicksBelow);
     return slider;
 }
@@ -102,8 +109,8 @@ TForm4::TForm4()
     // Creation: the default presets and frame colours, texture 0 as the current texture, the preview
     // showing the top-left corner of the photo, the crop centred horizontally on it.
     StylePresets_ = defaultStylePresets();
-    FrameFillColour_ = rgbColour(252, 252, 242);
-    FrameLineColour_ = rgbColour(0, 0, 0);
+    FrameFillColour_ = kDefaultFrameFillColour;
+    FrameLineColour_ = kDefaultFrameLineColour;
     currentTexture_ = DrawingResources::builtin().paperTextures[0];
     workBitmap_.reset(kPreviewSize, kPreviewSize);
     if (const TForm1* form1 = appContext().form1) {
@@ -175,11 +182,10 @@ void TForm4::buildControls() {
         ComboBox1->addItem(styleName(Language::English, s));
     ComboBox1->setCurrentIndex(-1);
 
-    TrackBar1 = makeSlider(Client, 141, 56, 281, 33);
-    TrackBar2 = makeSlider(Client, 141, 87, 281, 33);
-    TrackBar5 = makeSlider(Client, 141, 119, 281, 33);
-    TrackBar5->setRange(0, 100);
-    TrackBar3 = makeSlider(Client, 140, 152, 281, 33);
+    TrackBar1 = makeSlider(Client, SliderRow::TrackBar1, 141, 56, 281, 33);
+    TrackBar2 = makeSlider(Client, SliderRow::TrackBar2, 141, 87, 281, 33);
+    TrackBar5 = makeSlider(Client, SliderRow::TrackBar5, 141, 119, 281, 33);
+    TrackBar3 = makeSlider(Client, SliderRow::TrackBar3, 140, 152, 281, 33);
     const TStylePreset start = defaultStylePresets()[dsPencilSketch];
     TrackBar1->setValue(start.TrackBar1);
     TrackBar2->setValue(start.TrackBar2);
@@ -204,7 +210,7 @@ void TForm4::buildControls() {
     CheckBox3->setChecked(true);
     UpDown1 = new TUpDown(Client);
     UpDown1->setGeometry(112, 254, 41, 17);
-    UpDown1->setRange(0, kTextureCount - 1);
+    UpDown1->setRange(0, kPaperTextureCount - 1);
     UpDown1->setPosition(0);
     ComboBox2 = new QComboBox(Client);
     ComboBox2->move(8, 277);
@@ -349,15 +355,12 @@ void TForm4::ComboBox1Change() {
         // The position first, while the old range still holds it: narrowing the range first would
         // clamp the previous style's value (227, say) to 10 and store that into this style's preset.
         TrackBar2->setValue(StylePresets_[dsPainting3].TrackBar2);
-        TrackBar2->setTickInterval(1);
-        TrackBar2->setMinimum(1);
-        TrackBar2->setMaximum(10);
-    } else {
-        // The position stays until the preview run brings the style's preset.
-        TrackBar2->setTickInterval(5);
-        TrackBar2->setMinimum(0);
-        TrackBar2->setMaximum(255);
     }
+    // Otherwise the position stays until the preview run brings the style's preset.
+    setSliderRange(TrackBar1, sliderRange(s, SliderRow::TrackBar1));
+    setSliderRange(TrackBar2, sliderRange(s, SliderRow::TrackBar2));
+    setSliderRange(TrackBar5, sliderRange(s, SliderRow::TrackBar5));
+    setSliderRange(TrackBar3, sliderRange(s, SliderRow::TrackBar3));
     RearmPreview();
 }
 

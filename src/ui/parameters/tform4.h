@@ -156,8 +156,8 @@ class TForm4 : public QMainWindow {
     StylePresets StylePresets_;
     // The slider captions per style in the current language; empty until the first switch.
     std::array<SliderCaptions, kStyleCount> SliderLabels_{};
-    ColourValue FrameFillColour_ = rgbColour(252, 252, 242);
-    ColourValue FrameLineColour_ = rgbColour(0, 0, 0);
+    ColourValue FrameFillColour_ = kDefaultFrameFillColour;
+    ColourValue FrameLineColour_ = kDefaultFrameLineColour;
     Language language_ = Language::English;
 
     Bitmap currentTexture_;
