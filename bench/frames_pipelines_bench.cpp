@@ -45,23 +45,18 @@ void BM_ApplyFrame(benchmark::State& state) {
 BENCHMARK(BM_ApplyFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Args: the style, and the engine's threads (0: every core). Start-up settings of each style: its
-// pipeline, then the frame step (realistic frame 1, margin 150), what the command-line tool runs between
-// decoding and encoding. One thread against every core shows how the engine itself scales.
+// pipeline, then the finishing pass (realistic frame 1, margin 150): drawPhoto, what every route runs
+// between decoding and encoding. One thread against every core shows how the engine itself scales.
 void BM_DrawingPipeline(benchmark::State& state) {
     const gr::DrawingResources& resources = gr::DrawingResources::builtin();
     gr::DrawingSettings settings;
     settings.parameters = gr::defaultParameters(static_cast<int>(state.range(0)));
-    const gr::StyleEnvironment env =
-        gr::styleEnvironmentOf(settings, resources, photo().width(), photo().height());
-    const gr::FrameSettings frame = gr::frameSettingsOf(settings);
     const int cores = gr::engineThreads();
     gr::setEngineThreads(state.range(1) > 0 ? static_cast<int>(state.range(1)) : cores);
     for (auto _ : state) {
         gr::JobContext job;
-        Bitmap drawing = gr::runDrawingPipeline(photo(), env, job);
-        Bitmap framed =
-            gr::ApplyFrame(drawing, photo().width(), photo().height(), frame, resources.framePictures);
-        benchmark::DoNotOptimize(framed.data());
+        const gr::Drawing drawing = gr::drawPhoto(photo(), settings, resources, job);
+        benchmark::DoNotOptimize(drawing.picture.data());
     }
     gr::setEngineThreads(cores);
     setPixelCounters(state);
@@ -100,15 +95,16 @@ void BM_PreviewPipeline(benchmark::State& state) {
         default:
             break;
     }
-    const gr::StyleEnvironment env =
-        gr::styleEnvironmentOf(settings, gr::DrawingResources::builtin(), photo().width(), photo().height());
+    // The whole photo's result size: the dabs are the drawing's.
+    settings.resultWidth = photo().width();
+    settings.resultHeight = photo().height();
+    const gr::DrawingResources& resources = gr::DrawingResources::builtin();
     Bitmap crop(200, 200);
     crop.drawFrom(photo(), 0, 0, photo().width() / 2 - 100, photo().height() / 2 - 100, 200, 200);
     for (auto _ : state) {
         gr::JobContext job;
         job.setPreviewMode(true);
-        Bitmap preview = crop;
-        Bitmap shown = gr::runPreviewPipeline(preview, env, job);
+        Bitmap shown = gr::drawPreview(crop, settings, resources, job);
         benchmark::DoNotOptimize(shown.data());
     }
 }
