@@ -68,24 +68,36 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
     return drawing;
 }
 
-Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
-                     const DrawingResources& resources) {
-    // The frame step.
+namespace {
+
+// The frame step: the drawing cut back to the photo's size from its centre, then framed as the settings
+// say.
+Bitmap frameStep(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
+                 const DrawingResources& resources) {
     const FrameSettings frame = frameSettingsOf(settings);
     const bool realistic = frame.on && frame.style == fsRealistic;
     if (!frame.on && drawing.width() == photoWidth && drawing.height() == photoHeight) {
         // Without a frame the step cuts the whole drawing out of itself: nothing to copy.
-    } else if (realistic && settings.framePicture) {
+        return drawing;
+    }
+    if (realistic && settings.framePicture) {
         // Only the chosen frame is read, so only its slot holds the user's picture.
         FramePictures frames;
         const int number = frame.frameNumber >= 1 && frame.frameNumber <= static_cast<int>(frames.size())
                                ? frame.frameNumber
                                : 1;
         frames[static_cast<std::size_t>(number - 1)] = *settings.framePicture;
-        drawing = ApplyFrame(drawing, photoWidth, photoHeight, frame, frames);
-    } else {
-        drawing = ApplyFrame(drawing, photoWidth, photoHeight, frame, resources.framePictures);
+        return ApplyFrame(drawing, photoWidth, photoHeight, frame, frames);
     }
+    return ApplyFrame(drawing, photoWidth, photoHeight, frame, resources.framePictures);
+}
+
+}  // namespace
+
+Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
+                     const DrawingResources& resources) {
+    // Each step takes the picture the one before it left; a new step of the pass joins this list.
+    drawing = frameStep(std::move(drawing), photoWidth, photoHeight, settings, resources);
     return drawing;
 }
 
