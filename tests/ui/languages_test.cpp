@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/parameters/drawing_parameters.h"
+#include "graphitorium/version.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
@@ -192,6 +193,22 @@ class LanguagesTest : public QObject {
         }
         QVERIFY(!hasCaption("TForm4.NoSuchControl"));
         QCOMPARE(caption(Language::French, "Message.FileNotFound"), QStringLiteral("File not found"));
+    }
+
+    // The main window's own messages are rows like every caption: translated, with the same places to
+    // fill in, and the version in the caption is the program's one version.
+    void messagesAreTranslatedWithTheirPlaceholders() {
+        for (const char* key :
+             {"TForm1.DrawingFailed", "TForm1.NoMemoryForDrawing", "TForm1.NoMemoryForPicture",
+              "TForm1.NoMemoryForClipboardPicture", "TForm1.NoMemoryToCopy", "TForm1.WallpaperManual"}) {
+            QVERIFY2(hasCaption(key), key);
+            const QString english = caption(Language::English, key);
+            const QString french = caption(Language::French, key);
+            QVERIFY2(english != french, key);
+            QCOMPARE(english.count(QStringLiteral("%1")), french.count(QStringLiteral("%1")));
+        }
+        QCOMPARE(caption(Language::French, "TForm1.Caption"),
+                 QStringLiteral("Graphitorium - Version " GR_VERSION));
     }
 
     void dialogFiltersBecomeQtNameFilters_data() {
