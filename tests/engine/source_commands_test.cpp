@@ -1,0 +1,201 @@
+// The photo commands and the resize: each equals its algorithm written out with the plain filters,
+// on awkward sizes at 1 and N threads; progress and cancel of the long ones; the keep-ratio rounding
+// and the sizes a resize refuses.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/pipelines/source_commands.h"
+#include "engine/pixel/pixel_ops.h"
+#include "reference/source_commands_reference.h"
+#include "support/painting_support.h"
+#include "support/test_pictures.h"
+
+namespace gr {
+namespace {
+
+TEST(SourceCommands, EachMatchesItsAlgorithmOnAwkwardSizesAtEveryThreadCount) {
+    for (const auto& size : test::awkwardSizes()) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const Bitmap photo = kind == 0 ? test::randomPicture(size.width, size.height, 71)
+                                           : test::photoLikePicture(size.width, size.height, 72);
+            for (SourceCommand command : kSourceCommands) {
+                test::RecordedJob expectedJob;
+                const Bitmap expected = reference::applySourceCommand(command, photo, expectedJob.job);
+                for (int threads : test::kThreadCounts) {
+                    test::EngineThreads scoped(threads);
+                    test::RecordedJob actualJob;
+                    const Bitmap before = photo;
+                    const Bitmap actual = applySourceCommand(command, photo, actualJob.job);
+                    std::ostringstream what;
+                    what << sourceCommandName(command) << " on " << size.width << "x" << size.height
+                         << " kind " << kind << " threads " << threads;
+                    EXPECT_EQ(test::firstDifference(expected, actual), "") << what.str();
+                    EXPECT_EQ(expectedJob.calls, actualJob.calls) << what.str();
+                    EXPECT_FALSE(actualJob.job.cancelRequested()) << what.str();
+                    EXPECT_EQ(photo, before) << "the photo itself changed: " << what.str();
+                }
+            }
+        }
+    }
+}
+
+TEST(SourceCommands, AnEmptyPhotoStaysEmpty) {
+    for (SourceCommand command : kSourceCommands) {
+        JobContext job;
+        EXPECT_TRUE(applySourceCommand(command, Bitmap(), job).empty()) << sourceCommandName(command);
+    }
+}
+
+TEST(SourceCommands, LuminosityTwiceIsTwoStepsOfFiveNotOneOfTen) {
+    const Bitmap photo = test::photoLikePicture(37, 21, 5);
+    JobContext job;
+    const Bitmap twice = applySourceCommand(SourceCommand::Luminosity,
+                                            applySourceCommand(SourceCommand::Luminosity, photo, job), job);
+    Bitmap stepwise = photo;
+    Lighten(stepwise, 5);
+    Lighten(stepwise, 5);
+    Bitmap once = photo;
+    Lighten(once, 10);
+    EXPECT_EQ(test::firstDifference(stepwise, twice), "");
+    EXPECT_NE(once, twice);  // the truncations of two steps differ from one
+}
+
+// The long commands show their stages while busy and nothing otherwise; the quick ones never show any.
+TEST(SourceCommands, ProgressStagesOfTheLongCommands) {
+    const Bitmap photo = test::photoLikePicture(123, 95, 8);
+    struct Case {
+        SourceCommand command;
+        int stages;
+    };
+    for (const Case& c : {Case{SourceCommand::Contrast, 2}, Case{SourceCommand::Simplify, 1},
+                          Case{SourceCommand::Soften, 0}, Case{SourceCommand::Saturation, 0}}) {
+        test::RecordedJob recorded;
+        applySourceCommand(c.command, photo, recorded.job);
+        const char* name = sourceCommandName(c.command);
+        EXPECT_EQ(isLongSourceCommand(c.command), c.stages > 0) << name;
+        if (c.stages == 0) {
+            EXPECT_TRUE(recorded.calls.empty()) << name;
+            continue;
+        }
+        ASSERT_FALSE(recorded.calls.empty()) << name;
+        EXPECT_EQ(recorded.calls.front()[0], 0) << name;
+        EXPECT_EQ(recorded.calls.front()[2], 1) << name;
+        const auto& last = recorded.calls.back();
+        EXPECT_EQ(last[3], c.stages) << name;
+        EXPECT_EQ(last[2], c.stages) << name;
+        EXPECT_GE(last[0], last[1]) << name << ": the last report ends the display";
+        // Not busy: no progress at all.
+        JobContext quiet;
+        int calls = 0;
+        quiet.setProgressSink([&](int, int, int, int) { ++calls; });
+        applySourceCommand(c.command, photo, quiet);
+        EXPECT_EQ(calls, 0) << name;
+    }
+}
+
+// A cancel inside a long command leaves the flag set for the caller, who keeps the photo; the
+// reference stops at the same report.
+TEST(SourceCommands, ACancelIsSeenWithinOneRowOrPass) {
+    const Bitmap photo = test::photoLikePicture(140, 130, 12);
+    for (SourceCommand command : {SourceCommand::Contrast, SourceCommand::Simplify}) {
+        for (int cancelAt : {0, 3, 20}) {  // 20: the contrast's second stage
+            for (int threads : test::kThreadCounts) {
+                test::EngineThreads scoped(threads);
+                test::RecordedJob recorded(cancelAt);
+                applySourceCommand(command, photo, recorded.job);
+                test::RecordedJob expected(cancelAt);
+                EXPECT_EQ(reference::applySourceCommand(command, photo, expected.job), photo);
+                const std::string what = std::string(sourceCommandName(command)) + " cancelled at report " +
+                                         std::to_string(cancelAt) + ", threads " + std::to_string(threads);
+                EXPECT_TRUE(recorded.job.cancelRequested()) << what;
+                EXPECT_EQ(recorded.calls, expected.calls) << what;
+                EXPECT_EQ(static_cast<int>(recorded.calls.size()), cancelAt + 1) << what;
+            }
+        }
+    }
+}
+
+TEST(SourceCommands, NamesRoundTrip) {
+    for (SourceCommand command : kSourceCommands) {
+        SourceCommand parsed{};
+        ASSERT_TRUE(sourceCommandFromName(sourceCommandName(command), parsed));
+        EXPECT_EQ(parsed, command);
+    }
+    SourceCommand unused{};
+    for (const char* wrong : {"", "Soften", "resize", "soften ", "brightness"})
+        EXPECT_FALSE(sourceCommandFromName(wrong, unused)) << wrong;
+}
+
+TEST(KeepRatioSide, TheWindowsRounding) {
+    struct Case {
+        int given, givenSide, otherSide, expected;
+    };
+    const Case cases[] = {
+        {500, 768, 1024, 666},   // height 500 of 1024 x 768: 651 x 1024 div 1000
+        {512, 1024, 768, 384},   // width 512 of the same
+        {1024, 1024, 768, 768},  // the photo's own size
+        {3072, 1024, 768, 2304}, {0, 1024, 768, 0},       {1, 3, 2, 0},  // 333 x 2 div 1000
+        {1200, 4000, 3000, 900}, {1200, 4001, 2999, 896},  // 299 x 2999 div 1000; the exact ratio would give
+                                                           // 899
+        {900, 3000, 4000, 1200},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keepRatioSide(c.given, c.givenSide, c.otherSide), c.expected)
+            << c.given << " of " << c.givenSide << " against " << c.otherSide;
+        EXPECT_EQ(keepRatioSide(c.given, c.givenSide, c.otherSide),
+                  reference::keepRatioSide(c.given, c.givenSide, c.otherSide));
+    }
+    // Far past what the window allows: no wrap-around, no division by zero.
+    EXPECT_EQ(keepRatioSide(std::numeric_limits<int>::max(), 1, 1000), std::numeric_limits<int>::max());
+    EXPECT_EQ(keepRatioSide(5000000, 1000, 1000), 5000000);
+    EXPECT_EQ(keepRatioSide(500, 0, 768), 0);
+}
+
+TEST(ResizeSourceImage, ScalesAsTheResamplingDoes) {
+    const Bitmap photo = test::photoLikePicture(101, 67, 3);
+    const test::Size sizes[] = {{50, 33}, {2, 2}, {203, 2}, {101, 67}, {300, 199}};
+    for (const auto& size : sizes) {
+        for (int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            EXPECT_EQ(test::firstDifference(reference::resizeSourceImage(photo, size.width, size.height),
+                                            resizeSourceImage(photo, size.width, size.height)),
+                      "")
+                << size.width << "x" << size.height << " threads " << threads;
+        }
+    }
+}
+
+TEST(ResizeSourceImage, RefusesSizesWithAReason) {
+    const Bitmap photo = test::photoLikePicture(20, 10, 3);
+    struct Case {
+        int width, height;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {0, 10, "at least 2 pixels"},         {10, 1, "at least 2 pixels"}, {-5, 10, "at least 2 pixels"},
+        {kMaxPictureSide + 1, 10, "at most"}, {40000, 40000, "at most"},  // each side fits, the whole does
+                                                                          // not
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = sourceResizeRefusal(c.width, c.height);
+        EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(std::to_string(c.width) + " x " + std::to_string(c.height)), std::string::npos)
+            << refusal;
+        try {
+            resizeSourceImage(photo, c.width, c.height);
+            ADD_FAILURE() << c.width << "x" << c.height << " was not refused";
+        } catch (const SourceResizeError& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+    EXPECT_EQ(sourceResizeRefusal(2, 2), "");
+    EXPECT_EQ(sourceResizeRefusal(kMaxPictureSide, 2), "");
+}
+
+}  // namespace
+}  // namespace gr
