@@ -99,13 +99,22 @@ int keepRatioSide(int given, int givenSide, int otherSide) {
         std::clamp<std::int64_t>(side, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-std::string sourceResizeRefusal(int width, int height) {
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    if (width < 2 || height < 2) {
-        return "cannot resize the picture to " + size + " pixels: width and height must be at least 2 pixels";
-    }
+SourceResizeCheck checkSourceResize(int width, int height) {
+    if (width < 2 || height < 2) return SourceResizeCheck::TooSmall;
     if (width > kMaxPictureSide || height > kMaxPictureSide ||
         std::int64_t{width} * height > kMaxPicturePixels) {
+        return SourceResizeCheck::TooLarge;
+    }
+    return SourceResizeCheck::Allowed;
+}
+
+std::string sourceResizeRefusal(int width, int height) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    const SourceResizeCheck check = checkSourceResize(width, height);
+    if (check == SourceResizeCheck::TooSmall) {
+        return "cannot resize the picture to " + size + " pixels: width and height must be at least 2 pixels";
+    }
+    if (check == SourceResizeCheck::TooLarge) {
         return "cannot resize the picture to " + size + " pixels: a picture may have at most " +
                std::to_string(kMaxPictureSide) + " pixels a side and " + std::to_string(kMaxPicturePixels) +
                " pixels in all";

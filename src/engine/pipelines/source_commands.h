@@ -49,8 +49,11 @@ Bitmap applySourceCommand(SourceCommand command, const Bitmap& photo, JobContext
 // int range, so sizes far past what the window allows cannot wrap; 0 when givenSide is not positive.
 int keepRatioSide(int given, int givenSide, int otherSide);
 
-// Why a photo cannot be resized to width x height, or empty when it can: a side below 2 pixels, or
-// more than a picture of the program may hold (the limits pictures are opened with).
+// Whether a photo can be resized to width x height: not with a side below 2 pixels, nor to more than
+// a picture of the program may hold (the limits pictures are opened with).
+enum class SourceResizeCheck { Allowed, TooSmall, TooLarge };
+SourceResizeCheck checkSourceResize(int width, int height);
+// Why, in words, or empty when the size is allowed.
 std::string sourceResizeRefusal(int width, int height);
 
 class SourceResizeError : public std::runtime_error {

@@ -2,6 +2,7 @@
 
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
+#include "ui/view/tform10.h"
 #include "ui/view/tform7.h"
 
 namespace gr {
@@ -15,6 +16,7 @@ void AppContext::createWindows() {
     // Later windows read the main window while they are created (the parameters window copies the
     // source picture into its preview), so each is registered as soon as it exists.
     form1 = new TForm1();
+    form10 = new TForm10(form1);
     form4 = new TForm4();
     form7 = new TForm7(form1);
 }
@@ -24,6 +26,8 @@ void AppContext::destroyWindows() {
     form7 = nullptr;
     delete form4;
     form4 = nullptr;
+    delete form10;
+    form10 = nullptr;
     delete form1;
     form1 = nullptr;
 }

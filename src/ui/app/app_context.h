@@ -9,11 +9,13 @@ namespace gr {
 class TForm1;
 class TForm4;
 class TForm7;
+class TForm10;
 
 struct AppContext {
     TForm1* form1 = nullptr;
     TForm4* form4 = nullptr;
     TForm7* form7 = nullptr;
+    TForm10* form10 = nullptr;
     // The last language switched to.
     Language language = Language::English;
 

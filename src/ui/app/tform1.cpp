@@ -91,6 +91,8 @@ TForm1::TForm1() : QMainWindow(nullptr) {
     });
     connect(&jobWatcher_, &QFutureWatcher<TJobOutcome>::finished, this,
             [this] { Finalize(jobWatcher_.future().takeResult()); });
+    connect(&commandWatcher_, &QFutureWatcher<TCommandOutcome>::finished, this,
+            [this] { finishLongSourceCommand(commandWatcher_.future().takeResult()); });
 
     FormCreate();
     retranslate(language_);
@@ -178,19 +180,15 @@ void TForm1::buildMenus() {
 
     Edit1 = MainMenu1->addMenu(QString());
     Improvesourceimage1 = Edit1->addMenu(QString());
-    // The source-image commands and the resize window come with later work: present, not offered yet.
-    Redimensionnerlimagesource1 = Improvesourceimage1->addAction(QString());
-    Softensourceimage1 = Improvesourceimage1->addAction(QString());
-    Augmenterlanettet1 = Improvesourceimage1->addAction(QString());
-    Increasecoloursaturation1 = Improvesourceimage1->addAction(QString());
-    Increasebrightness1 = Improvesourceimage1->addAction(QString());
-    Increasecontrast1 = Improvesourceimage1->addAction(QString());
-    Rduirelebruit1 = Improvesourceimage1->addAction(QString());
-    for (QAction* later :
-         {Redimensionnerlimagesource1, Softensourceimage1, Augmenterlanettet1, Increasecoloursaturation1,
-          Increasebrightness1, Increasecontrast1, Rduirelebruit1}) {
-        later->setEnabled(false);
-    }
+    Redimensionnerlimagesource1 =
+        Improvesourceimage1->addAction(QString(), this, &TForm1::Redimensionnerlimagesource1Click);
+    Softensourceimage1 = Improvesourceimage1->addAction(QString(), this, &TForm1::Softensourceimage1Click);
+    Augmenterlanettet1 = Improvesourceimage1->addAction(QString(), this, &TForm1::Augmenterlanettet1Click);
+    Increasecoloursaturation1 =
+        Improvesourceimage1->addAction(QString(), this, &TForm1::Increasecoloursaturation1Click);
+    Increasebrightness1 = Improvesourceimage1->addAction(QString(), this, &TForm1::Increasebrightness1Click);
+    Increasecontrast1 = Improvesourceimage1->addAction(QString(), this, &TForm1::Increasecontrast1Click);
+    Rduirelebruit1 = Improvesourceimage1->addAction(QString(), this, &TForm1::Rduirelebruit1Click);
     Reverttooriginalsourceimage1 = Improvesourceimage1->addAction(QString(), keys(Qt::CTRL | Qt::Key_Z), this,
                                                                   &TForm1::Reverttooriginalsourceimage1Click);
     Reverttooriginalsourceimage1->setEnabled(false);  // until a file has been opened

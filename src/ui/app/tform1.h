@@ -18,6 +18,7 @@
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/pipelines/source_commands.h"
 #include "ui/app/status_panel.h"
 #include "ui/lang/language.h"
 #include "ui/view/picture_widgets.h"
@@ -31,6 +32,16 @@ struct TJobOutcome {
     bool drawn = false;      // a style was selected and its pipeline ran
     bool cancelled = false;  // the cancel flag was set when the pipeline returned
     std::string error;       // a failure inside the job, for the message box
+};
+
+// What a long photo command (increase contrast, simplify) hands back to the window.
+struct TCommandOutcome {
+    SourceCommand command = SourceCommand::Contrast;
+    std::shared_ptr<const Bitmap> photo;  // the photo it started from
+    Bitmap result;                        // the changed photo (normal path only)
+    QImage shown;                         // the same, ready for the screen
+    bool cancelled = false;
+    std::string error;
 };
 
 class TForm1 : public QMainWindow {
@@ -82,13 +93,26 @@ class TForm1 : public QMainWindow {
     void English1Click();
     void Franais1Click();
 
+    // --- The commands of the "Modify source image" menu. Each is refused while Busy is set.
+    void Redimensionnerlimagesource1Click();
+    void Softensourceimage1Click();
+    void Augmenterlanettet1Click();
+    void Increasecoloursaturation1Click();
+    void Increasebrightness1Click();
+    void Increasecontrast1Click();
+    void Rduirelebruit1Click();
+    // Resamples the photo to width x height and resets the drawing to it. A side below 2 pixels, a
+    // picture larger than the program holds or one there is no memory for is refused with a message
+    // and nothing changes; false then (and while Busy is set).
+    bool resizesource(int width, int height);
+
     // --- The drawing job.
     void Timer1Timer();
     // Progress of the running job: step, steps, stage, stages (stages count from 1).
     void ReportProgress(int step, int steps, int stage, int stages);
     // Ends a job: the frame step's result or the photo again after a cancel.
     void Finalize(TJobOutcome outcome);
-    // Waits for a running job's worker to return (tests, closing).
+    // Waits for a running job's or photo command's worker to return (tests, closing).
     void waitForJob();
 
     // --- The preview display.
@@ -217,6 +241,14 @@ class TForm1 : public QMainWindow {
     void fullScreenPreview(TImage* image, const Bitmap& picture);
     void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);
     void startJob();
+    // The quick photo commands run here; the long ones on the worker, as a job.
+    void quickSourceCommand(SourceCommand command);
+    void startLongSourceCommand(SourceCommand command);
+    void finishLongSourceCommand(TCommandOutcome outcome);
+    // The photo changed in place: the drawing stays.
+    void setSource(Bitmap picture, QImage shown);
+    // The parameters window's preview follows the changed photo.
+    void refreshPreviewAfterCommand();
     void setResultHint(bool on);
     void HandleDropEvent(QDropEvent* event);
     // Lets paint events through without letting the user start another command meanwhile.
@@ -236,6 +268,8 @@ class TForm1 : public QMainWindow {
 
     JobContext job_;
     QFutureWatcher<TJobOutcome> jobWatcher_;
+    QFutureWatcher<TCommandOutcome> commandWatcher_;
+    bool parametersShownBeforeCommand_ = false;
     Bitmap backgroundTile_;  // Image10
     QImage stripe_;          // Image19
     TToolButtonImage* HighlightedButton = nullptr;

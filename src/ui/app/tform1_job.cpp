@@ -93,8 +93,8 @@ void TForm1::startJob() {
 }
 
 void TForm1::waitForJob() {
-    if (!jobWatcher_.isRunning()) return;
-    jobWatcher_.waitForFinished();
+    if (jobWatcher_.isRunning()) jobWatcher_.waitForFinished();
+    if (commandWatcher_.isRunning()) commandWatcher_.waitForFinished();
 }
 
 void TForm1::Finalize(TJobOutcome outcome) {

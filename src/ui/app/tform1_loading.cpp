@@ -52,10 +52,13 @@ bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture
 }
 
 void TForm1::setSourceAndResult(Bitmap picture) {
-    source_ = std::make_shared<const Bitmap>(std::move(picture));
-    result_ = *source_;
+    // Every copy is made before anything is replaced: when memory runs out, the document stays whole.
+    auto source = std::make_shared<const Bitmap>(std::move(picture));
+    Bitmap result = *source;
     // One screen image serves both sides while the result is a copy of the photo.
-    const QImage shown = toDisplayImage(*source_);
+    const QImage shown = toDisplayImage(*source);
+    source_ = std::move(source);
+    result_ = std::move(result);
     Image1->setPicture(shown);
     Image2->setPicture(shown);
 }

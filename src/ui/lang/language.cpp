@@ -79,6 +79,18 @@ const CaptionRow kCaptions[] = {
      "Le dessin a été enregistré dans le fichier %1.\nCe bureau ne peut pas être modifié d'ici : choisissez ce "
      "fichier comme fond d'écran dans ses paramètres."},
 
+    // Main window: the photo commands' messages.
+    {"TForm1.CommandNoMemory", "There is not enough memory for this command; the picture was left as it was.",
+                               "Il n'y a pas assez de mémoire pour cette commande ; l'image n'a pas été modifiée."},
+    {"TForm1.ResizeTooSmall", "The picture cannot be resized to %1 pixels: width and height must be at least 2 pixels.",
+                              "L'image ne peut pas être redimensionnée à %1 pixels : largeur et hauteur doivent valoir au moins 2 pixels."},
+    {"TForm1.ResizeTooLarge", "The picture cannot be resized to %1 pixels: a picture may have at most %2 pixels a side and %3 pixels in all.",
+                              "L'image ne peut pas être redimensionnée à %1 pixels : une image a au plus %2 pixels de côté et %3 pixels en tout."},
+    {"TForm1.ResizeNoMemory", "There is not enough memory for a picture of %1 pixels; the picture was left as it was.",
+                              "Il n'y a pas assez de mémoire pour une image de %1 pixels ; l'image n'a pas été modifiée."},
+    {"TForm1.ResizeWhileBusy", "The picture cannot be resized while a drawing is being made.",
+                               "L'image ne peut pas être redimensionnée pendant qu'un dessin est en cours."},
+
     // Drawing parameters window.
     {"TForm4.Caption", "Drawing parameters", "Paramètres de dessin"},
     {"TForm4.Label10", "Drawing style", "Style de dessin"},
@@ -98,6 +110,14 @@ const CaptionRow kCaptions[] = {
     {"TForm4.Button3", "...", "..."},
     {"TForm4.Dialogs.Filter", "Graphitorium parameter files (*.grh)|*.grh",
                               "Fichiers de paramètres Graphitorium (*.grh)|*.grh"},
+
+    // Resize window. The per-cent labels and "OK" are the same in both languages.
+    {"TForm10.Caption", "Resize source image", "Redimensionner l'image source"},
+    {"TForm10.Label1", "Width  ", "Largeur  "},
+    {"TForm10.Label2", "Height  ", "Hauteur  "},
+    {"TForm10.CheckBox1", "Keep image ratio   ", "Conserver les proportions   "},
+    {"TForm10.Button2", "cancel", "annuler"},
+    {"TForm10.NotAnInteger", "'%1' is not a valid integer value", "'%1' is not a valid integer value"},
 
     // Texts that are the same in every language.
     {"Message.FileNotFound", "File not found", "File not found"},

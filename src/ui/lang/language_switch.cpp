@@ -9,6 +9,7 @@
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
+#include "ui/view/tform10.h"
 
 namespace gr {
 
@@ -19,6 +20,7 @@ void switchLanguage(Language language) {
     // The parameters window's part ends with its activation step: replacing the list entries has
     // cleared both selections, so the pencil sketch and normal strength come back.
     if (app.form4) app.form4->retranslate(language);
+    if (app.form10) app.form10->retranslate(language);
 }
 
 void chooseStartupLanguage() {
