@@ -91,7 +91,7 @@ std::string failureOf(const std::string& input, const std::string& what) {
     return aboutInput(input, what);
 }
 
-void drawOne(const Task& task, const DrawingSettings& settings,
+void drawOne(const Task& task, const DrawingSettings& settings, const std::vector<BeforeStep>& before,
              const std::shared_future<DrawingResources>& resources, bool overwrite, ProgressLine& progress,
              int index) {
     std::error_code error;
@@ -101,7 +101,7 @@ void drawOne(const Task& task, const DrawingSettings& settings,
         progress.update(index, 1.0);
         return;
     }
-    const Bitmap photo = readPictureFile(task.input);
+    const Bitmap photo = applyBeforeChain(readPictureFile(task.input), before);
     JobContext job;
     job.setBusy(true);  // the filters report progress only to a running job
     job.setProgressSink([&](int step, int steps, int stage, int stages) {
@@ -175,7 +175,7 @@ int runDraw(const Arguments& arguments) {
                 continue;
             }
             try {
-                drawOne(task, o.settings, resources, o.overwrite, progress, i);
+                drawOne(task, o.settings, o.before, resources, o.overwrite, progress, i);
             } catch (const std::bad_alloc&) {
                 failed = true;
                 progress.message(aboutInput(task.input, "not enough memory to draw it"));

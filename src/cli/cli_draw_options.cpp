@@ -43,6 +43,11 @@ Options:
   --margin N                margin around the drawing in pixels (0..1000)
   --fill-colour RRGGBB      margin colour (hexadecimal red, green, blue)
   --line-colour RRGGBB      line colour of the lined frame
+  --before COMMANDS         change each photo first, as the "Modify source image" menu does: the
+                            commands in the order given, separated by commas: soften, sharpen,
+                            saturation, luminosity, contrast, simplify, resize:WxH, resize:Wx or
+                            resize:xH (a missing side keeps the photo's proportions, rounded as the
+                            resize window rounds it; sides of 2 pixels or more). May be repeated.
   --overwrite               replace existing output files
   --jobs N                  photos drawn at the same time (default: the number of cores)
 
@@ -53,6 +58,7 @@ Examples:
   graphitorium-cli draw photo.jpg -o sketch.jpg
   graphitorium-cli draw *.jpg -o drawings --style painting3 --frame lined --margin 60
   graphitorium-cli draw cat.bmp -o cat.bmp --style ink --sliders 30,150,90,127 --no-texture
+  graphitorium-cli draw photo.jpg -o sketch.jpg --before contrast,simplify,resize:1200x
 
 Progress is shown on a terminal. Exit status: 0 every photo drawn (or skipped), 1 a photo, the
 parameter file or the frame picture could not be read or written, 2 wrong arguments.
@@ -180,6 +186,9 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             p.FrameFillColour = parseColour(value(), "fill colour");
         } else if (argument == "--line-colour" || argument == "--line-color") {
             p.FrameLineColour = parseColour(value(), "line colour");
+        } else if (argument == "--before") {
+            const std::vector<BeforeStep> steps = parseBeforeChain(value());
+            o.before.insert(o.before.end(), steps.begin(), steps.end());
         } else if (argument == "--overwrite") {
             noValue();
             o.overwrite = true;

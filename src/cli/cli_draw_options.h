@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_before.h"
 #include "cli/cli_common.h"
 #include "engine/pipelines/drawing.h"
 
@@ -24,7 +25,8 @@ struct DrawOptions {
     std::optional<std::string> paramsFile;
     std::optional<std::vector<int>> sliders;
     std::optional<std::string> framePictureFile;
-    DrawingSettings settings;  // the options other than style and sliders
+    std::vector<BeforeStep> before;  // photo commands run on each photo before it is drawn
+    DrawingSettings settings;        // the options other than style and sliders
 };
 
 // Checks the whole command line; a wrong one is a UsageError, before any file is touched.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/cli_before.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
 #include "engine/codecs/picture_file.h"
@@ -49,7 +50,9 @@ Operations (A is a signed percentage, -1000..1000):
                             the pixel (N 2..11; the (N*N-1)/2-th smallest); for even N the window
                             reaches one pixel further up and left; past the right and bottom edges
                             it reads white, past the top and left edges the first rows and columns
-  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535)
+  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535); resize:Wx and
+                            resize:xH keep the proportions, the missing side rounded as the
+                            resize window rounds it
   rotate:DEGREES            turns clockwise about the centre (negative: anticlockwise, -360..360)
                             onto a white background; the result is two pixels smaller each way
                             than the turned picture
@@ -126,16 +129,21 @@ Operation parseOperation(const std::string& text, JobContext& job) {
         op.apply = [size, &job](Bitmap& p) { RankFilter(p, p, size, job); };
     } else if (name == "resize") {
         expectFields(fields, 2, text, "resize:WxH");
-        std::vector<std::string> size = splitFields(fields[1], 'x');
-        if (size.size() != 2) size = splitFields(fields[1], 'X');
-        if (size.size() != 2) throw UsageError(prefix + "the size must be written WxH, e.g. 640x480");
-        const int width = parseInteger(size[0], 1, kMaxPictureSide, prefix + "width");
-        const int height = parseInteger(size[1], 1, kMaxPictureSide, prefix + "height");
-        if (std::int64_t{width} * height > kMaxPicturePixels) {
-            throw UsageError(prefix + "more than " + std::to_string(kMaxPicturePixels) + " pixels");
-        }
-        op.apply = [width, height](Bitmap& p) {
-            Bitmap resized(width, height);
+        const ResizeSize given = parseResizeSize(fields[1], 1, text);
+        op.apply = [given, text](Bitmap& p) {
+            // One side given: the other follows the picture's proportions as they are at this step.
+            const ResizeSize size = resolveResizeSize(given, p.width(), p.height());
+            const std::string sizeText = std::to_string(size.width) + " x " + std::to_string(size.height);
+            if (size.width < 1 || size.height < 1) {
+                throw std::runtime_error(text + ": a picture of " + std::to_string(p.width()) + " x " +
+                                         std::to_string(p.height()) + " pixels would become " + sizeText +
+                                         " pixels (nothing is left)");
+            }
+            if (size.width > kMaxPictureSide || size.height > kMaxPictureSide ||
+                std::int64_t{size.width} * size.height > kMaxPicturePixels) {
+                throw std::runtime_error(text + ": " + sizeText + " pixels is more than a picture may hold");
+            }
+            Bitmap resized(size.width, size.height);
             ResampleBilinear(p, resized);
             p = std::move(resized);
         };

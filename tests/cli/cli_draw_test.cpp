@@ -20,6 +20,7 @@
 #include "engine/core/job_context.h"
 #include "engine/parameters/parameter_file.h"
 #include "engine/pipelines/drawing.h"
+#include "engine/pipelines/source_commands.h"
 #include "engine/resources/builtin_resources.h"
 #include "engine/styles/drawing_resources.h"
 #include "support/test_pictures.h"
@@ -192,6 +193,76 @@ TEST_F(CliDraw, OptionsReachTheDrawing) {
         cases[i].expect(settings);
         EXPECT_EQ(test::firstDifference(expected(source, settings), readPictureFile(out)), "")
             << "case " << i;
+    }
+}
+
+// --before runs the photo commands in the order written, then the drawing; a missing resize side
+// follows the proportions of the photo as it is at that step.
+TEST_F(CliDraw, PhotoCommandsBeforeTheDrawing) {
+    const std::string input = photo("photo.bmp", 90, 61, 4);
+    const Bitmap source = readPictureFile(input);
+    JobContext job;
+    const auto apply = [&](SourceCommand c, const Bitmap& p) { return applySourceCommand(c, p, job); };
+    struct Case {
+        std::vector<std::string> options;
+        std::function<Bitmap()> photo;
+    };
+    const std::vector<Case> cases = {
+        {{"--before", "soften,sharpen,saturation,luminosity,contrast,simplify"},
+         [&] {
+             Bitmap p = source;
+             for (SourceCommand c : kSourceCommands)
+                 p = apply(c, p);
+             return p;
+         }},
+        // Repeated commands and options add up in order; 40000 div 90 x 61 div 1000 = 27.
+        {{"--before", "luminosity,resize:40x", "--before=luminosity"},
+         [&] {
+             return apply(SourceCommand::Luminosity,
+                          resizeSourceImage(apply(SourceCommand::Luminosity, source), 40, 27));
+         }},
+        // 30000 div 61 x 90 div 1000 = 44.
+        {{"--before", "resize:x30,simplify"},
+         [&] { return apply(SourceCommand::Simplify, resizeSourceImage(source, 44, 30)); }},
+        {{"--before", "resize:120x33"}, [&] { return resizeSourceImage(source, 120, 33); }},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string out = file("before" + std::to_string(i) + ".bmp");
+        std::vector<std::string> arguments = {"draw", input, "-o", out, "--style", "ink"};
+        arguments.insert(arguments.end(), cases[i].options.begin(), cases[i].options.end());
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << "case " << i << ": " << r.err;
+        DrawingSettings settings;
+        settings.parameters = defaultParameters(dsPenAndInk);
+        EXPECT_EQ(test::firstDifference(expected(cases[i].photo(), settings), readPictureFile(out)), "")
+            << "case " << i;
+    }
+}
+
+TEST_F(CliDraw, PhotoCommandsThatCannotRun) {
+    const std::string input = photo("photo.bmp", 90, 61, 4);
+    const std::string out = file("never.bmp");
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string fragment;
+    };
+    const std::vector<Case> cases = {
+        {{"--before", "blur"}, 2, "unknown command \"blur\""},
+        {{"--before", "soften,,sharpen"}, 2, "unknown command \"\""},
+        {{"--before", "resize:1x"}, 2, "width 1 is outside 2..65535"},
+        {{"--before", "resize:x"}, 2, "WxH, Wx or xH"},
+        {{"--before"}, 2, "needs a value"},
+        // Allowed as written, impossible for this photo: 2000 div 90 x 61 div 1000 = 1.
+        {{"--before", "resize:2x"}, 1, "resize:2x: cannot resize the picture to 2 x 1 pixels"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"draw", input, "-o", out};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Result r = run(arguments);
+        EXPECT_EQ(r.status, c.status) << c.options.back() << ": " << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << c.options.back();
     }
 }
 

@@ -157,6 +157,11 @@ TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
         {"median:11", ranked(11)},
         {"resize:9x31", resized(9, 31)},
         {"resize:80X3", resized(80, 3)},
+        // One side given: the other as the resize window rounds it, 20000 div 41 x 27 div 1000 and
+        // 9000 div 27 x 41 div 1000.
+        {"resize:20x", resized(20, 13)},
+        {"resize:x9", resized(13, 9)},
+        {"resize:41x", resized(41, 27)},
         {"rotate:40", turned(40)},
         {"rotate:-90", turned(-90)},
         {"texture:" + texturePath + ":128:full",
@@ -290,6 +295,9 @@ TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
         {{"filter", input, output, "median:12"}, "outside 2..11"},
         {{"filter", input, output, "resize:10"}, "WxH"},
         {{"filter", input, output, "resize:0x5"}, "width 0"},
+        {{"filter", input, output, "resize:x"}, "WxH, Wx or xH"},
+        {{"filter", input, output, "resize:0x"}, "width 0"},
+        {{"filter", input, output, "resize:x-3"}, "height -3"},
         {{"filter", input, output, "resize:65535x65535"}, "more than"},
         {{"filter", input, output, "rotate:+-4"}, "\"+-4\""},
         {{"filter", input, output, "texture:1:128"}, "texture:SOURCE:S:VARIANT"},
@@ -336,6 +344,9 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
         {{"filter", file("garbage.bmp"), existing}, "garbage.bmp: not a BMP file"},
         {{"filter", input, existing, "texture:" + file("nothing.bmp") + ":128:full"}, "nothing.bmp"},
         {{"filter", input, existing, "resize:1x1", "rotate:0"}, "too small to turn"},
+        // The side the proportions give for this picture is 0, or beyond what a picture may hold.
+        {{"filter", input, existing, "resize:1x"}, "would become 1 x 0 pixels"},
+        {{"filter", input, existing, "resize:x65535"}, "78642 x 65535 pixels is more than"},
         {{"filter", input, file("no/such/folder/out.bmp")}, "out.bmp: cannot write"},
         {{"filter", input, file("folder.bmp")}, "folder.bmp: cannot write"},
     };
