@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "engine/pipelines/source_commands.h"
@@ -29,6 +30,12 @@ QFont tahomaLike() {
 
 QString number(long long value) {
     return QString::number(value);
+}
+
+// The window's own moves of a bar are no change of the user's: they report nothing.
+void setBar(QScrollBar* bar, long long value) {
+    const QSignalBlocker quiet(bar);
+    bar->setValue(static_cast<int>(std::clamp<long long>(value, bar->minimum(), bar->maximum())));
 }
 
 }  // namespace
@@ -147,8 +154,8 @@ void TForm10::FormActivate() {
     Edit2->setText(number(SH));
     Edit3->setText(QStringLiteral("100"));
     Edit4->setText(QStringLiteral("100"));
-    ScrollBar1->setValue(SW);
-    ScrollBar2->setValue(SH);
+    setBar(ScrollBar1, SW);
+    setBar(ScrollBar2, SH);
 }
 
 bool TForm10::valueOf(QLineEdit* edit, int& value) {
@@ -164,7 +171,7 @@ bool TForm10::valueOf(QLineEdit* edit, int& value) {
 void TForm10::resetGroup(const Group& group) {
     const int side = sourceSide(group.width);
     group.pixels->setText(number(side));
-    group.bar->setValue(side);
+    setBar(group.bar, side);
     group.percent->setText(QStringLiteral("100"));
 }
 
@@ -179,7 +186,7 @@ bool TForm10::pixelFieldChanged(const Group& group) {
         group.pixels->setText(number(value));
     }
     // The bar keeps to its range; the field keeps what was typed (a 0 stays 0).
-    group.bar->setValue(value);
+    setBar(group.bar, value);
     if (side > 0) group.percent->setText(number(static_cast<long long>(value) * 100 / side));
     return true;
 }
@@ -195,14 +202,14 @@ bool TForm10::percentFieldChanged(const Group& group) {
         group.percent->setText(number(value));
     }
     const long long pixels = static_cast<long long>(value) * side / 100;
-    group.bar->setValue(static_cast<int>(std::min<long long>(pixels, group.bar->maximum())));
+    setBar(group.bar, pixels);
     // So 0 per cent gives the bar's least width, 1.
     group.pixels->setText(number(group.bar->value()));
     return true;
 }
 
 void TForm10::scrollBarChanged(const Group& group) {
-    // Positions set by the handlers themselves are no change of the user's.
+    // Only the bar the user works (it has the focus) changes its group.
     if (!group.bar->hasFocus()) return;
     const int side = sourceSide(group.width);
     group.pixels->setText(number(group.bar->value()));
@@ -250,8 +257,8 @@ void TForm10::Synchronize(int mode) {
     }
     int width = 0, height = 0;
     if (!valueOf(Edit1, width) || !valueOf(Edit2, height)) return;
-    ScrollBar1->setValue(width);
-    ScrollBar2->setValue(height);
+    setBar(ScrollBar1, width);
+    setBar(ScrollBar2, height);
 }
 
 void TForm10::CheckBox1Click() {
