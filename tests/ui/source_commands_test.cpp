@@ -338,6 +338,10 @@ class SourceCommandsTest : public QObject {
         loadPhoto(QStringLiteral("busy.bmp"), photo);
         form1->job().setBusy(true);
         MessageCloser closer;
+        // Should the resize window come up after all, this closes it, and the test fails instead of waiting.
+        QTimer guard;
+        connect(&guard, &QTimer::timeout, form10, &QDialog::reject);
+        guard.start(3000);
         for (QAction* action :
              {form1->Redimensionnerlimagesource1, form1->Softensourceimage1, form1->Augmenterlanettet1,
               form1->Increasecoloursaturation1, form1->Increasebrightness1, form1->Increasecontrast1,

@@ -287,6 +287,15 @@ void TForm10::Button2Click() {
     reject();
 }
 
+void TForm10::keyPressEvent(QKeyEvent* event) {
+    // Enter with no control focused: "OK" as well.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Button1Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TForm10::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // The window sees the keys first: Enter anywhere is "OK".
