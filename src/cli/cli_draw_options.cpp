@@ -44,10 +44,18 @@ Options:
   --fill-colour RRGGBB      margin colour (hexadecimal red, green, blue)
   --line-colour RRGGBB      line colour of the lined frame
   --before COMMANDS         change each photo first, as the "Modify source image" menu does: the
-                            commands in the order given, separated by commas: soften, sharpen,
-                            saturation, luminosity, contrast, simplify, resize:WxH, resize:Wx or
-                            resize:xH (a missing side keeps the photo's proportions, rounded as the
-                            resize window rounds it; sides of 2 pixels or more). May be repeated.
+                            commands in the order given, separated by commas. May be repeated.
+                              soften      a mild 3 x 3 blur, once
+                              sharpen     3 x 3 sharpening, twice
+                              saturation  colour saturation raised by 10 %, twice
+                              luminosity  every channel 5 % of the way to white
+                              contrast    local contrast over 10 x 10 blocks
+                              simplify    5 x 5 rank filter, then sharpen twice
+                              resize:WxH, resize:Wx, resize:xH
+                                          bilinear scaling; a missing side keeps the photo's
+                                          proportions, rounded as the resize window rounds it
+                                          (sides of 2 pixels or more; a photo whose other side
+                                          would come out smaller fails)
   --overwrite               replace existing output files
   --jobs N                  photos drawn at the same time (default: the number of cores)
 
@@ -61,7 +69,8 @@ Examples:
   graphitorium-cli draw photo.jpg -o sketch.jpg --before contrast,simplify,resize:1200x
 
 Progress is shown on a terminal. Exit status: 0 every photo drawn (or skipped), 1 a photo, the
-parameter file or the frame picture could not be read or written, 2 wrong arguments.
+parameter file or the frame picture could not be read or written (or a --before resize does not fit
+a photo), 2 wrong arguments.
 )";
 
 namespace {
