@@ -41,7 +41,8 @@ struct TCommandOutcome {
     Bitmap result;                        // the changed photo (normal path only)
     QImage shown;                         // the same, ready for the screen
     bool cancelled = false;
-    std::string error;
+    bool outOfMemory = false;
+    std::string error;  // any other failure, for the message box
 };
 
 class TForm1 : public QMainWindow {

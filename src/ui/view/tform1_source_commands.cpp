@@ -118,11 +118,11 @@ void TForm1::startLongSourceCommand(SourceCommand command) {
             outcome.cancelled = job_.cancelRequested();
             if (!outcome.cancelled) outcome.shown = toDisplayImage(outcome.result);
         } catch (const std::bad_alloc&) {
-            outcome.error = "memory";
+            outcome.outOfMemory = true;
         } catch (const std::exception& e) {
             outcome.error = e.what();
         }
-        if (outcome.cancelled || !outcome.error.empty()) {
+        if (outcome.cancelled || outcome.outOfMemory || !outcome.error.empty()) {
             outcome.result = Bitmap();
             outcome.shown = QImage();
         }
@@ -134,7 +134,7 @@ void TForm1::finishLongSourceCommand(TCommandOutcome outcome) {
     TForm4* form4 = appContext().form4;
     // A photo that arrived while the command ran (a drop) has cancelled it and stays.
     const bool photoReplaced = outcome.photo != source_;
-    if (outcome.cancelled || !outcome.error.empty() || photoReplaced) {
+    if (outcome.cancelled || outcome.outOfMemory || !outcome.error.empty() || photoReplaced) {
         if (!appContext().batchWindowVisible()) job_.clearCancel();
         showMenu(MainMenu1);
         ReportProgress(100, 100, 1, 1);
@@ -145,7 +145,7 @@ void TForm1::finishLongSourceCommand(TCommandOutcome outcome) {
             refreshPreviewAfterCommand();
             if (form4 && parametersShownBeforeCommand_) form4->show();
         }
-        if (outcome.error == "memory") {
+        if (outcome.outOfMemory) {
             showError(caption(language_, "TForm1.CommandNoMemory"));
         } else if (!outcome.error.empty()) {
             showError(QString::fromStdString(outcome.error));
