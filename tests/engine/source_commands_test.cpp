@@ -3,7 +3,11 @@
 // and the sizes a resize refuses.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -139,9 +143,12 @@ TEST(KeepRatioSide, TheWindowsRounding) {
         {500, 768, 1024, 666},   // height 500 of 1024 x 768: 651 x 1024 div 1000
         {512, 1024, 768, 384},   // width 512 of the same
         {1024, 1024, 768, 768},  // the photo's own size
-        {3072, 1024, 768, 2304}, {0, 1024, 768, 0},       {1, 3, 2, 0},  // 333 x 2 div 1000
-        {1200, 4000, 3000, 900}, {1200, 4001, 2999, 896},  // 299 x 2999 div 1000; the exact ratio would give
-                                                           // 899
+        {3072, 1024, 768, 2304},
+        {0, 1024, 768, 0},
+        {1, 3, 2, 0},  // 333 x 2 div 1000
+        {1200, 4000, 3000, 900},
+        {1200, 4001, 2999, 896},  // 299 x 2999 div 1000; the exact ratio would give
+                                  // 899
         {900, 3000, 4000, 1200},
     };
     for (const Case& c : cases) {
@@ -195,6 +202,41 @@ TEST(ResizeSourceImage, RefusesSizesWithAReason) {
     }
     EXPECT_EQ(sourceResizeRefusal(2, 2), "");
     EXPECT_EQ(sourceResizeRefusal(kMaxPictureSide, 2), "");
+}
+
+// With the address space held to what the process has now plus a little, a picture of a gigapixel
+// cannot be had: the resize says so and the photo is untouched. (Not under the address sanitizer,
+// which reserves far more address space than it uses.)
+TEST(ResizeSourceImage, NoMemoryIsAClearRefusal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+#else
+    const Bitmap photo = test::photoLikePicture(40, 30, 2);
+    const Bitmap before = photo;
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &original), 0);
+    std::size_t mapped = 0;  // the process's current size, from /proc
+    if (FILE* status = std::fopen("/proc/self/statm", "r")) {
+        unsigned long pages = 0;
+        if (std::fscanf(status, "%lu", &pages) == 1)
+            mapped = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::fclose(status);
+    }
+    ASSERT_GT(mapped, 0u);
+    rlimit tight = original;
+    tight.rlim_cur = std::min<rlim_t>(original.rlim_cur, mapped + (std::size_t{256} << 20));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    std::string message;
+    try {
+        resizeSourceImage(photo, 60000, 17000);  // 3 GB of pixels, within the size limits
+    } catch (const SourceResizeError& e) {
+        message = e.what();
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
+    EXPECT_EQ(message,
+              "not enough memory for a picture of 60000 x 17000 pixels; the picture was left as it was");
+    EXPECT_EQ(photo, before);
+#endif
 }
 
 }  // namespace
