@@ -1,17 +1,11 @@
 // graphitorium-cli draw and resources export, run as a separate program. Drawings written as BMP are
 // compared bit for bit with the engine's drawPhoto called here with the settings the options stand for.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,81 +17,27 @@
 #include "engine/pipelines/source_commands.h"
 #include "engine/resources/builtin_resources.h"
 #include "engine/styles/drawing_resources.h"
+#include "support/cli_test.h"
 #include "support/test_pictures.h"
-
-extern char** environ;
 
 namespace gr {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileText;
 
-struct Result {
-    int status = -1;  // exit status, -1 when the program did not exit normally
-    std::string err;
-};
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class CliDraw : public ::testing::Test {
+class CliDraw : public test::CliTest {
   protected:
-    void SetUp() override {
-        std::random_device seed;
-        folder_ = fs::temp_directory_path() /
-                  ("gr-draw-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    std::string file(const std::string& name) const { return (folder_ / name).string(); }
-
-    Result run(const std::vector<std::string>& arguments) const {
-        const std::string errPath = file("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {GR_CLI_PATH};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Result result;
-        const int spawned = posix_spawn(&pid, GR_CLI_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << GR_CLI_PATH;
-            return result;
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-        result.err = fileText(errPath);
-        return result;
-    }
-
     // A small photo of our own, written losslessly.
     std::string photo(const std::string& name, int width = 64, int height = 48,
                       std::uint32_t seed = 1) const {
-        writePictureFile(test::photoLikePicture(width, height, seed), file(name));
-        return file(name);
+        return writePicture(name, test::photoLikePicture(width, height, seed));
     }
 
     static Bitmap expected(const Bitmap& photo, const DrawingSettings& settings) {
         JobContext job;
         return drawPhoto(photo, settings, DrawingResources::builtin(), job).picture;
     }
-
-    fs::path folder_;
 };
 
 std::string samplePhoto() {
@@ -270,8 +210,8 @@ TEST_F(CliDraw, SeveralPhotosGoToADirectoryUnderTheBatchNames) {
     const std::string a = photo("a.jpg");
     const std::string b = photo("b.bmp");
     const std::string c = photo("c.JPEG");
-    fs::create_directories(folder_ / "second");
-    const std::string again = (folder_ / "second" / "a.jpg").string();
+    fs::create_directories(folder() / "second");
+    const std::string again = (folder() / "second" / "a.jpg").string();
     writePictureFile(test::photoLikePicture(30, 20, 5), again);
     const std::string out = file("drawings");
     const Result r = run({"draw", a, b, c, again, "-o", out, "--style", "ink", "--frame", "solid"});

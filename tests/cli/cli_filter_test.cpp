@@ -1,18 +1,12 @@
 // graphitorium-cli filter, run as a separate program on pictures the test writes. BMP in and out is
 // lossless, so every result is compared bit for bit with the engine functions called here directly.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,81 +20,15 @@
 #include "engine/resources/builtin_resources.h"
 #include "engine/styles/style_filters.h"
 #include "graphitorium/version.h"
+#include "support/cli_test.h"
 #include "support/test_pictures.h"
-
-extern char** environ;
 
 namespace gr {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Result {
-    int status = -1;  // exit status, -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class CliFilter : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::random_device seed;
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("gr-cli-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
-    std::string file(const std::string& name) const { return (folder_ / name).string(); }
-
-    // Runs the tool with an argument vector (no shell), its output streams caught in files.
-    Result run(const std::vector<std::string>& arguments) const {
-        const std::string outPath = file("stdout.txt");
-        const std::string errPath = file("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {GR_CLI_PATH};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Result result;
-        const int spawned = posix_spawn(&pid, GR_CLI_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << GR_CLI_PATH;
-            return result;
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-        result.out = fileText(outPath);
-        result.err = fileText(errPath);
-        return result;
-    }
-
-    // Writes the picture as BMP under name and returns the path.
-    std::string writeBmp(const std::string& name, const Bitmap& picture) const {
-        const std::string path = file(name);
-        writePictureFile(picture, path);
-        return path;
-    }
-
-    std::filesystem::path folder_;
-};
+class CliFilter : public test::CliTest {};
 
 // What the engine gives for one operation, called directly.
 using Direct = std::function<void(Bitmap&)>;
@@ -133,9 +61,9 @@ Direct turned(int degrees) {
 
 TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
     const Bitmap photo = test::photoLikePicture(41, 27, 12);
-    const std::string input = writeBmp("in.bmp", photo);
+    const std::string input = writePicture("in.bmp", photo);
     const Bitmap texture = test::randomPicture(13, 7, 5);
-    const std::string texturePath = writeBmp("paper.bmp", texture);
+    const std::string texturePath = writePicture("paper.bmp", texture);
     JobContext job;
 
     struct Case {
@@ -183,7 +111,7 @@ TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
 
 TEST_F(CliFilter, BuiltInTexturesAreFoundByNumber) {
     const Bitmap photo = test::photoLikePicture(20, 14, 3);
-    const std::string input = writeBmp("in.bmp", photo);
+    const std::string input = writePicture("in.bmp", photo);
     const std::string output = file("out.bmp");
     const Result result = run({"filter", input, output, "texture:3:256:less-one"});
     const auto bytes = findBuiltinResource("texture3.bmp");
@@ -202,7 +130,7 @@ TEST_F(CliFilter, BuiltInTexturesAreFoundByNumber) {
 
 TEST_F(CliFilter, ChainsRunInTheOrderGiven) {
     const Bitmap photo = test::photoLikePicture(33, 25, 4);
-    const std::string input = writeBmp("in.bmp", photo);
+    const std::string input = writePicture("in.bmp", photo);
     const std::string output = file("chain.bmp");
     const Result result = run({"filter", input, output, "soften", "sharpen", "lighten:50", "contrast:127:80",
                                "rotate:40", "resize:30x20"});
@@ -229,7 +157,7 @@ TEST_F(CliFilter, ChainsRunInTheOrderGiven) {
 
 TEST_F(CliFilter, TheEngineThreadCountChangesNoByte) {
     const Bitmap photo = test::photoLikePicture(150, 97, 6);
-    const std::string input = writeBmp("in.bmp", photo);
+    const std::string input = writePicture("in.bmp", photo);
     const std::vector<std::string> chain = {"median:6", "local-contrast:25", "rotate:40", "soften"};
     std::vector<Bitmap> results;
     for (const std::vector<std::string>& threads :
@@ -249,7 +177,7 @@ TEST_F(CliFilter, TheEngineThreadCountChangesNoByte) {
 
 TEST_F(CliFilter, WritesJpegAtQuality90AndConvertsWithoutOperations) {
     const Bitmap photo = test::photoLikePicture(26, 18, 9);
-    const std::string input = writeBmp("in.bmp", photo);
+    const std::string input = writePicture("in.bmp", photo);
 
     const std::string jpeg = file("out.JPEG");
     Result result = run({"filter", input, jpeg, "sharpen"});
@@ -266,7 +194,7 @@ TEST_F(CliFilter, WritesJpegAtQuality90AndConvertsWithoutOperations) {
 }
 
 TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
-    const std::string input = writeBmp("in.bmp", test::photoLikePicture(12, 12, 1));
+    const std::string input = writePicture("in.bmp", test::photoLikePicture(12, 12, 1));
     const std::string output = file("never.bmp");
     struct Case {
         std::vector<std::string> arguments;
@@ -325,7 +253,7 @@ TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
 }
 
 TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
-    const std::string input = writeBmp("in.bmp", test::photoLikePicture(12, 10, 2));
+    const std::string input = writePicture("in.bmp", test::photoLikePicture(12, 10, 2));
     const std::string existing = file("existing.bmp");
     const Bytes old = encodeBmp(test::randomPicture(3, 3, 3));
     {
@@ -362,7 +290,7 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
     }
     // Nothing but what the test made: no temporary file stays behind.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

@@ -2,21 +2,22 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_painting.h"
+#include "support/comparison.h"
 #include "support/painting_support.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr {
 namespace {
 
-using test::PaintingSetting;
+using test::StyleSetting;
 
-const PaintingSetting kSettings[] = {
+const std::vector<StyleSetting> kSettings = {
     {dsPainting2, 50, 255, 30, 127, true, true, 1},              // the style's preset: no dabs
     {dsPainting2, 60, 100, 4, 150, false, true, 0, 3000, 2000},  // dabs up to 8 x 9 (maxDab 8)
     {dsPainting2, 0, 200, 3, 90, true, false, 1},                // 1 x 2 dabs (maxDab 0); limits <= 0
@@ -39,29 +40,20 @@ void expectSame(const Outcome& expected, const Outcome& actual, const std::strin
 
 TEST(BilateralPaint, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     const Bitmap texture = test::greyTexture();
-    for (const auto& size : test::awkwardSizes()) {
-        for (int kind = 0; kind < 2; ++kind) {
-            const Bitmap picture = kind == 0 ? test::randomPicture(size.width, size.height, 21)
-                                             : test::photoLikePicture(size.width, size.height, 22);
-            for (const PaintingSetting& setting : kSettings) {
-                const StyleEnvironment env = test::environmentFor(setting, picture, &texture);
-                const Outcome expected = run(reference::BilateralPaintFilter, picture, env);
-                for (int threads : test::kThreadCounts) {
-                    test::EngineThreads scoped(threads);
-                    std::ostringstream what;
-                    what << size.width << "x" << size.height << " kind " << kind << " " << setting
-                         << " threads " << threads;
-                    expectSame(expected, run(BilateralPaintFilter, picture, env), what.str());
-                }
-            }
-        }
-    }
+    const auto paint = [&texture](auto filter) {
+        return [&texture, filter](const Bitmap& picture, const StyleSetting& setting) {
+            return run(filter, picture, test::styleEnvironment(setting, {.paperTexture = &texture}, picture));
+        };
+    };
+    test::compareWithReference(test::awkwardPictures({.random = 21, .photoLike = 22}), kSettings,
+                               paint(reference::BilateralPaintFilter), paint(BilateralPaintFilter),
+                               expectSame);
 }
 
 TEST(BilateralPaint, TheSameInputGivesTheSamePaintingEveryTime) {
     const Bitmap picture = test::photoLikePicture(96, 70, 5);
-    const PaintingSetting setting{dsPainting2, 50, 120, 6, 127, true, false, 1, 1500, 1000};
-    const StyleEnvironment env = test::environmentFor(setting, picture, nullptr);
+    const StyleSetting setting{dsPainting2, 50, 120, 6, 127, true, false, 1, 1500, 1000};
+    const StyleEnvironment env = test::styleEnvironment(setting, {}, picture);
     const Outcome first = run(BilateralPaintFilter, picture, env);
     for (int threads : test::kThreadCounts) {
         test::EngineThreads scoped(threads);
@@ -74,9 +66,8 @@ TEST(BilateralPaint, TheSameInputGivesTheSamePaintingEveryTime) {
 TEST(BilateralPaint, DabsOnlyForPainting2WithPrecisionBelow255AndPicturesOf30PixelsOrMore) {
     // Without dabs the two styles draw the same picture; they differ only in their progress stage.
     auto paint = [](const Bitmap& picture, int style, int precision) {
-        const PaintingSetting setting{style, 50, precision, 3, 127, true, false, 1, 2000, 2000};
-        return run(BilateralPaintFilter, picture, test::environmentFor(setting, picture, nullptr))
-            .destination;
+        const StyleSetting setting{style, 50, precision, 3, 127, true, false, 1, 2000, 2000};
+        return run(BilateralPaintFilter, picture, test::styleEnvironment(setting, {}, picture)).destination;
     };
     const Bitmap large = test::photoLikePicture(64, 61, 7);
     const Bitmap narrow = test::photoLikePicture(29, 80, 7);
@@ -92,8 +83,8 @@ TEST(BilateralPaint, DabsOnlyForPainting2WithPrecisionBelow255AndPicturesOf30Pix
 // The picture after `passes` merge passes (no finishing steps): the filter cancelled at the start of
 // the next pass. No dabs for painting 3, so zero passes gives the prepared picture.
 Bitmap afterPasses(const Bitmap& picture, int passes, int tolerance) {
-    const PaintingSetting setting{dsPainting3, tolerance, 5, 10, 127, true, false, 1};
-    return run(BilateralPaintFilter, picture, test::environmentFor(setting, picture, nullptr), passes)
+    const StyleSetting setting{dsPainting3, tolerance, 5, 10, 127, true, false, 1};
+    return run(BilateralPaintFilter, picture, test::styleEnvironment(setting, {}, picture), passes)
         .destination;
 }
 
@@ -135,8 +126,8 @@ TEST(BilateralPaint, ReportsOneStepPerPassInItsStageOnlyWhileTheParametersWindow
     const Bitmap picture = test::photoLikePicture(10, 8, 2);
     for (int style : {dsPainting2, dsPainting3}) {
         for (int passes : {0, 3}) {
-            const PaintingSetting setting{style, 50, 255, passes, 127, true, false, 1};
-            const StyleEnvironment env = test::environmentFor(setting, picture, nullptr);
+            const StyleSetting setting{style, 50, 255, passes, 127, true, false, 1};
+            const StyleEnvironment env = test::styleEnvironment(setting, {}, picture);
             const int stage = style == dsPainting2 ? 1 : 2;
             std::vector<std::array<int, 4>> expected;
             for (int p = 0; p <= passes; ++p)
@@ -150,8 +141,8 @@ TEST(BilateralPaint, ReportsOneStepPerPassInItsStageOnlyWhileTheParametersWindow
 TEST(BilateralPaint, ACancelStopsAtThePassesStartAndSkipsTheFinishingSteps) {
     const Bitmap picture = test::photoLikePicture(45, 38, 4);
     const Bitmap texture = test::greyTexture();
-    const PaintingSetting setting{dsPainting2, 80, 150, 5, 180, true, true, 1, 1000, 800};
-    const StyleEnvironment env = test::environmentFor(setting, picture, &texture);
+    const StyleSetting setting{dsPainting2, 80, 150, 5, 180, true, true, 1, 1000, 800};
+    const StyleEnvironment env = test::styleEnvironment(setting, {.paperTexture = &texture}, picture);
     for (int cancelAt : {0, 1, 4, 5}) {
         const Outcome expected = run(reference::BilateralPaintFilter, picture, env, cancelAt);
         for (int threads : test::kThreadCounts) {
@@ -163,13 +154,12 @@ TEST(BilateralPaint, ACancelStopsAtThePassesStartAndSkipsTheFinishingSteps) {
     }
 
     // A cancel already set is noticed before the dabs: the destination has the size and is white.
-    test::RecordedJob recorded;
-    recorded.job.requestCancel();
+    test::RecordingJob recorded({.cancelledBeforehand = true});
     Bitmap source = picture;
     Bitmap destination = test::randomPicture(3, 3, 1);
     BilateralPaintFilter(source, destination, env, recorded.job);
     EXPECT_EQ(test::firstDifference(Bitmap(picture.width(), picture.height()), destination), "");
-    EXPECT_TRUE(recorded.calls.empty());
+    EXPECT_TRUE(recorded.progress.empty());
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/neighbourhood/filters3x3.h"
 #include "reference/ops_reference.h"
+#include "support/comparison.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -19,7 +23,11 @@ struct NamedFilter {
     Filter reference;
 };
 
-const NamedFilter kFilters[] = {
+std::ostream& operator<<(std::ostream& out, const NamedFilter& f) {
+    return out << f.name;
+}
+
+const std::vector<NamedFilter> kFilters = {
     {"BoxBlur3x3", BoxBlur3x3, reference::BoxBlur3x3},
     {"Soften3x3", Soften3x3, reference::Soften3x3},
     {"Sharpen3x3", Sharpen3x3, reference::Sharpen3x3},
@@ -115,30 +123,27 @@ TEST(Filters3x3, BorderSmallAndUniformPicturesUnchanged) {
 }
 
 TEST(Filters3x3, MatchReferenceAtEveryThreadCount) {
-    std::vector<Bitmap> pictures;
     std::uint32_t seed = 40;
-    for (const test::Size& size : test::awkwardSizes()) {
-        pictures.push_back(test::randomPicture(size.width, size.height, seed++));
-        pictures.push_back(test::photoLikePicture(size.width, size.height, seed++));
-    }
+    std::vector<test::TestPicture> pictures = test::awkwardPicturesCountingSeeds(seed);
     // Large enough (over 256 KB) for the rows to be split into bands, each with its own edge rows.
-    pictures.push_back(test::randomPicture(420, 400, seed++));
-    for (int threads : test::kThreadCounts) {
-        test::EngineThreads scoped(threads);
-        for (const NamedFilter& f : kFilters) {
-            for (const Bitmap& original : pictures) {
-                Bitmap expected = original, actual = original;
-                f.reference(expected);
-                f.engine(actual);
-                ASSERT_EQ(test::firstDifference(expected, actual), "") << f.name << " threads " << threads;
-                // Chained twice, as the styles do: the second pass reads the first one's output.
-                f.reference(expected);
-                f.engine(actual);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << f.name << " twice, threads " << threads;
-            }
-        }
-    }
+    pictures.push_back(test::namedPicture(test::randomPicture(420, 400, seed++), "random"));
+    // Chained twice, as the styles do: the second pass reads the first one's output.
+    const auto onceAndTwice = [](Filter filter, const Bitmap& original) {
+        std::pair<Bitmap, Bitmap> result{original, Bitmap()};
+        filter(result.first);
+        result.second = result.first;
+        filter(result.second);
+        return result;
+    };
+    test::compareWithReference(
+        pictures, kFilters,
+        [&](const Bitmap& original, const NamedFilter& f) { return onceAndTwice(f.reference, original); },
+        [&](const Bitmap& original, const NamedFilter& f) { return onceAndTwice(f.engine, original); },
+        [](const std::pair<Bitmap, Bitmap>& expected, const std::pair<Bitmap, Bitmap>& actual,
+           const std::string& what) {
+            ASSERT_EQ(test::firstDifference(expected.first, actual.first), "") << what;
+            ASSERT_EQ(test::firstDifference(expected.second, actual.second), "") << "twice, " << what;
+        });
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/frames/frame_step.h"
 #include "reference/frames_reference.h"
+#include "support/comparison.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -66,24 +68,30 @@ FrameSettings settingsFor(bool on, int style, int margin, int number = 1) {
     return s;
 }
 
+// A quarter turn by an angle, or (thereAndBack) a turn by 90 and back by -90, which must give the
+// picture it started from.
+struct QuarterTurn {
+    int angle;
+    bool thereAndBack = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const QuarterTurn& t) {
+    return t.thereAndBack ? out << "90 and back" : out << t.angle;
+}
+
 TEST(RotateQuarter, MatchesTheBufferTranscriptionAndTurnsBackToTheOriginal) {
-    for (const auto& size : test::awkwardSizes()) {
-        const Bitmap original = test::randomPicture(size.width, size.height, 11);
-        for (int threads : test::kThreadCounts) {
-            test::EngineThreads scoped(threads);
-            for (int angle : {90, -90, 0, 270}) {
-                Bitmap fast = original, plain = original;
-                RotateQuarter(fast, angle);
-                reference::RotateQuarter(plain, angle);
-                ASSERT_EQ(test::firstDifference(plain, fast), "")
-                    << size.width << "x" << size.height << " " << angle;
-            }
-            Bitmap there = original;
-            RotateQuarter(there, 90);
-            RotateQuarter(there, -90);
-            ASSERT_EQ(test::firstDifference(original, there), "");
-        }
-    }
+    const std::vector<QuarterTurn> turns = {{90}, {-90}, {0}, {270}, {90, true}};
+    test::compareWithReference(
+        test::awkwardPictures({.random = 11}), turns,
+        [](Bitmap plain, const QuarterTurn& t) {
+            if (!t.thereAndBack) reference::RotateQuarter(plain, t.angle);
+            return plain;
+        },
+        [](Bitmap fast, const QuarterTurn& t) {
+            RotateQuarter(fast, t.angle);
+            if (t.thereAndBack) RotateQuarter(fast, -90);
+            return fast;
+        });
 }
 
 TEST(RotateQuarter, NinetyIsClockwise) {

@@ -3,11 +3,13 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/geometry/geometry.h"
 #include "reference/ops_reference.h"
+#include "support/comparison.h"
 #include "support/recording_job.h"
 #include "support/test_pictures.h"
 
@@ -16,6 +18,14 @@ namespace {
 
 using test::RecordingJob;
 using test::RecordingJobOptions;
+
+struct Degrees {
+    int value;
+};
+
+std::ostream& operator<<(std::ostream& out, const Degrees& d) {
+    return out << "by " << d.value;
+}
 
 std::array<int, 3> pixelAt(const Bitmap& picture, int x, int y) {
     const std::uint8_t* p = picture.row(y) + 3 * x;
@@ -119,24 +129,16 @@ TEST(ResampleBilinear, PanoramaWiderThanSixteenBitsOfPosition) {
 TEST(ResampleBilinear, MatchesReferenceAtEveryThreadCount) {
     const std::vector<test::Size> destinations = {{1, 1}, {1, 5},     {6, 1},   {2, 2},
                                                   {7, 3}, {250, 130}, {64, 333}};
-    for (int threads : test::kThreadCounts) {
-        test::EngineThreads scoped(threads);
-        std::uint32_t seed = 90;
-        for (const test::Size& from : test::awkwardSizes()) {
-            for (const bool photo : {false, true}) {
-                const Bitmap source = photo ? test::photoLikePicture(from.width, from.height, seed++)
-                                            : test::randomPicture(from.width, from.height, seed++);
-                for (const test::Size& to : destinations) {
-                    Bitmap expected(to.width, to.height), actual(to.width, to.height);
-                    reference::ResampleBilinear(source, expected);
-                    ResampleBilinear(source, actual);
-                    ASSERT_EQ(test::firstDifference(expected, actual), "")
-                        << from.width << "x" << from.height << " to " << to.width << "x" << to.height
-                        << ", threads " << threads;
-                }
-            }
-        }
-    }
+    const auto resampled = [](auto resample) {
+        return [resample](const Bitmap& source, const test::Size& to) {
+            Bitmap destination(to.width, to.height);
+            resample(source, destination);
+            return destination;
+        };
+    };
+    std::uint32_t seed = 90;
+    test::compareWithReference(test::awkwardPicturesCountingSeeds(seed), destinations,
+                               resampled(reference::ResampleBilinear), resampled(ResampleBilinear));
 }
 
 // A part is the whole resampling's pixels inside the rectangle and the destination's own outside it:
@@ -212,27 +214,20 @@ TEST(RotateImage, QuarterTurnsAreExactPixelMoves) {
 }
 
 TEST(RotateImage, MatchesReferenceAtEveryThreadCount) {
-    std::vector<Bitmap> sources;
     std::uint32_t seed = 300;
-    for (const test::Size& size : test::awkwardSizes()) {
-        sources.push_back(test::randomPicture(size.width, size.height, seed++));
-        sources.push_back(test::photoLikePicture(size.width, size.height, seed++));
-    }
-    sources.push_back(test::photoLikePicture(4, 700, seed++));
-    for (int threads : test::kThreadCounts) {
-        test::EngineThreads scoped(threads);
-        for (const Bitmap& source : sources) {
-            for (int degrees : {40, -40, 0, 90, -90, 180, 7, -135, 400, 1}) {
-                JobContext job;
-                Bitmap expected = test::randomPicture(5, 4, 1), actual = expected;
-                reference::RotateImage(source, expected, degrees, job);
-                RotateImage(source, actual, degrees, job);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << source.width() << "x" << source.height() << " by " << degrees << ", threads "
-                    << threads;
-            }
-        }
-    }
+    std::vector<test::TestPicture> sources = test::awkwardPicturesCountingSeeds(seed);
+    sources.push_back(test::namedPicture(test::photoLikePicture(4, 700, seed++), "photo-like"));
+    const auto turned = [](auto rotate) {
+        return [rotate](const Bitmap& source, const Degrees& degrees) {
+            JobContext job;
+            Bitmap destination = test::randomPicture(5, 4, 1);
+            rotate(source, destination, degrees.value, job);
+            return destination;
+        };
+    };
+    test::compareWithReference(
+        sources, std::vector<Degrees>{{40}, {-40}, {0}, {90}, {-90}, {180}, {7}, {-135}, {400}, {1}},
+        turned(reference::RotateImage), turned(RotateImage));
 }
 
 // A part is the same cut of the whole turn, with the whole turn's progress and keep-alive calls.

@@ -2,65 +2,62 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_painting.h"
-#include "support/painting_support.h"
+#include "support/comparison.h"
+#include "support/recording_job.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr {
 namespace {
 
-StyleEnvironment brushEnvironment(int trackBar2) {
-    StyleEnvironment env;
-    env.parameters.Style = dsPainting3;
-    env.parameters.TrackBar2 = trackBar2;
-    return env;
-}
-
 struct Outcome {
     Bitmap destination;
-    std::vector<std::array<int, 4>> calls;
+    test::ProgressCalls calls;
     int keepAlives = 0;
 };
 
 template <typename Filter>
 Outcome run(Filter filter, const Bitmap& picture, int selector, int trackBar2, Bitmap destination,
             int cancelAtCall = -1, bool previewMode = false) {
-    test::RecordedJob recorded(cancelAtCall, previewMode);
-    filter(picture, destination, selector, brushEnvironment(trackBar2), recorded.job);
-    return {std::move(destination), recorded.calls, recorded.keepAlives};
+    test::RecordingJob recorded(
+        {.previewMode = previewMode, .cancelAtProgress = cancelAtCall});
+    filter(picture, destination, selector,
+           test::styleEnvironment({.style = dsPainting3, .trackBar2 = trackBar2}), recorded.job);
+    return {std::move(destination), recorded.progress, recorded.keepAlives};
+}
+
+struct Brush {
+    int selector, trackBar2;
+};
+
+std::ostream& operator<<(std::ostream& out, const Brush& b) {
+    return out << "selector " << b.selector << " TrackBar2 " << b.trackBar2;
 }
 
 // Selector and TrackBar2: n = 5; n = 2 twice (the clamp from below); 6 (the style's preset); 7; 11 (twice,
 // one of them clamped from above).
-const std::array<int, 2> kCases[] = {{5, 200}, {7, 0}, {7, -4}, {7, 5}, {7, 6}, {7, 10}, {7, 300}};
+const std::vector<Brush> kCases = {{5, 200}, {7, 0}, {7, -4}, {7, 5}, {7, 6}, {7, 10}, {7, 300}};
 
 TEST(MedianFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
-    for (const auto& size : test::awkwardSizes()) {
-        for (int kind = 0; kind < 2; ++kind) {
-            const Bitmap picture = kind == 0 ? test::randomPicture(size.width, size.height, 31)
-                                             : test::photoLikePicture(size.width, size.height, 32);
+    const auto median = [](auto filter) {
+        return [filter](const Bitmap& picture, const Brush& brush) {
             // The destination's former content must never show.
-            const Bitmap stale = test::randomPicture(size.width, size.height, 33);
-            for (const auto& [selector, brush] : kCases) {
-                const Outcome expected = run(reference::MedianFilter, picture, selector, brush, stale);
-                for (int threads : test::kThreadCounts) {
-                    test::EngineThreads scoped(threads);
-                    const Outcome actual = run(MedianFilter, picture, selector, brush, stale);
-                    std::ostringstream what;
-                    what << size.width << "x" << size.height << " kind " << kind << " selector " << selector
-                         << " TrackBar2 " << brush << " threads " << threads;
-                    EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "")
-                        << what.str();
-                    EXPECT_EQ(expected.calls, actual.calls) << what.str();
-                }
-            }
-        }
-    }
+            const Bitmap stale = test::randomPicture(picture.width(), picture.height(), 33);
+            return run(filter, picture, brush.selector, brush.trackBar2, stale);
+        };
+    };
+    test::compareWithReference(
+        test::awkwardPictures({.random = 31, .photoLike = 32}), kCases, median(reference::MedianFilter),
+        median(MedianFilter), [](const Outcome& expected, const Outcome& actual, const std::string& what) {
+            EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "") << what;
+            EXPECT_EQ(expected.calls, actual.calls) << what;
+        });
 }
 
 // The plain form takes the window itself: the painting's window for the same size, one progress stage

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <ostream>
 #include <vector>
 
 #include "engine/finishing/paper_texture.h"
 #include "reference/ops_reference.h"
+#include "support/comparison.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -104,45 +106,53 @@ TEST(ApplyPaperTexture, TexturesTooSmallForTheVariantChangeNothing) {
     }
 }
 
+struct TextureCase {
+    const Bitmap* texture;
+    TextureIndex variant;
+    int strength;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextureCase& c) {
+    return out << "texture " << c.texture->width() << "x" << c.texture->height() << " strength " << c.strength
+               << (c.variant == TextureIndex::Full ? " full" : " less one");
+}
+
+std::vector<TextureCase> textureCases(const std::vector<const Bitmap*>& textures,
+                                      const std::vector<int>& strengths) {
+    std::vector<TextureCase> cases;
+    for (const Bitmap* texture : textures)
+        for (const TextureIndex variant : {TextureIndex::Full, TextureIndex::LessOne})
+            for (int strength : strengths)
+                cases.push_back({texture, variant, strength});
+    return cases;
+}
+
 TEST(ApplyPaperTexture, MatchesReferenceAtEveryThreadCount) {
     const std::vector<Bitmap> textures = {greyTexture(1, 1, 1), greyTexture(2, 2, 2),
                                           test::randomPicture(3, 5, 3), greyTexture(256, 256, 4)};
     // The strengths in use, and others that take the table path (large, negative, extreme).
     const std::vector<int> strengths = {64, 256, 512, 0, 3302, 5000, -64, INT_MAX / 10, INT_MIN / 10};
-    struct Run {
-        Bitmap picture;
-        std::vector<const Bitmap*> textures;
-        std::vector<int> strengths;
+    const auto textured = [](auto apply) {
+        return [apply](Bitmap picture, const TextureCase& c) {
+            apply(picture, *c.texture, c.strength, c.variant);
+            return picture;
+        };
     };
-    std::vector<Run> runs;
+    const auto plain = textured(reference::ApplyPaperTexture);
+    const auto engine = textured(ApplyPaperTexture);
     std::uint32_t seed = 60;
     std::vector<const Bitmap*> allTextures;
     for (const Bitmap& texture : textures)
         allTextures.push_back(&texture);
     // Each pixel depends on itself and its texture pixel only: random pictures show every fault.
-    for (const test::Size& size : test::awkwardSizes()) {
-        runs.push_back({test::randomPicture(size.width, size.height, seed++), allTextures, strengths});
-    }
+    std::vector<test::TestPicture> pictures;
+    for (const test::Size& size : test::awkwardSizes())
+        pictures.push_back(
+            test::namedPicture(test::randomPicture(size.width, size.height, seed++), "random"));
+    test::compareWithReference(pictures, textureCases(allTextures, strengths), plain, engine);
     // Several rows per thread, and runs across the texture's edge, on one large picture.
-    runs.push_back({test::photoLikePicture(600, 300, seed++), {&textures[2], &textures[3]}, {64, 512, 5000}});
-    for (int threads : test::kThreadCounts) {
-        test::EngineThreads scoped(threads);
-        for (const Run& run : runs) {
-            for (const Bitmap* texture : run.textures) {
-                for (const TextureIndex variant : {TextureIndex::Full, TextureIndex::LessOne}) {
-                    for (int strength : run.strengths) {
-                        Bitmap expected = run.picture, actual = run.picture;
-                        reference::ApplyPaperTexture(expected, *texture, strength, variant);
-                        ApplyPaperTexture(actual, *texture, strength, variant);
-                        ASSERT_EQ(test::firstDifference(expected, actual), "")
-                            << "texture " << texture->width() << "x" << texture->height() << " strength "
-                            << strength << (variant == TextureIndex::Full ? " full" : " less one")
-                            << ", threads " << threads;
-                    }
-                }
-            }
-        }
-    }
+    test::compareWithReference({test::namedPicture(test::photoLikePicture(600, 300, seed++), "photo-like")},
+                               textureCases({&textures[2], &textures[3]}, {64, 512, 5000}), plain, engine);
 }
 
 }  // namespace

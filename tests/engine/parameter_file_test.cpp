@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/parameters/drawing_parameters.h"
 #include "engine/parameters/parameter_file.h"
+#include "support/temp_folder.h"
 
 namespace gr {
 namespace {
@@ -289,9 +288,8 @@ TEST(ParameterFile, WindowsCodePageConversions) {
 }
 
 TEST(ParameterFile, WritesAndReadsFilesOnDisk) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("gr_param_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const test::TempFolder temp("gr-param");
+    const std::filesystem::path& folder = temp.path();
     const std::string path = (folder / "Params.grh").string();
 
     StylePresets presets = defaultStylePresets();
@@ -316,7 +314,6 @@ TEST(ParameterFile, WritesAndReadsFilesOnDisk) {
 
     EXPECT_THROW(writeParameterFile((folder / "no" / "such" / "p.grh").string(), kEnglishNames, presets),
                  ParameterFileError);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ParameterFile, SavedNamesEndInGrh) {

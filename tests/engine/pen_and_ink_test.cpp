@@ -8,16 +8,15 @@
 #include "engine/styles/drawing_resources.h"
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_pencil_ink.h"
+#include "support/comparison.h"
+#include "support/recording_job.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr {
 namespace {
 
-struct Settings {
-    int trackBar1, trackBar2, trackBar3;
-    bool soften, texture;
-    int textureStrength;
-};
+using test::StyleSetting;
 
 // Nine grey tiles of random ink, none of them white anywhere, so a tile that is drawn always shows.
 std::array<Bitmap, 9> randomTiles(int width, int height, std::uint32_t seed) {
@@ -29,20 +28,6 @@ std::array<Bitmap, 9> randomTiles(int width, int height, std::uint32_t seed) {
                 tiles[k].row(y)[i] = static_cast<std::uint8_t>(tiles[k].row(y)[i] % 250);
     }
     return tiles;
-}
-
-StyleEnvironment environment(const Settings& s, const std::array<Bitmap, 9>* tiles, const Bitmap* texture) {
-    StyleEnvironment env;
-    env.parameters = defaultParameters(dsPenAndInk);
-    env.parameters.TrackBar1 = s.trackBar1;
-    env.parameters.TrackBar2 = s.trackBar2;
-    env.parameters.TrackBar3 = s.trackBar3;
-    env.parameters.SoftenEdges = s.soften;
-    env.parameters.AddTexture = s.texture;
-    env.parameters.TextureStrength = s.textureStrength;
-    env.inkTiles = tiles;
-    env.paperTexture = texture;
-    return env;
 }
 
 Bitmap runEngine(Bitmap source, const StyleEnvironment& env) {
@@ -69,39 +54,36 @@ TEST(PenAndInkFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     // The program's tile size and a tiny one that wraps inside the smallest pictures.
     const std::array<Bitmap, 9> tileSets[] = {randomTiles(100, 200, 100), randomTiles(7, 5, 200)};
     const Bitmap texture = test::randomPicture(256, 256, 13);
-    const Settings settings[] = {
-        {30, 110, 140, true, true, 1},    // the style's preset
-        {0, 0, 127, false, false, 1},     // any change is an edge
-        {255, 255, 0, true, true, 0},     // few edges, darkest
-        {60, 200, 255, false, true, 2},   // lightest
-        {45, 110, 128, true, true, 5},    // an out-of-list texture strength
-        {-3, 400, 300, false, false, 1},  // values beyond the sliders' ranges
+    const StyleSetting settings[] = {
+        {dsPenAndInk, 30, 110, {}, 140, true, true, 1},    // the style's preset
+        {dsPenAndInk, 0, 0, {}, 127, false, false, 1},     // any change is an edge
+        {dsPenAndInk, 255, 255, {}, 0, true, true, 0},     // few edges, darkest
+        {dsPenAndInk, 60, 200, {}, 255, false, true, 2},   // lightest
+        {dsPenAndInk, 45, 110, {}, 128, true, true, 5},    // an out-of-list texture strength
+        {dsPenAndInk, -3, 400, {}, 300, false, false, 1},  // values beyond the sliders' ranges
     };
-    for (const test::Size size : test::awkwardSizes()) {
-        for (int kind = 0; kind < 2; ++kind) {
-            const Bitmap source = kind == 0 ? test::randomPicture(size.width, size.height, 21)
-                                            : test::photoLikePicture(size.width, size.height, 22);
-            for (std::size_t i = 0; i < std::size(settings); ++i) {
-                const StyleEnvironment env = environment(settings[i], &tileSets[i % 2], &texture);
-                JobContext referenceJob;
-                Bitmap referenceSource = source;
-                Bitmap expected;
-                reference::PenAndInkFilter(referenceSource, expected, env, referenceJob);
-                for (int threads : test::kThreadCounts) {
-                    test::EngineThreads scoped(threads);
-                    ASSERT_EQ(test::firstDifference(expected, runEngine(source, env)), "")
-                        << "setting " << i << ", picture " << kind << ", " << threads << " threads";
-                }
-            }
-        }
-    }
+    std::vector<StyleEnvironment> environments;
+    for (std::size_t i = 0; i < std::size(settings); ++i)
+        environments.push_back(
+            test::styleEnvironment(settings[i], {.paperTexture = &texture, .inkTiles = &tileSets[i % 2]}));
+    test::compareWithReference(
+        test::awkwardPictures({.random = 21, .photoLike = 22}), environments,
+        [](Bitmap source, const StyleEnvironment& env) {
+            JobContext referenceJob;
+            Bitmap expected;
+            reference::PenAndInkFilter(source, expected, env, referenceJob);
+            return expected;
+        },
+        runEngine);
 }
 
 TEST(PenAndInkFilter, MatchesTheReferenceWithTheProgramsOwnTilesAndTexture) {
     const DrawingResources& resources = DrawingResources::builtin();
     const Bitmap photo = test::photoLikePicture(241, 433, 92);
-    for (const Settings& s : {Settings{30, 110, 140, true, true, 1}, Settings{15, 60, 110, false, true, 0}}) {
-        const StyleEnvironment env = environment(s, &resources.inkTiles, &resources.paperTextures[7]);
+    for (const StyleSetting& s : {StyleSetting{dsPenAndInk, 30, 110, {}, 140, true, true, 1},
+                                  StyleSetting{dsPenAndInk, 15, 60, {}, 110, false, true, 0}}) {
+        const StyleEnvironment env = test::styleEnvironment(
+            s, {.paperTexture = &resources.paperTextures[7], .inkTiles = &resources.inkTiles});
         JobContext referenceJob;
         Bitmap referenceSource = photo;
         Bitmap expected;
@@ -115,7 +97,8 @@ TEST(PenAndInkFilter, MatchesTheReferenceWithTheProgramsOwnTilesAndTexture) {
 
 TEST(PenAndInkFilter, LightPicturesStayWhite) {
     const std::array<Bitmap, 9> tiles = randomTiles(100, 200, 300);
-    const StyleEnvironment env = environment({30, 110, 140, true, false, 1}, &tiles, nullptr);
+    const StyleEnvironment env =
+        test::styleEnvironment({dsPenAndInk, 30, 110, {}, 140, true, false, 1}, {.inkTiles = &tiles});
     // 225 and above in every channel reaches level 10 after the preparation.
     for (const std::array<std::uint8_t, 3> colour :
          {std::array<std::uint8_t, 3>{225, 225, 225}, std::array<std::uint8_t, 3>{255, 240, 230}}) {
@@ -134,8 +117,10 @@ TEST(PenAndInkFilter, FlatAreasTakeTheTileOfTheirLevelOnThePicturesGrid) {
         int trackBar3;
     };
     for (const Case c : {Case{0, 1, 140}, Case{0, 1, 100}, Case{162, 7, 127}, Case{163, 8, 128}}) {
-        const Bitmap out = runEngine(test::uniformPicture(131, 213, c.grey, c.grey, c.grey),
-                                     environment({30, 110, c.trackBar3, false, false, 1}, &tiles, nullptr));
+        const Bitmap out =
+            runEngine(test::uniformPicture(131, 213, c.grey, c.grey, c.grey),
+                      test::styleEnvironment({dsPenAndInk, 30, 110, {}, c.trackBar3, false, false, 1},
+                                             {.inkTiles = &tiles}));
         const Bitmap& tile = tiles[static_cast<std::size_t>(c.tile)];
         for (int y = 0; y < out.height(); ++y) {
             for (int x = 0; x < out.width(); ++x) {
@@ -162,7 +147,9 @@ TEST(PenAndInkFilter, RepeatsEvery100ColumnsAnd200Rows) {
         for (int x = 0; x < source.width(); ++x)
             for (int c = 0; c < 3; ++c)
                 source.row(y)[3 * x + c] = block.row(y % 200)[3 * (x % 100) + c];
-    const Bitmap out = runEngine(source, environment({30, 110, 140, false, false, 1}, &tiles, nullptr));
+    const Bitmap out = runEngine(
+        source,
+        test::styleEnvironment({dsPenAndInk, 30, 110, {}, 140, false, false, 1}, {.inkTiles = &tiles}));
     for (int y = 2; y + 200 <= out.height() - 2; ++y) {
         for (int x = 2; x + 100 <= out.width() - 2; ++x) {
             for (int c = 0; c < 3; ++c) {
@@ -181,7 +168,8 @@ TEST(PenAndInkFilter, EdgesAreDarkerTheStrongerTheChange) {
     // grey 40 becomes 71. Pixel (1, 1) then differs from its upper neighbour by 100 and from its left
     // one by 0, or by 213 and 87: 4 - 100 + 255 - 110 = 49, and 4 - 300 + 145 is clamped to 0.
     const std::array<Bitmap, 9> tiles = randomTiles(100, 200, 600);
-    const StyleEnvironment env = environment({30, 110, 140, false, false, 1}, &tiles, nullptr);
+    const StyleEnvironment env =
+        test::styleEnvironment({dsPenAndInk, 30, 110, {}, 140, false, false, 1}, {.inkTiles = &tiles});
     struct Case {
         std::array<std::uint8_t, 3> above, left;
         int expected;
@@ -208,7 +196,8 @@ TEST(PenAndInkFilter, TextureStrengthsOutsideTheListAreStrong) {
     const Bitmap texture = test::randomPicture(256, 256, 701);
     const Bitmap photo = test::photoLikePicture(40, 33, 702);
     const auto run = [&](int strength) {
-        return runEngine(photo, environment({30, 110, 140, true, true, strength}, &tiles, &texture));
+        return runEngine(photo, test::styleEnvironment({dsPenAndInk, 30, 110, {}, 140, true, true, strength},
+                                                       {.paperTexture = &texture, .inkTiles = &tiles}));
     };
     const Bitmap light = run(0), normal = run(1), strong = run(2);
     EXPECT_NE(light, normal);
@@ -221,8 +210,10 @@ TEST(PenAndInkFilter, ReportsEveryRowInOrderAndCancelLeavesTheRestWhite) {
     const std::array<Bitmap, 9> tiles = randomTiles(100, 200, 800);
     const Bitmap texture = test::randomPicture(256, 256, 801);
     const Bitmap photo = test::photoLikePicture(57, 41, 802);
-    const StyleEnvironment finished = environment({30, 110, 140, true, true, 1}, &tiles, &texture);
-    const StyleEnvironment plain = environment({30, 110, 140, false, false, 1}, &tiles, &texture);
+    const StyleEnvironment finished = test::styleEnvironment({dsPenAndInk, 30, 110, {}, 140, true, true, 1},
+                                                             {.paperTexture = &texture, .inkTiles = &tiles});
+    const StyleEnvironment plain = test::styleEnvironment({dsPenAndInk, 30, 110, {}, 140, false, false, 1},
+                                                          {.paperTexture = &texture, .inkTiles = &tiles});
     JobContext plainJob;
     Bitmap plainSource = photo;
     Bitmap uncancelled;
@@ -232,27 +223,20 @@ TEST(PenAndInkFilter, ReportsEveryRowInOrderAndCancelLeavesTheRestWhite) {
         test::EngineThreads scoped(threads);
         // Uncancelled: one report per row, in order.
         {
-            std::vector<std::array<int, 4>> calls;
-            JobContext job;
-            job.setBusy(true);
-            job.setProgressSink([&](int a, int b, int c, int d) { calls.push_back({a, b, c, d}); });
+            test::RecordingJob recorded;
             Bitmap source = photo, out;
-            PenAndInkFilter(source, out, finished, job);
-            std::vector<std::array<int, 4>> expected;
+            PenAndInkFilter(source, out, finished, recorded.job);
+            test::ProgressCalls expected;
             for (int y = 1; y <= 40; ++y)
                 expected.push_back({y - 1, 39, 1, 1});
-            EXPECT_EQ(calls, expected) << threads << " threads";
+            EXPECT_EQ(recorded.progress, expected) << threads << " threads";
         }
         // A cancel seen at the poll of row y keeps rows 1 .. y - 1 and nothing else.
         for (int cancelAt : {0, 1, 20, 39}) {
-            JobContext job;
-            job.setBusy(true);
-            job.setProgressSink([&](int step, int, int, int) {
-                if (step == cancelAt) job.requestCancel();
-            });
+            test::RecordingJob recorded({.cancelAtStep = cancelAt});
             Bitmap source = photo, out;
-            PenAndInkFilter(source, out, finished, job);
-            EXPECT_TRUE(job.cancelRequested());
+            PenAndInkFilter(source, out, finished, recorded.job);
+            EXPECT_TRUE(recorded.job.cancelRequested());
             ASSERT_EQ(test::firstDifference(whiteBelow(uncancelled, cancelAt + 1), out), "")
                 << "cancel at " << cancelAt << ", " << threads << " threads";
         }
@@ -272,9 +256,11 @@ TEST(PenAndInkFilter, RefusesMissingOrMismatchedTiles) {
     for (Tiles tiles : {Tiles{nullptr}, Tiles{&mismatched}}) {
         JobContext job;
         Bitmap source = test::photoLikePicture(9, 7, 902), out;
-        EXPECT_THROW(
-            PenAndInkFilter(source, out, environment({30, 110, 140, false, false, 1}, tiles, nullptr), job),
-            std::invalid_argument);
+        EXPECT_THROW(PenAndInkFilter(source, out,
+                                     test::styleEnvironment({dsPenAndInk, 30, 110, {}, 140, false, false, 1},
+                                                            {.inkTiles = tiles}),
+                                     job),
+                     std::invalid_argument);
     }
 }
 

@@ -8,31 +8,15 @@
 #include "engine/styles/drawing_resources.h"
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_pencil_ink.h"
+#include "support/comparison.h"
+#include "support/recording_job.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr {
 namespace {
 
-struct Settings {
-    int trackBar1, trackBar2, trackBar5, trackBar3;
-    bool soften, texture;
-    int textureStrength;
-};
-
-StyleEnvironment environment(const Settings& s, const Bitmap* strip, const Bitmap* texture) {
-    StyleEnvironment env;
-    env.parameters = defaultParameters(dsPencilSketch);
-    env.parameters.TrackBar1 = s.trackBar1;
-    env.parameters.TrackBar2 = s.trackBar2;
-    env.parameters.TrackBar5 = s.trackBar5;
-    env.parameters.TrackBar3 = s.trackBar3;
-    env.parameters.SoftenEdges = s.soften;
-    env.parameters.AddTexture = s.texture;
-    env.parameters.TextureStrength = s.textureStrength;
-    env.hatchingStrip = strip;
-    env.paperTexture = texture;
-    return env;
-}
+using test::StyleSetting;
 
 Bitmap runEngine(const Bitmap& source, const StyleEnvironment& env) {
     JobContext job;
@@ -72,42 +56,37 @@ TEST(PencilSketchFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     // full texture and a tiny one that wraps inside the smallest pictures.
     const Bitmap strips[] = {test::randomPicture(512, 166, 11), test::randomPicture(511, 5, 12)};
     const Bitmap textures[] = {test::randomPicture(256, 256, 13), test::randomPicture(7, 5, 14)};
-    const Settings settings[] = {
-        {35, 227, 100, 135, true, true, 1},   // the style's preset
-        {0, 0, 0, 127, true, false, 1},       // every pixel an edge, always the lighter tone
-        {255, 255, 50, 0, false, true, 0},    // nearly all flat, darkest shift
-        {60, 120, 0, 255, true, true, 2},     // flat pixels pure strip tone, lightest shift
-        {1, 227, 100, 127, false, true, 7},   // an out-of-list texture strength
-        {300, -5, 140, 999, true, false, 1},  // values beyond the sliders' ranges
+    const StyleSetting settings[] = {
+        {dsPencilSketch, 35, 227, 100, 135, true, true, 1},   // the style's preset
+        {dsPencilSketch, 0, 0, 0, 127, true, false, 1},       // every pixel an edge, always the lighter tone
+        {dsPencilSketch, 255, 255, 50, 0, false, true, 0},    // nearly all flat, darkest shift
+        {dsPencilSketch, 60, 120, 0, 255, true, true, 2},     // flat pixels pure strip tone, lightest shift
+        {dsPencilSketch, 1, 227, 100, 127, false, true, 7},   // an out-of-list texture strength
+        {dsPencilSketch, 300, -5, 140, 999, true, false, 1},  // values beyond the sliders' ranges
     };
-    for (const test::Size size : test::awkwardSizes()) {
-        for (int kind = 0; kind < 2; ++kind) {
-            const Bitmap source = kind == 0 ? test::randomPicture(size.width, size.height, 21)
-                                            : test::photoLikePicture(size.width, size.height, 22);
-            for (std::size_t i = 0; i < std::size(settings); ++i) {
-                const Bitmap& strip = strips[i % 2];
-                const Bitmap& texture = textures[(i / 2) % 2];
-                const StyleEnvironment env = environment(settings[i], &strip, &texture);
-                JobContext referenceJob;
-                Bitmap expected;
-                reference::PencilSketchFilter(source, expected, env, referenceJob);
-                for (int threads : test::kThreadCounts) {
-                    test::EngineThreads scoped(threads);
-                    const Bitmap actual = runEngine(source, env);
-                    ASSERT_EQ(test::firstDifference(expected, actual), "")
-                        << "setting " << i << ", picture " << kind << ", " << threads << " threads";
-                }
-            }
-        }
+    std::vector<StyleEnvironment> environments;
+    for (std::size_t i = 0; i < std::size(settings); ++i) {
+        environments.push_back(test::styleEnvironment(
+            settings[i], {.paperTexture = &textures[(i / 2) % 2], .hatchingStrip = &strips[i % 2]}));
     }
+    test::compareWithReference(
+        test::awkwardPictures({.random = 21, .photoLike = 22}), environments,
+        [](const Bitmap& source, const StyleEnvironment& env) {
+            JobContext referenceJob;
+            Bitmap expected;
+            reference::PencilSketchFilter(source, expected, env, referenceJob);
+            return expected;
+        },
+        runEngine);
 }
 
 TEST(PencilSketchFilter, MatchesTheReferenceWithTheProgramsOwnStripAndTexture) {
     const DrawingResources& resources = DrawingResources::builtin();
     const Bitmap photo = test::photoLikePicture(263, 229, 91);
-    for (const Settings& s :
-         {Settings{35, 227, 100, 135, true, true, 1}, Settings{20, 100, 60, 90, true, true, 2}}) {
-        const StyleEnvironment env = environment(s, &resources.hatchingStrip, &resources.paperTextures[4]);
+    for (const StyleSetting& s : {StyleSetting{dsPencilSketch, 35, 227, 100, 135, true, true, 1},
+                                  StyleSetting{dsPencilSketch, 20, 100, 60, 90, true, true, 2}}) {
+        const StyleEnvironment env = test::styleEnvironment(
+            s, {.paperTexture = &resources.paperTextures[4], .hatchingStrip = &resources.hatchingStrip});
         JobContext referenceJob;
         Bitmap expected;
         reference::PencilSketchFilter(photo, expected, env, referenceJob);
@@ -118,7 +97,8 @@ TEST(PencilSketchFilter, MatchesTheReferenceWithTheProgramsOwnStripAndTexture) {
 TEST(PencilSketchFilter, SameInputSameDrawingWhateverRanBefore) {
     const Bitmap strip = test::randomPicture(512, 166, 3);
     const Bitmap texture = test::randomPicture(256, 256, 4);
-    const StyleEnvironment env = environment({35, 227, 100, 135, true, true, 1}, &strip, &texture);
+    const StyleEnvironment env = test::styleEnvironment({dsPencilSketch, 35, 227, 100, 135, true, true, 1},
+                                                        {.paperTexture = &texture, .hatchingStrip = &strip});
     const Bitmap photo = test::photoLikePicture(61, 47, 5);
     const Bitmap first = runEngine(photo, env);
     runEngine(test::randomPicture(40, 30, 6), env);
@@ -129,8 +109,10 @@ TEST(PencilSketchFilter, LeavesTheLastTwoRowsAndColumnsAndTinyPicturesWhite) {
     const Bitmap strip = test::randomPicture(512, 166, 7);
     // The softening may touch the white margin of a drawn picture; a picture under three rows or
     // columns has nothing to draw and nothing to soften.
-    const StyleEnvironment hard = environment({35, 227, 100, 135, false, false, 1}, &strip, nullptr);
-    const StyleEnvironment soft = environment({35, 227, 100, 135, true, false, 1}, &strip, nullptr);
+    const StyleEnvironment hard = test::styleEnvironment({dsPencilSketch, 35, 227, 100, 135, false, false, 1},
+                                                         {.hatchingStrip = &strip});
+    const StyleEnvironment soft = test::styleEnvironment({dsPencilSketch, 35, 227, 100, 135, true, false, 1},
+                                                         {.hatchingStrip = &strip});
     for (const test::Size size :
          {test::Size{23, 19}, test::Size{2, 30}, test::Size{30, 2}, test::Size{1, 1}, test::Size{2, 2}}) {
         const bool tiny = size.width < 3 || size.height < 3;
@@ -153,7 +135,8 @@ TEST(PencilSketchFilter, FlatPixelsMixTheStripToneWithTheShiftedColour) {
     // The worked pixel: grey 128 beside grey 128, strip tone 182, no shift, full colour:
     // d = 54 + 54 div 6 = 63, and 128 + 63 = 191.
     const Bitmap strip = columnStrip(166, {{256, 182}}, 90);
-    const StyleEnvironment env = environment({35, 227, 100, 127, false, false, 1}, &strip, nullptr);
+    const StyleEnvironment env = test::styleEnvironment({dsPencilSketch, 35, 227, 100, 127, false, false, 1},
+                                                        {.hatchingStrip = &strip});
     const Bitmap out = runEngine(test::uniformPicture(9, 8, 128, 128, 128), env);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 7; ++x)
@@ -171,7 +154,9 @@ TEST(PencilSketchFilter, FlatPixelsMixTheStripToneWithTheShiftedColour) {
             source.row(y)[3 * x] = source.row(y)[3 * x + 1] = source.row(y)[3 * x + 2] =
                 static_cast<std::uint8_t>(g);
         }
-    const Bitmap grey = runEngine(source, environment({35, 227, 0, 60, false, false, 1}, &ramp, nullptr));
+    const Bitmap grey = runEngine(
+        source,
+        test::styleEnvironment({dsPencilSketch, 35, 227, 0, 60, false, false, 1}, {.hatchingStrip = &ramp}));
     for (int y = 0; y < 2; ++y)
         for (int x = 1; x <= 256; ++x)
             expectGrey(grey, x - 1, y, (std::min(x, 255) * 7 + 13) % 256);
@@ -182,13 +167,15 @@ TEST(PencilSketchFilter, EdgePixelsTakeTheStripAtTheirDarkerTone) {
     // strip column 2, whose tone 0 is drawn as 1. As flat pixels they would read column 120 instead.
     const Bitmap strip = columnStrip(166, {{2, 0}, {120, 200}}, 150);
     const Bitmap out = runEngine(test::uniformPicture(12, 10, 60, 60, 60),
-                                 environment({0, 227, 100, 127, false, false, 1}, &strip, nullptr));
+                                 test::styleEnvironment({dsPencilSketch, 0, 227, 100, 127, false, false, 1},
+                                                        {.hatchingStrip = &strip}));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x)
             expectGrey(out, x, y, 1);
     // Threshold 1: the same picture is all flat, t = 200, d = 140 + 140 div 6 = 163, 60 + 163 = 223.
     const Bitmap flat = runEngine(test::uniformPicture(12, 10, 60, 60, 60),
-                                  environment({1, 227, 100, 127, false, false, 1}, &strip, nullptr));
+                                  test::styleEnvironment({dsPencilSketch, 1, 227, 100, 127, false, false, 1},
+                                                         {.hatchingStrip = &strip}));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x)
             expectGrey(flat, x, y, 223);
@@ -201,12 +188,16 @@ TEST(PencilSketchFilter, SoftensNearBlackAndNearWhitePixelsInReadingOrder) {
     Bitmap source = test::uniformPicture(14, 12, 255, 255, 255);
     std::uint8_t* dot = source.row(2) + 3 * 2;
     dot[0] = dot[1] = dot[2] = 0;
-    const Bitmap hard = runEngine(source, environment({1, 227, 100, 127, false, false, 1}, &strip, nullptr));
+    const Bitmap hard =
+        runEngine(source, test::styleEnvironment({dsPencilSketch, 1, 227, 100, 127, false, false, 1},
+                                                 {.hatchingStrip = &strip}));
     expectGrey(hard, 1, 1, 1);
     for (int x = 2; x < 12; ++x)
         expectGrey(hard, x, 1, 255);
 
-    const Bitmap soft = runEngine(source, environment({1, 227, 100, 127, true, false, 1}, &strip, nullptr));
+    const Bitmap soft =
+        runEngine(source, test::styleEnvironment({dsPencilSketch, 1, 227, 100, 127, true, false, 1},
+                                                 {.hatchingStrip = &strip}));
     // Its four neighbours read before it lie on the untouched border: (2 + 8 x 255) div 10.
     expectGrey(soft, 1, 1, 204);
     // The next pixel already sees the softened 204, not the 1: (2 x 255 + 7 x 255 + 204) div 10.
@@ -222,7 +213,9 @@ TEST(PencilSketchFilter, TextureStrengthsOutsideTheListAreStrong) {
     const Bitmap texture = test::randomPicture(256, 256, 32);
     const Bitmap photo = test::photoLikePicture(40, 33, 33);
     const auto run = [&](int strength) {
-        return runEngine(photo, environment({35, 227, 100, 135, true, true, strength}, &strip, &texture));
+        return runEngine(photo,
+                         test::styleEnvironment({dsPencilSketch, 35, 227, 100, 135, true, true, strength},
+                                                {.paperTexture = &texture, .hatchingStrip = &strip}));
     };
     const Bitmap light = run(0), normal = run(1), strong = run(2);
     EXPECT_NE(light, normal);
@@ -233,28 +226,31 @@ TEST(PencilSketchFilter, TextureStrengthsOutsideTheListAreStrong) {
 
 TEST(PencilSketchFilter, ReportsRowsOfStageTwoOnlyWhileBusy) {
     const Bitmap strip = test::randomPicture(512, 166, 41);
-    const StyleEnvironment env = environment({35, 227, 100, 135, true, false, 1}, &strip, nullptr);
+    const StyleEnvironment env = test::styleEnvironment({dsPencilSketch, 35, 227, 100, 135, true, false, 1},
+                                                        {.hatchingStrip = &strip});
     const Bitmap photo = test::photoLikePicture(9, 7, 42);
-    std::vector<std::array<int, 4>> calls;
-    JobContext job;
-    job.setProgressSink([&](int a, int b, int c, int d) { calls.push_back({a, b, c, d}); });
+    test::RecordingJob recorded({.busy = false});
     Bitmap out;
-    PencilSketchFilter(photo, out, env, job);
-    EXPECT_TRUE(calls.empty());
-    job.setBusy(true);
-    PencilSketchFilter(photo, out, env, job);
-    std::vector<std::array<int, 4>> expected;
+    PencilSketchFilter(photo, out, env, recorded.job);
+    EXPECT_TRUE(recorded.progress.empty());
+    recorded.job.setBusy(true);
+    PencilSketchFilter(photo, out, env, recorded.job);
+    test::ProgressCalls expected;
     for (int y = 1; y <= 5; ++y)
         expected.push_back({y - 1, 4, 2, 3});
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(recorded.progress, expected);
 }
 
 TEST(PencilSketchFilter, CancelLeavesTheRowsBelowWhiteAndSkipsSofteningAndTexture) {
     const Bitmap strip = test::randomPicture(512, 166, 51);
     const Bitmap texture = test::randomPicture(256, 256, 52);
     const Bitmap photo = test::photoLikePicture(37, 29, 53);
-    const StyleEnvironment finished = environment({35, 227, 100, 135, true, true, 1}, &strip, &texture);
-    const StyleEnvironment plain = environment({35, 227, 100, 135, false, false, 1}, &strip, &texture);
+    const StyleEnvironment finished =
+        test::styleEnvironment({dsPencilSketch, 35, 227, 100, 135, true, true, 1},
+                               {.paperTexture = &texture, .hatchingStrip = &strip});
+    const StyleEnvironment plain =
+        test::styleEnvironment({dsPencilSketch, 35, 227, 100, 135, false, false, 1},
+                               {.paperTexture = &texture, .hatchingStrip = &strip});
     JobContext plainJob;
     Bitmap uncancelled;
     reference::PencilSketchFilter(photo, uncancelled, plain, plainJob);
@@ -262,14 +258,10 @@ TEST(PencilSketchFilter, CancelLeavesTheRowsBelowWhiteAndSkipsSofteningAndTextur
     for (int cancelAt : {0, 1, 13, 25}) {
         for (int threads : test::kThreadCounts) {
             test::EngineThreads scoped(threads);
-            JobContext job;
-            job.setBusy(true);
-            job.setProgressSink([&](int step, int, int, int) {
-                if (step == cancelAt) job.requestCancel();
-            });
+            test::RecordingJob recorded({.cancelAtStep = cancelAt});
             Bitmap out;
-            PencilSketchFilter(photo, out, finished, job);
-            EXPECT_TRUE(job.cancelRequested());
+            PencilSketchFilter(photo, out, finished, recorded.job);
+            EXPECT_TRUE(recorded.job.cancelRequested());
             // Rows above the polling row keep their drawing, untouched by soften and texture.
             Bitmap expected = uncancelled;
             for (int y = cancelAt; y < expected.height(); ++y)
@@ -287,7 +279,8 @@ TEST(PencilSketchFilter, RefusesAMissingOrTooSmallStrip) {
     const Bitmap narrow = test::randomPicture(510, 166, 62);
     const Bitmap shallow = test::randomPicture(512, 2, 63);
     for (const Bitmap* strip : {static_cast<const Bitmap*>(nullptr), &narrow, &shallow}) {
-        const StyleEnvironment env = environment({35, 227, 100, 135, false, false, 1}, strip, nullptr);
+        const StyleEnvironment env = test::styleEnvironment(
+            {dsPencilSketch, 35, 227, 100, 135, false, false, 1}, {.hatchingStrip = strip});
         Bitmap out;
         JobContext job;
         EXPECT_THROW(PencilSketchFilter(photo, out, env, job), std::invalid_argument);

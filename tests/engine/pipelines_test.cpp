@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,9 @@
 #include "engine/styles/drawing_resources.h"
 #include "reference/frames_reference.h"
 #include "reference/pipelines_reference.h"
+#include "support/comparison.h"
+#include "support/recording_job.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -46,14 +51,9 @@ struct SyntheticResources {
     }
 
     StyleEnvironment environment(int style, int width, int height) const {
-        StyleEnvironment env;
-        env.parameters = defaultParameters(style);
-        env.paperTexture = &texture;
-        env.hatchingStrip = &strip;
-        env.inkTiles = &tiles;
-        env.resultWidth = width;
-        env.resultHeight = height;
-        return env;
+        return test::styleEnvironment({.style = style},
+                                      {.paperTexture = &texture, .hatchingStrip = &strip, .inkTiles = &tiles},
+                                      width, height);
     }
 };
 
@@ -66,81 +66,98 @@ std::string styleName(int style) {
     return "style " + std::to_string(style);
 }
 
+// Parameters a pipeline runs with, named by their style in a failure message.
+struct PipelineCase {
+    TDrawingParameters parameters;
+};
+
+std::ostream& operator<<(std::ostream& out, const PipelineCase& c) {
+    return out << styleName(c.parameters.Style);
+}
+
 // Each style at its start-up preset, plus the settings that take other branches of a pipeline.
-std::vector<TDrawingParameters> parameterCases() {
-    std::vector<TDrawingParameters> cases;
+std::vector<PipelineCase> parameterCases() {
+    std::vector<PipelineCase> cases;
     for (int style = dsNone; style < kStyleCount; ++style)
-        cases.push_back(defaultParameters(style));
+        cases.push_back({defaultParameters(style)});
     TDrawingParameters dabs = defaultParameters(dsPainting2);
     dabs.TrackBar2 = 200;  // dabs are drawn below 255
     dabs.TextureStrength = tsStrong;
-    cases.push_back(dabs);
+    cases.push_back({dabs});
     TDrawingParameters bigBrush = defaultParameters(dsPainting3);
     bigBrush.TrackBar2 = 10;
     bigBrush.SoftenEdges = false;
-    cases.push_back(bigBrush);
+    cases.push_back({bigBrush});
     TDrawingParameters bare = defaultParameters(dsPencilSketch);
     bare.SoftenEdges = false;
     bare.AddTexture = false;
     bare.TrackBar5 = 0;
-    cases.push_back(bare);
+    cases.push_back({bare});
     TDrawingParameters inkLight = defaultParameters(dsPenAndInk);
     inkLight.TextureStrength = tsLight;
     inkLight.TrackBar1 = 0;
-    cases.push_back(inkLight);
+    cases.push_back({inkLight});
     return cases;
 }
 
+StyleEnvironment environmentFor(const PipelineCase& c, int width, int height) {
+    StyleEnvironment env = resources().environment(c.parameters.Style, width, height);
+    env.parameters = c.parameters;
+    return env;
+}
+
+std::vector<test::TestPicture> photosOfSizes(const std::vector<test::Size>& sizes, std::uint32_t seed) {
+    std::vector<test::TestPicture> photos;
+    for (const test::Size& size : sizes)
+        photos.push_back(
+            test::namedPicture(test::photoLikePicture(size.width, size.height, seed), "photo-like"));
+    return photos;
+}
+
 TEST(DrawingPipelines, MatchTheComposedTranscriptionsAndRepeatExactly) {
-    const std::vector<test::Size> sizes = {{37, 29}, {24, 41}, {7, 3}, {2, 2}, {1, 1}};
-    for (const auto& size : sizes) {
-        const Bitmap photo = test::photoLikePicture(size.width, size.height, 6);
-        for (const TDrawingParameters& parameters : parameterCases()) {
-            StyleEnvironment env = resources().environment(parameters.Style, size.width, size.height);
-            env.parameters = parameters;
+    using Runs = std::array<Bitmap, 2>;
+    test::compareWithReference(
+        photosOfSizes({{37, 29}, {24, 41}, {7, 3}, {2, 2}, {1, 1}}, 6), parameterCases(),
+        [](const Bitmap& photo, const PipelineCase& c) {
             JobContext plainJob;
-            const Bitmap expected = reference::runDrawingPipeline(photo, env, plainJob);
-            for (int threads : test::kThreadCounts) {
-                test::EngineThreads scoped(threads);
-                for (int run = 0; run < 2; ++run) {
-                    JobContext job;
-                    job.setBusy(true);
-                    bool drawn = false;
-                    const Bitmap actual = runDrawingPipeline(photo, env, job, &drawn);
-                    EXPECT_EQ(drawn, parameters.Style != dsNone);
-                    ASSERT_EQ(test::firstDifference(expected, actual), "")
-                        << styleName(parameters.Style) << " " << size.width << "x" << size.height
-                        << " threads " << threads << " run " << run;
-                }
+            const Bitmap expected = reference::runDrawingPipeline(
+                photo, environmentFor(c, photo.width(), photo.height()), plainJob);
+            return Runs{expected, expected};
+        },
+        [](const Bitmap& photo, const PipelineCase& c) {
+            const StyleEnvironment env = environmentFor(c, photo.width(), photo.height());
+            Runs runs;
+            for (Bitmap& actual : runs) {
+                JobContext job;
+                job.setBusy(true);
+                bool drawn = false;
+                actual = runDrawingPipeline(photo, env, job, &drawn);
+                EXPECT_EQ(drawn, c.parameters.Style != dsNone);
             }
-        }
-    }
+            return runs;
+        },
+        [](const Runs& expected, const Runs& actual, const std::string& what) {
+            for (std::size_t run = 0; run < actual.size(); ++run)
+                ASSERT_EQ(test::firstDifference(expected[run], actual[run]), "") << what << ", run " << run;
+        });
 }
 
 TEST(PreviewPipelines, MatchTheComposedTranscriptions) {
-    for (const test::Size size : {test::Size{200, 200}, test::Size{45, 31}}) {
-        const Bitmap crop = test::photoLikePicture(size.width, size.height, 12);
-        for (const TDrawingParameters& parameters : parameterCases()) {
-            StyleEnvironment env = resources().environment(parameters.Style, 640, 480);
-            env.parameters = parameters;
+    test::compareWithReference(
+        photosOfSizes({{200, 200}, {45, 31}}, 12), parameterCases(),
+        [](Bitmap plainPreview, const PipelineCase& c) {
             JobContext plainJob;
             plainJob.setPreviewMode(true);
-            Bitmap plainPreview = crop;
-            const Bitmap expected = reference::runPreviewPipeline(plainPreview, env, plainJob);
-            for (int threads : test::kThreadCounts) {
-                test::EngineThreads scoped(threads);
-                JobContext job;
-                job.setPreviewMode(true);
-                Bitmap preview = crop;
-                const Bitmap actual = runPreviewPipeline(preview, env, job);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << styleName(parameters.Style) << " " << size.width << "x" << size.height << " threads "
-                    << threads;
-                // The preview image itself shows the result, as the window's does.
-                EXPECT_EQ(test::firstDifference(actual, preview), "");
-            }
-        }
-    }
+            return reference::runPreviewPipeline(plainPreview, environmentFor(c, 640, 480), plainJob);
+        },
+        [](Bitmap preview, const PipelineCase& c) {
+            JobContext job;
+            job.setPreviewMode(true);
+            const Bitmap actual = runPreviewPipeline(preview, environmentFor(c, 640, 480), job);
+            // The preview image itself shows the result, as the window's does.
+            EXPECT_EQ(test::firstDifference(actual, preview), "");
+            return actual;
+        });
 }
 
 TEST(PencilPipeline, KeepsTheSourceSizeWithNoWhiteWedgeFromTheTurns) {
@@ -190,14 +207,13 @@ TEST(DrawingPipelines, ReportTheirProgressStages) {
     for (Case c : {Case{dsPencilSketch, 3}, Case{dsPenAndInk, 1}, Case{dsPainting1, 1}, Case{dsPainting2, 1},
                    Case{dsPainting3, 2}, Case{dsFrameAndTextureOnly, 0}}) {
         const StyleEnvironment env = resources().environment(c.style, 40, 30);
-        JobContext job;
-        job.setBusy(true);
+        test::RecordingJob recorded;
+        runDrawingPipeline(photo, env, recorded.job);
         std::vector<int> stages;
-        job.setProgressSink([&](int, int, int stage, int count) {
+        for (const auto& [step, steps, stage, count] : recorded.progress) {
             EXPECT_EQ(count, c.stages) << styleName(c.style);
             if (stages.empty() || stages.back() != stage) stages.push_back(stage);
-        });
-        runDrawingPipeline(photo, env, job);
+        }
         std::vector<int> expected;
         for (int s = 1; s <= c.stages; ++s)
             expected.push_back(s);
@@ -210,16 +226,12 @@ TEST(DrawingPipelines, StopSoonAfterACancelAndLeaveTheFlagForTheCaller) {
     for (int style :
          {int{dsPencilSketch}, int{dsPenAndInk}, int{dsPainting1}, int{dsPainting2}, int{dsPainting3}}) {
         const StyleEnvironment env = resources().environment(style, 60, 50);
-        JobContext job;
-        job.setBusy(true);
-        int reportsAfterCancel = 0;
-        job.setProgressSink([&](int, int, int, int) {
-            if (job.cancelRequested()) ++reportsAfterCancel;
-            job.requestCancel();  // the user presses Escape as soon as the bar appears
-        });
-        runDrawingPipeline(photo, env, job);
-        EXPECT_TRUE(job.cancelRequested()) << styleName(style);
-        EXPECT_LE(reportsAfterCancel, 1) << styleName(style);  // a filter stops at its next poll
+        // The user presses Escape as soon as the bar appears.
+        test::RecordingJob recorded({.cancelAtProgress = 0});
+        runDrawingPipeline(photo, env, recorded.job);
+        EXPECT_TRUE(recorded.job.cancelRequested()) << styleName(style);
+        const std::size_t reportsAfterCancel = recorded.progress.empty() ? 0 : recorded.progress.size() - 1;
+        EXPECT_LE(reportsAfterCancel, 1u) << styleName(style);  // a filter stops at its next poll
 
         // The finished drawing route hands the photo back, unframed.
         JobContext again;
@@ -279,13 +291,13 @@ TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
         if (c.useOwnFrame) settings.framePicture = &ownFrame;
         if (c.useOwnTexture) settings.paperTexture = &ownTexture;
 
-        StyleEnvironment env;
+        StyleEnvironment env = test::styleEnvironment(
+            {.style = c.style},
+            {.paperTexture = c.useOwnTexture ? &ownTexture : &synthetic.paperTextures[c.texture],
+             .hatchingStrip = &synthetic.hatchingStrip,
+             .inkTiles = &synthetic.inkTiles},
+            photo);
         env.parameters = settings.parameters;
-        env.paperTexture = c.useOwnTexture ? &ownTexture : &synthetic.paperTextures[c.texture];
-        env.hatchingStrip = &synthetic.hatchingStrip;
-        env.inkTiles = &synthetic.inkTiles;
-        env.resultWidth = photo.width();
-        env.resultHeight = photo.height();
         JobContext plainJob;
         const Bitmap drawn = reference::runDrawingPipeline(photo, env, plainJob);
         FrameSettings frame;

@@ -4,10 +4,13 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/pixel/pixel_ops.h"
 #include "reference/ops_reference.h"
+#include "support/comparison.h"
 #include "support/recording_job.h"
 #include "support/test_pictures.h"
 
@@ -29,16 +32,22 @@ std::array<int, 3> pixelAt(const Bitmap& picture, int x, int y) {
 
 // Pictures every comparison runs on: the awkward sizes, random and photo-like, and a few tall ones
 // so that the rows are spread over several bands when threads are many.
-std::vector<Bitmap> comparisonPictures() {
-    std::vector<Bitmap> pictures;
+std::vector<test::TestPicture> comparisonPictures() {
     std::uint32_t seed = 1;
-    for (const test::Size& size : test::awkwardSizes()) {
-        pictures.push_back(test::randomPicture(size.width, size.height, seed++));
-        pictures.push_back(test::photoLikePicture(size.width, size.height, seed++));
-    }
-    pictures.push_back(test::photoLikePicture(3, 700, seed++));
-    pictures.push_back(test::photoLikePicture(12, 2700, seed++));
+    std::vector<test::TestPicture> pictures = test::awkwardPicturesCountingSeeds(seed);
+    pictures.push_back(test::namedPicture(test::photoLikePicture(3, 700, seed++), "photo-like"));
+    pictures.push_back(test::namedPicture(test::photoLikePicture(12, 2700, seed++), "photo-like"));
     return pictures;
+}
+
+// One operation with its amounts, in the engine and in the transcription.
+struct Operation {
+    std::string name;
+    std::function<void(Bitmap&)> engine, reference;
+};
+
+std::ostream& operator<<(std::ostream& out, const Operation& o) {
+    return out << o.name;
 }
 
 TEST(PixelOps, WorkedValues) {
@@ -99,46 +108,53 @@ TEST(PixelOps, WorkedValues) {
 }
 
 TEST(PixelOps, MatchReferenceAtEveryThreadCount) {
-    const std::vector<Bitmap> pictures = comparisonPictures();
     // Amounts of every caller, and extremes where a 32-bit product would overflow.
     const int lightenAmounts[] = {-250, -12, 2, 5, 10, 100, 30000, INT_MAX, INT_MIN};
     const int saturationAmounts[] = {5, 10, 25, -40, 25601, INT_MIN};
     const int pivots[][2] = {{127, 10}, {0, 300}, {255, -80}, {-2000000000, 3}, {2000000000, INT_MAX}};
-    for (int threads : test::kThreadCounts) {
-        test::EngineThreads scoped(threads);
-        for (const Bitmap& original : pictures) {
-            for (int amount : lightenAmounts) {
-                Bitmap expected = original, actual = original;
-                reference::Lighten(expected, amount);
-                Lighten(actual, amount);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << "Lighten " << amount << " threads " << threads;
-            }
-            for (int amount : saturationAmounts) {
-                Bitmap expected = original, actual = original;
-                JobContext job;
-                reference::AdjustSaturation(expected, amount, job);
-                AdjustSaturation(actual, amount, job);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << "AdjustSaturation " << amount << " threads " << threads;
-            }
-            for (const auto& pivot : pivots) {
-                Bitmap expected = original, actual = original;
-                reference::PivotContrast(expected, pivot[0], pivot[1]);
-                PivotContrast(actual, pivot[0], pivot[1]);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << "PivotContrast " << pivot[0] << "/" << pivot[1] << " threads " << threads;
-            }
-            for (unsigned amount : {20u, 25u, 0u, 3u, 51201u, 0xFFFFFFFFu}) {
-                Bitmap expected = original, actual = original;
-                JobContext job;
-                reference::BlockContrast(expected, amount, job);
-                BlockContrast(actual, amount, job);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << "BlockContrast " << amount << " threads " << threads;
-            }
-        }
+    std::vector<Operation> operations;
+    for (int amount : lightenAmounts) {
+        operations.push_back({"Lighten " + std::to_string(amount), [=](Bitmap& p) { Lighten(p, amount); },
+                              [=](Bitmap& p) { reference::Lighten(p, amount); }});
     }
+    for (int amount : saturationAmounts) {
+        operations.push_back({"AdjustSaturation " + std::to_string(amount),
+                              [=](Bitmap& p) {
+                                  JobContext job;
+                                  AdjustSaturation(p, amount, job);
+                              },
+                              [=](Bitmap& p) {
+                                  JobContext job;
+                                  reference::AdjustSaturation(p, amount, job);
+                              }});
+    }
+    for (const auto& pivot : pivots) {
+        const int at = pivot[0], amount = pivot[1];
+        operations.push_back({"PivotContrast " + std::to_string(at) + "/" + std::to_string(amount),
+                              [=](Bitmap& p) { PivotContrast(p, at, amount); },
+                              [=](Bitmap& p) { reference::PivotContrast(p, at, amount); }});
+    }
+    for (unsigned amount : {20u, 25u, 0u, 3u, 51201u, 0xFFFFFFFFu}) {
+        operations.push_back({"BlockContrast " + std::to_string(amount),
+                              [=](Bitmap& p) {
+                                  JobContext job;
+                                  BlockContrast(p, amount, job);
+                              },
+                              [=](Bitmap& p) {
+                                  JobContext job;
+                                  reference::BlockContrast(p, amount, job);
+                              }});
+    }
+    test::compareWithReference(
+        comparisonPictures(), operations,
+        [](Bitmap picture, const Operation& o) {
+            o.reference(picture);
+            return picture;
+        },
+        [](Bitmap picture, const Operation& o) {
+            o.engine(picture);
+            return picture;
+        });
 }
 
 TEST(AdjustSaturation, CancelAfterRowKeepsTheRowsDoneAndNoOthers) {

@@ -1,22 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_painting.h"
+#include "support/comparison.h"
 #include "support/painting_support.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr {
 namespace {
 
-using test::PaintingSetting;
+using test::StyleSetting;
 
-const PaintingSetting kSettings[] = {
+const std::vector<StyleSetting> kSettings = {
     {dsPainting1, 40, 230, 20, 170, true, true, 1},  // the style's preset, normal texture
     {dsPainting1, 0, 255, 0, 127, true, false, 1},   // every difference falls back; all edges; one pass
     {dsPainting1, 1, 0, 3, 0, false, true, 0},       // threshold 0 again; edges need 255; darker
@@ -36,29 +37,20 @@ void expectSame(const Outcome& expected, const Outcome& actual, const std::strin
 
 TEST(RecursivePaint, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     const Bitmap texture = test::greyTexture();
-    for (const auto& size : test::awkwardSizes()) {
-        for (int kind = 0; kind < 2; ++kind) {
-            const Bitmap picture = kind == 0 ? test::randomPicture(size.width, size.height, 11)
-                                             : test::photoLikePicture(size.width, size.height, 12);
-            for (const PaintingSetting& setting : kSettings) {
-                const StyleEnvironment env = test::environmentFor(setting, picture, &texture);
-                const Outcome expected = run(reference::RecursivePaintFilter, picture, env);
-                for (int threads : test::kThreadCounts) {
-                    test::EngineThreads scoped(threads);
-                    std::ostringstream what;
-                    what << size.width << "x" << size.height << " kind " << kind << " " << setting
-                         << " threads " << threads;
-                    expectSame(expected, run(RecursivePaintFilter, picture, env), what.str());
-                }
-            }
-        }
-    }
+    const auto paint = [&texture](auto filter) {
+        return [&texture, filter](const Bitmap& picture, const StyleSetting& setting) {
+            return run(filter, picture, test::styleEnvironment(setting, {.paperTexture = &texture}, picture));
+        };
+    };
+    test::compareWithReference(test::awkwardPictures({.random = 11, .photoLike = 12}), kSettings,
+                               paint(reference::RecursivePaintFilter), paint(RecursivePaintFilter),
+                               expectSame);
 }
 
 TEST(RecursivePaint, CancelledPassesMatchTheReference) {
     const Bitmap picture = test::photoLikePicture(37, 23, 3);
-    const PaintingSetting setting{dsPainting1, 60, 230, 6, 170, true, false, 1};
-    const StyleEnvironment env = test::environmentFor(setting, picture, nullptr);
+    const StyleSetting setting{dsPainting1, 60, 230, 6, 170, true, false, 1};
+    const StyleEnvironment env = test::styleEnvironment(setting, {}, picture);
     for (int cancelAt : {0, 1, 2, 5, 6}) {
         const Outcome expected = run(reference::RecursivePaintFilter, picture, env, cancelAt);
         for (int threads : test::kThreadCounts) {
@@ -74,8 +66,8 @@ TEST(RecursivePaint, ACancelLeavesTheLastPassWithoutEdgesAndItsBorderIsNeverSmoo
     const Bitmap picture = test::photoLikePicture(29, 17, 8);
     Bitmap softened = picture;
     Soften3x3(softened);
-    const PaintingSetting setting{dsPainting1, 255, 255, 4, 0, true, false, 1};
-    const StyleEnvironment env = test::environmentFor(setting, picture, nullptr);
+    const StyleSetting setting{dsPainting1, 255, 255, 4, 0, true, false, 1};
+    const StyleEnvironment env = test::styleEnvironment(setting, {}, picture);
 
     // Cancelled before the first pass: the once-softened photo, nothing else.
     EXPECT_EQ(test::firstDifference(softened, run(RecursivePaintFilter, picture, env, 0).destination), "");
@@ -103,9 +95,9 @@ TEST(RecursivePaint, ACancelLeavesTheLastPassWithoutEdgesAndItsBorderIsNeverSmoo
 TEST(RecursivePaint, ReportsOneStepPerPassAndCompletesWithTheLast) {
     const Bitmap picture = test::photoLikePicture(12, 9, 1);
     for (int passes : {0, 3}) {
-        const PaintingSetting setting{dsPainting1, 40, 230, passes, 170, true, false, 1};
+        const StyleSetting setting{dsPainting1, 40, 230, passes, 170, true, false, 1};
         const Outcome outcome =
-            run(RecursivePaintFilter, picture, test::environmentFor(setting, picture, nullptr));
+            run(RecursivePaintFilter, picture, test::styleEnvironment(setting, {}, picture));
         std::vector<std::array<int, 4>> expected;
         for (int i = 0; i <= passes; ++i)
             expected.push_back({i, passes, 1, 1});
@@ -118,9 +110,9 @@ TEST(RecursivePaint, AUniformPictureWithFullEdgeIntensityIsOutlinedEverywhere) {
     // columns 1.. an edge: 200 x 98 div 100 = 196, whatever the smoothing did. Row 0 and column 0 keep
     // the once-softened photo (200); the final softening mixes only the pixels beside them.
     const Bitmap picture = test::uniformPicture(16, 12, 200, 200, 200);
-    const PaintingSetting setting{dsPainting1, 40, 255, 2, 10, true, false, 1};
+    const StyleSetting setting{dsPainting1, 40, 255, 2, 10, true, false, 1};
     const Bitmap result =
-        run(RecursivePaintFilter, picture, test::environmentFor(setting, picture, nullptr)).destination;
+        run(RecursivePaintFilter, picture, test::styleEnvironment(setting, {}, picture)).destination;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const int expected = (x == 0 || y == 0) ? 200 : (x == 1 || y == 1) ? -1 : 196;

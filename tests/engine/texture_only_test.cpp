@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "engine/styles/style_filters.h"
 #include "reference/styles_reference_pencil_ink.h"
+#include "support/comparison.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr {
 namespace {
-
-StyleEnvironment environment(bool soften, bool texture, int strength, const Bitmap* paper) {
-    StyleEnvironment env;
-    env.parameters = defaultParameters(dsFrameAndTextureOnly);
-    env.parameters.SoftenEdges = soften;
-    env.parameters.AddTexture = texture;
-    env.parameters.TextureStrength = strength;
-    env.paperTexture = paper;
-    return env;
-}
 
 Bitmap run(const Bitmap& source, const StyleEnvironment& env) {
     Bitmap destination(3, 3);
@@ -33,27 +26,34 @@ TEST(TextureOnlyFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     };
     const Case cases[] = {{false, false, 1}, {true, false, 1}, {false, true, 0},
                           {true, true, 1},   {true, true, 2},  {false, true, 9}};
-    for (const test::Size size : test::awkwardSizes()) {
-        const Bitmap source = test::photoLikePicture(size.width, size.height, 3);
-        for (std::size_t i = 0; i < std::size(cases); ++i) {
-            const StyleEnvironment env =
-                environment(cases[i].soften, cases[i].texture, cases[i].strength, &textures[i % 2]);
+    std::vector<StyleEnvironment> environments;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        environments.push_back(test::styleEnvironment({.style = dsFrameAndTextureOnly,
+                                                       .softenEdges = cases[i].soften,
+                                                       .addTexture = cases[i].texture,
+                                                       .textureStrength = cases[i].strength},
+                                                      {.paperTexture = &textures[i % 2]}));
+    }
+    test::compareWithReference(
+        test::awkwardPictures({.photoLike = 3}), environments,
+        [](const Bitmap& source, const StyleEnvironment& env) {
             Bitmap expected;
             reference::TextureOnlyFilter(source, expected, env);
-            for (int threads : test::kThreadCounts) {
-                test::EngineThreads scoped(threads);
-                ASSERT_EQ(test::firstDifference(expected, run(source, env)), "")
-                    << "case " << i << ", " << threads;
-            }
-        }
-    }
+            return expected;
+        },
+        run);
 }
 
 TEST(TextureOnlyFilter, WithoutOptionsTheDrawingIsThePhoto) {
     for (const test::Size size : test::awkwardSizes()) {
         const Bitmap source = test::randomPicture(size.width, size.height, 4);
         // No texture is needed when the option is off.
-        EXPECT_EQ(run(source, environment(false, false, 1, nullptr)), source);
+        EXPECT_EQ(run(source, test::styleEnvironment({.style = dsFrameAndTextureOnly,
+                                                      .softenEdges = false,
+                                                      .addTexture = false,
+                                                      .textureStrength = 1},
+                                                     {})),
+                  source);
     }
 }
 
@@ -61,7 +61,11 @@ TEST(TextureOnlyFilter, TheTextureRepeatsEvery255PixelsAndSparesRowAndColumnZero
     const Bitmap texture = test::randomPicture(256, 256, 5);
     const Bitmap source = test::photoLikePicture(300, 280, 6);
     const Bitmap flat = test::uniformPicture(300, 280, 120, 120, 120);
-    const Bitmap out = run(flat, environment(false, true, 2, &texture));
+    const Bitmap out = run(
+        flat,
+        test::styleEnvironment(
+            {.style = dsFrameAndTextureOnly, .softenEdges = false, .addTexture = true, .textureStrength = 2},
+            {.paperTexture = &texture}));
     bool differsAt256 = false;
     for (int y = 1; y < out.height(); ++y) {
         for (int x = 1; x < out.width(); ++x) {
@@ -79,7 +83,11 @@ TEST(TextureOnlyFilter, TheTextureRepeatsEvery255PixelsAndSparesRowAndColumnZero
     }
     EXPECT_TRUE(differsAt256);
 
-    const Bitmap textured = run(source, environment(true, true, 1, &texture));
+    const Bitmap textured = run(
+        source,
+        test::styleEnvironment(
+            {.style = dsFrameAndTextureOnly, .softenEdges = true, .addTexture = true, .textureStrength = 1},
+            {.paperTexture = &texture}));
     for (int x = 0; x < source.width(); ++x)
         for (int c = 0; c < 3; ++c)
             ASSERT_EQ(textured.row(0)[3 * x + c], source.row(0)[3 * x + c]);
@@ -90,7 +98,12 @@ TEST(TextureOnlyFilter, TheTextureRepeatsEvery255PixelsAndSparesRowAndColumnZero
 
 TEST(TextureOnlyFilter, RefusesTextureWithoutAPicture) {
     Bitmap out;
-    EXPECT_THROW(TextureOnlyFilter(test::randomPicture(4, 4, 7), out, environment(false, true, 1, nullptr)),
+    EXPECT_THROW(TextureOnlyFilter(test::randomPicture(4, 4, 7), out,
+                                   test::styleEnvironment({.style = dsFrameAndTextureOnly,
+                                                           .softenEdges = false,
+                                                           .addTexture = true,
+                                                           .textureStrength = 1},
+                                                          {})),
                  std::invalid_argument);
 }
 

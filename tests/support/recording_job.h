@@ -9,11 +9,14 @@
 
 namespace gr::test {
 
+using ProgressCalls = std::vector<std::array<int, 4>>;  // step, steps, stage, stages
+
 struct RecordingJobOptions {
     bool busy = true;
     bool previewMode = false;
     int cancelAtKeepAlive = -1;  // cancel inside keep-alive call number n (from 0)
     int cancelAtProgress = -1;   // cancel inside progress call number n (from 0)
+    int cancelAtStep = -1;       // cancel inside every progress call that reports step n
     bool cancelledBeforehand = false;
 };
 
@@ -25,6 +28,7 @@ class RecordingJob {
         if (options.cancelledBeforehand) job.requestCancel();
         job.setProgressSink([this, options](int step, int steps, int stage, int stages) {
             if (static_cast<int>(progress.size()) == options.cancelAtProgress) job.requestCancel();
+            if (options.cancelAtStep >= 0 && step == options.cancelAtStep) job.requestCancel();
             progress.push_back({step, steps, stage, stages});
         });
         job.setKeepAliveHook([this, options] {
@@ -32,9 +36,11 @@ class RecordingJob {
             ++keepAlives;
         });
     }
+    RecordingJob(const RecordingJob&) = delete;
+    RecordingJob& operator=(const RecordingJob&) = delete;
 
     JobContext job;
-    std::vector<std::array<int, 4>> progress;
+    ProgressCalls progress;
     int keepAlives = 0;
 };
 

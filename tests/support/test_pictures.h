@@ -2,6 +2,7 @@
 // Pictures for tests: random ones of awkward sizes, photo-like ones, and helpers to compare them.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Size {
     int width;
     int height;
 };
+inline std::ostream& operator<<(std::ostream& out, const Size& size) {
+    return out << size.width << "x" << size.height;
+}
 // The awkward sizes every optimized filter is compared on: 1x1, 1xN, Nx1, 2x2, 3x3, odd widths, a
 // few hundred pixels.
 const std::vector<Size>& awkwardSizes();
@@ -28,13 +32,13 @@ std::string firstDifference(const Bitmap& expected, const Bitmap& actual);
 
 // A scoped thread count for the engine.
 class EngineThreads {
-public:
+  public:
     explicit EngineThreads(int threads);
     ~EngineThreads();
     EngineThreads(const EngineThreads&) = delete;
     EngineThreads& operator=(const EngineThreads&) = delete;
 
-private:
+  private:
     int previous_;
 };
 
