@@ -1,4 +1,5 @@
 #include "reference/ops_reference.h"
+#include "reference/reference_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +10,6 @@
 namespace gr::reference {
 
 namespace {
-
-std::uint8_t clamp255(long long v) {
-    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-std::uint8_t& at(Bitmap& picture, int x, int y, int channel) {
-    return picture.row(y)[3 * x + channel];
-}
-int at(const Bitmap& picture, int x, int y, int channel) {
-    return picture.row(y)[3 * x + channel];
-}
 
 // One block of BlockContrast through the tile: copied in, its mean taken, PivotContrast with the
 // running pivot, copied back. Only the block's pixels inside the picture are copied or counted.

@@ -8,27 +8,16 @@
 #include "engine/finishing/paper_texture.h"
 #include "engine/parameters/drawing_parameters.h"
 #include "reference/ops_reference.h"
+#include "reference/reference_support.h"
 
 namespace gr::reference {
 
 namespace {
 
-std::uint8_t& at(Bitmap& picture, int x, int y, int channel) {
-    return picture.row(y)[3 * x + channel];
-}
-int at(const Bitmap& picture, int x, int y, int channel) {
-    return picture.row(y)[3 * x + channel];
-}
-
-int clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
-
 void applyTexture(Bitmap& picture, const StyleEnvironment& env) {
     if (!env.parameters.AddTexture || env.paperTexture == nullptr) return;
-    const int tsIndex = env.parameters.TextureStrength;
-    const int strength = tsIndex == 0 ? 64 : (tsIndex == 1 ? 128 : 256);
-    reference::ApplyPaperTexture(picture, *env.paperTexture, strength, TextureIndex::LessOne);
+    reference::ApplyPaperTexture(picture, *env.paperTexture, textureStrength(env.parameters.TextureStrength),
+                                 TextureIndex::LessOne);
 }
 
 }  // namespace

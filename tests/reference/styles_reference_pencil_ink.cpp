@@ -7,23 +7,13 @@
 #include "engine/finishing/paper_texture.h"
 #include "engine/parameters/drawing_parameters.h"
 #include "reference/ops_reference.h"
+#include "reference/reference_support.h"
 
 namespace gr::reference {
 
 namespace {
 
 enum Channel { B = 0, G = 1, R = 2 };
-
-std::uint8_t& at(Bitmap& picture, int x, int y, int channel) {
-    return picture.row(y)[3 * x + channel];
-}
-int at(const Bitmap& picture, int x, int y, int channel) {
-    return picture.row(y)[3 * x + channel];
-}
-
-int clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
 
 // The sliders as the window holds them: values from elsewhere are first brought into their ranges.
 struct Sliders {
@@ -32,12 +22,6 @@ struct Sliders {
 Sliders slidersOf(const TDrawingParameters& p) {
     return {std::clamp(p.TrackBar1, 0, 255), std::clamp(p.TrackBar2, 0, 255), std::clamp(p.TrackBar5, 0, 100),
             std::clamp(p.TrackBar3, 0, 255)};
-}
-
-int strengthOf(int textureStrength) {
-    if (textureStrength == 0) return 64;
-    if (textureStrength == 1) return 128;
-    return 256;
 }
 
 }  // namespace
@@ -126,7 +110,7 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         }
     }
     if (p.AddTexture) {
-        reference::ApplyPaperTexture(destination, *env.paperTexture, strengthOf(p.TextureStrength),
+        reference::ApplyPaperTexture(destination, *env.paperTexture, textureStrength(p.TextureStrength),
                                      TextureIndex::Full);
     }
 }
@@ -173,7 +157,7 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
 
     if (p.SoftenEdges) reference::Soften3x3(destination);
     if (p.AddTexture) {
-        reference::ApplyPaperTexture(destination, *env.paperTexture, 2 * strengthOf(p.TextureStrength),
+        reference::ApplyPaperTexture(destination, *env.paperTexture, 2 * textureStrength(p.TextureStrength),
                                      TextureIndex::Full);
     }
 }
@@ -183,7 +167,7 @@ void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnv
     if (env.parameters.SoftenEdges) reference::Soften3x3(destination);
     if (env.parameters.AddTexture) {
         reference::ApplyPaperTexture(destination, *env.paperTexture,
-                                     strengthOf(env.parameters.TextureStrength), TextureIndex::LessOne);
+                                     textureStrength(env.parameters.TextureStrength), TextureIndex::LessOne);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/parameters/drawing_parameters.h"
 #include "graphitorium/version.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
@@ -32,28 +33,18 @@ int trailingBlanks(const QString& text) {
 
 }  // namespace
 
-class LanguagesTest : public QObject {
+class LanguagesTest : public QObject, public test::UiFixture {
     Q_OBJECT
-
-  private:
-    TForm1* form1() { return appContext().form1; }
-    TForm4* form4() { return appContext().form4; }
-
-    void chooseStyle(int style) {
-        form4()->ComboBox1->setCurrentIndex(style);
-        emit form4()->ComboBox1->activated(style);
-    }
 
   private slots:
     void init() {
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        form4()->setPreviewTimer(0);
+        createWindows();
+        form4->setPreviewTimer(0);
     }
 
     void cleanup() {
         QLocale::setDefault(QLocale::c());
-        appContext().destroyWindows();
+        destroyWindows();
     }
 
     void languageFollowsTheLocale_data() {
@@ -75,12 +66,12 @@ class LanguagesTest : public QObject {
         QLocale::setDefault(QLocale(QStringLiteral("fr_CA")));
         chooseStartupLanguage();
         QCOMPARE(appContext().language, Language::French);
-        QCOMPARE(form4()->windowTitle(), QStringLiteral("Paramètres de dessin"));
-        QCOMPARE(form1()->Openpicture1->text(), QStringLiteral("Ouvrir une image..."));
+        QCOMPARE(form4->windowTitle(), QStringLiteral("Paramètres de dessin"));
+        QCOMPARE(form1->Openpicture1->text(), QStringLiteral("Ouvrir une image..."));
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         chooseStartupLanguage();
         QCOMPARE(appContext().language, Language::English);
-        QCOMPARE(form4()->windowTitle(), QStringLiteral("Drawing parameters"));
+        QCOMPARE(form4->windowTitle(), QStringLiteral("Drawing parameters"));
     }
 
     void switchRewritesEveryCaptionWithItsBlanks() {
@@ -90,8 +81,8 @@ class LanguagesTest : public QObject {
             QString english;
             QString french;
         };
-        TForm4* f4 = form4();
-        TForm1* f1 = form1();
+        TForm4* f4 = form4;
+        TForm1* f1 = form1;
         const QString site = productWebSiteName();
         const std::vector<Row> rows = {
             {"TForm4 caption", [f4] { return f4->windowTitle(); }, "Drawing parameters",
@@ -154,27 +145,27 @@ class LanguagesTest : public QObject {
     }
 
     void switchReturnsToPencilAndNormalStrengthButLeavesValuesAlone() {
-        form4()->Timer1Timer();
+        form4->Timer1Timer();
         chooseStyle(dsPainting3);
-        form4()->ComboBox2->setCurrentIndex(tsStrong);
-        emit form4()->ComboBox2->activated(tsStrong);
-        form4()->TrackBar1->setValue(66);
-        const StylePresets presets = form4()->stylePresets();
-        const QStringList values = {form4()->Label5->text(), form4()->Label6->text(), form4()->Label7->text(),
-                                    form4()->Label9->text()};
+        form4->ComboBox2->setCurrentIndex(tsStrong);
+        emit form4->ComboBox2->activated(tsStrong);
+        form4->TrackBar1->setValue(66);
+        const StylePresets presets = form4->stylePresets();
+        const QStringList values = {form4->Label5->text(), form4->Label6->text(), form4->Label7->text(),
+                                    form4->Label9->text()};
 
         switchLanguage(Language::French);
-        const TDrawingParameters p = form4()->drawingParameters();
+        const TDrawingParameters p = form4->drawingParameters();
         QCOMPARE(p.Style, int(dsPencilSketch));
         QCOMPARE(p.TextureStrength, int(tsNormal));
-        QCOMPARE(form4()->Label2->text(), QStringLiteral("Intensité des contours       "));
-        QCOMPARE(form4()->TrackBar2->maximum(), 255);
+        QCOMPARE(form4->Label2->text(), QStringLiteral("Intensité des contours       "));
+        QCOMPARE(form4->TrackBar2->maximum(), 255);
         // The value labels keep showing their sliders, and the presets are untouched.
-        QCOMPARE((QStringList{form4()->Label5->text(), form4()->Label6->text(), form4()->Label7->text(),
-                              form4()->Label9->text()}),
+        QCOMPARE((QStringList{form4->Label5->text(), form4->Label6->text(), form4->Label7->text(),
+                              form4->Label9->text()}),
                  values);
-        QCOMPARE(form4()->Label5->text(), QString::number(form4()->TrackBar1->value()));
-        QCOMPARE(form4()->stylePresets(), presets);
+        QCOMPARE(form4->Label5->text(), QString::number(form4->TrackBar1->value()));
+        QCOMPARE(form4->stylePresets(), presets);
     }
 
     void captionTablesKeepTheirPadding() {

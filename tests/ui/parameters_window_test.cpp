@@ -6,25 +6,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 
-#include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
 #include "engine/pipelines/pipelines.h"
 #include "engine/styles/drawing_resources.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
@@ -34,72 +29,6 @@
 using namespace gr;
 
 namespace {
-
-// A reproducible picture with gradients, edges and grain, so every style has something to work on.
-Bitmap testPhoto(int width, int height, std::uint32_t seed) {
-    Bitmap picture(width, height);
-    std::uint32_t state = seed;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.row(y);
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(state >> 28) - 8;
-            const bool disc = (x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2) < 900;
-            row[3 * x] = clampByte((disc ? 40 : 200) + grain);
-            row[3 * x + 1] = clampByte(x * 255 / std::max(width, 1) + grain);
-            row[3 * x + 2] = clampByte(y * 255 / std::max(height, 1) + grain);
-        }
-    }
-    return picture;
-}
-
-// Answers the next modal window (a message box or one of the file dialogs) as the user would, from
-// the event loop that the window's exec() runs.
-class ModalAnswerer : public QObject {
-  public:
-    // For a file dialog: the name typed before pressing Save or Open; empty cancels it.
-    QString fileName;
-    QStringList messages;
-    int dialogsSeen = 0;
-
-    ModalAnswerer() {
-        connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
-        poll_.start(10);
-    }
-
-  private:
-    void answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messages << box->text();
-            box->accept();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            ++dialogsSeen;
-            if (fileName.isEmpty()) {
-                dialog->reject();
-            } else {
-                // The name typed into the dialog's name field, then Save or Open.
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(name);
-                name->setText(fileName);
-                static_cast<QDialog*>(dialog)->accept();
-            }
-        }
-    }
-    QTimer poll_;
-};
-
-QString readText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Receives the web addresses the link label asks the desktop to open.
 class UrlCatcher : public QObject {
@@ -117,43 +46,24 @@ bool isBlack(const Bitmap& b, int x, int y) {
 
 }  // namespace
 
-class ParametersWindowTest : public QObject {
+class ParametersWindowTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
   private:
-    TForm1* form1() { return appContext().form1; }
-    TForm4* form4() { return appContext().form4; }
-
-    // Picks a style from the list, as a click on its entry does.
-    void chooseStyle(int style) {
-        form4()->ComboBox1->setCurrentIndex(style);
-        emit form4()->ComboBox1->activated(style);
-    }
-
-    // Makes a picture the photo (through the main window's file path) and resets the preview on it.
-    void openPhoto(const Bitmap& picture) {
-        const QString path = dir_.filePath(QStringLiteral("photo%1.bmp").arg(photoCount_++));
-        writePictureFile(picture, QFile::encodeName(path).toStdString());
-        form1()->LoadImageFile(path);
-        QCOMPARE(form1()->SourceWidth(), picture.width());
-        form4()->previewReset();
-        form4()->setPreviewTimer(0);
-    }
-
     // The preview as the engine draws it for the crop and the window's current parameters.
     Bitmap expectedPreview() {
-        const Bitmap& source = form1()->sourcePicture();
-        const PreviewCrop crop = form4()->previewCrop();
+        const Bitmap& source = form1->sourcePicture();
+        const PreviewCrop crop = form4->previewCrop();
         Bitmap image(kPreviewSize, kPreviewSize);
         image.drawFrom(source, 0, 0, crop.left, crop.top, kPreviewSize, kPreviewSize);
         const DrawingResources& resources = DrawingResources::builtin();
         StyleEnvironment env;
-        env.parameters = form4()->drawingParameters();
-        env.paperTexture = &form4()->currentTexture();
+        env.parameters = form4->drawingParameters();
+        env.paperTexture = &form4->currentTexture();
         env.hatchingStrip = &resources.hatchingStrip;
         env.inkTiles = &resources.inkTiles;
-        env.resultWidth = form1()->ResultWidth();
-        env.resultHeight = form1()->ResultHeight();
+        env.resultWidth = form1->ResultWidth();
+        env.resultHeight = form1->ResultHeight();
         JobContext job;
         job.setPreviewMode(true);
         Bitmap expected = runPreviewPipeline(image, env, job);
@@ -165,31 +75,24 @@ class ParametersWindowTest : public QObject {
         return expected;
     }
 
-    QTemporaryDir dir_;
-    int photoCount_ = 0;
-
   private slots:
     void init() {
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        form4()->setPreviewTimer(0);
+        createWindows();
+        form4->setPreviewTimer(0);
     }
 
-    void cleanup() {
-        form1()->waitForJob();
-        appContext().destroyWindows();
-    }
+    void cleanup() { destroyWindows(); }
 
     void startsWithPencilSketchNormalStrengthAndItsCaptions() {
-        const TDrawingParameters p = form4()->drawingParameters();
+        const TDrawingParameters p = form4->drawingParameters();
         QCOMPARE(p.Style, int(dsPencilSketch));
         QCOMPARE(p.TextureStrength, int(tsNormal));
         QVERIFY(p.SoftenEdges && p.FrameOn && p.AddTexture && !p.AddText);
         QCOMPARE(p.TextureNumber, 0);
-        QCOMPARE(form4()->Label1->text(), QStringLiteral("Edge threshold       "));
-        QCOMPARE(form4()->Label8->text(), QStringLiteral("Darken/Lighten           "));
-        QCOMPARE(form4()->stylePresets(), defaultStylePresets());
-        QVERIFY(form4()->currentTexture() == DrawingResources::builtin().paperTextures[0]);
+        QCOMPARE(form4->Label1->text(), QStringLiteral("Edge threshold       "));
+        QCOMPARE(form4->Label8->text(), QStringLiteral("Darken/Lighten           "));
+        QCOMPARE(form4->stylePresets(), defaultStylePresets());
+        QVERIFY(form4->currentTexture() == DrawingResources::builtin().paperTextures[0]);
     }
 
     void styleChangeShowsCaptionsAndThePreviewBringsPresetAndVisibility_data() {
@@ -206,51 +109,51 @@ class ParametersWindowTest : public QObject {
         QFETCH(QString, label2);
         QFETCH(bool, thirdRowShown);
         QFETCH(bool, slidersShown);
-        form4()->show();
-        form4()->setPreviewTimer(0);
+        form4->show();
+        form4->setPreviewTimer(0);
         chooseStyle(style);
         // Captions at once; sliders and visibility only with the preview run.
-        QCOMPARE(form4()->Label2->text(), label2);
-        QVERIFY(form4()->TrackBar5->isVisible());
-        QCOMPARE(form4()->TrackBar1->value(), 35);
-        QCOMPARE(form4()->previewTimerInterval(), 100);
+        QCOMPARE(form4->Label2->text(), label2);
+        QVERIFY(form4->TrackBar5->isVisible());
+        QCOMPARE(form4->TrackBar1->value(), 35);
+        QCOMPARE(form4->previewTimerInterval(), 100);
 
-        form4()->Timer1Timer();
+        form4->Timer1Timer();
         const TStylePreset preset = defaultStylePresets()[static_cast<std::size_t>(style)];
         if (slidersShown) {
-            QCOMPARE(form4()->TrackBar1->value(), preset.TrackBar1);
-            QCOMPARE(form4()->TrackBar2->value(), preset.TrackBar2);
-            QCOMPARE(form4()->TrackBar3->value(), preset.TrackBar3);
-            QCOMPARE(form4()->Label5->text(), QString::number(preset.TrackBar1));
+            QCOMPARE(form4->TrackBar1->value(), preset.TrackBar1);
+            QCOMPARE(form4->TrackBar2->value(), preset.TrackBar2);
+            QCOMPARE(form4->TrackBar3->value(), preset.TrackBar3);
+            QCOMPARE(form4->Label5->text(), QString::number(preset.TrackBar1));
         }
-        QCOMPARE(form4()->TrackBar1->isVisible(), slidersShown);
-        QCOMPARE(form4()->Label9->isVisible(), slidersShown);
-        QCOMPARE(form4()->TrackBar5->isVisible(), thirdRowShown);
-        QCOMPARE(form4()->Label4->isVisible(), thirdRowShown);
-        QCOMPARE(form4()->Label7->isVisible(), thirdRowShown);
+        QCOMPARE(form4->TrackBar1->isVisible(), slidersShown);
+        QCOMPARE(form4->Label9->isVisible(), slidersShown);
+        QCOMPARE(form4->TrackBar5->isVisible(), thirdRowShown);
+        QCOMPARE(form4->Label4->isVisible(), thirdRowShown);
+        QCOMPARE(form4->Label7->isVisible(), thirdRowShown);
         // The first two captions never hide.
-        QVERIFY(form4()->Label1->isVisible() && form4()->Label2->isVisible());
+        QVERIFY(form4->Label1->isVisible() && form4->Label2->isVisible());
     }
 
     void painting3KeepsItsBrushSizeWhenTheRangeNarrowsAndPencilGetsItsBack() {
         // Pencil sketch shows 227 on the second slider; painting 3 stores 5 there.
-        form4()->Timer1Timer();
-        QCOMPARE(form4()->TrackBar2->value(), 227);
+        form4->Timer1Timer();
+        QCOMPARE(form4->TrackBar2->value(), 227);
         chooseStyle(dsPainting3);
-        QCOMPARE(form4()->TrackBar2->value(), 5);
-        QCOMPARE(form4()->TrackBar2->minimum(), 1);
-        QCOMPARE(form4()->TrackBar2->maximum(), 10);
-        QCOMPARE(form4()->TrackBar2->tickInterval(), 1);
-        QCOMPARE(form4()->stylePresets()[dsPainting3].TrackBar2, 5);
-        QCOMPARE(form4()->stylePresets()[dsPencilSketch].TrackBar2, 227);
+        QCOMPARE(form4->TrackBar2->value(), 5);
+        QCOMPARE(form4->TrackBar2->minimum(), 1);
+        QCOMPARE(form4->TrackBar2->maximum(), 10);
+        QCOMPARE(form4->TrackBar2->tickInterval(), 1);
+        QCOMPARE(form4->stylePresets()[dsPainting3].TrackBar2, 5);
+        QCOMPARE(form4->stylePresets()[dsPencilSketch].TrackBar2, 227);
 
         chooseStyle(dsPencilSketch);
-        QCOMPARE(form4()->TrackBar2->maximum(), 255);
-        QCOMPARE(form4()->TrackBar2->tickInterval(), 5);
-        QCOMPARE(form4()->TrackBar2->value(), 5);  // until the preview brings the preset
-        form4()->Timer1Timer();
-        QCOMPARE(form4()->TrackBar2->value(), 227);
-        QCOMPARE(form4()->stylePresets()[dsPainting3].TrackBar2, 5);
+        QCOMPARE(form4->TrackBar2->maximum(), 255);
+        QCOMPARE(form4->TrackBar2->tickInterval(), 5);
+        QCOMPARE(form4->TrackBar2->value(), 5);  // until the preview brings the preset
+        form4->Timer1Timer();
+        QCOMPARE(form4->TrackBar2->value(), 227);
+        QCOMPARE(form4->stylePresets()[dsPainting3].TrackBar2, 5);
     }
 
     void everyStylesSlidersTakeTheEnginesRangesAndTicks() {
@@ -276,88 +179,88 @@ class ParametersWindowTest : public QObject {
 
     void sliderMovesStoreIntoTheSelectedStyleOnly() {
         chooseStyle(dsPenAndInk);
-        form4()->TrackBar1->setValue(77);
-        form4()->TrackBar5->setValue(12);
-        QCOMPARE(form4()->stylePresets()[dsPenAndInk].TrackBar1, 77);
-        QCOMPARE(form4()->stylePresets()[dsPenAndInk].TrackBar5, 12);
-        QCOMPARE(form4()->Label5->text(), QStringLiteral("77"));
-        QCOMPARE(form4()->Label7->text(), QStringLiteral("12"));
+        form4->TrackBar1->setValue(77);
+        form4->TrackBar5->setValue(12);
+        QCOMPARE(form4->stylePresets()[dsPenAndInk].TrackBar1, 77);
+        QCOMPARE(form4->stylePresets()[dsPenAndInk].TrackBar5, 12);
+        QCOMPARE(form4->Label5->text(), QStringLiteral("77"));
+        QCOMPARE(form4->Label7->text(), QStringLiteral("12"));
         StylePresets expected = defaultStylePresets();
         expected[dsPenAndInk].TrackBar1 = 77;
         expected[dsPenAndInk].TrackBar5 = 12;
-        QCOMPARE(form4()->stylePresets(), expected);
+        QCOMPARE(form4->stylePresets(), expected);
 
         // Typed text leaves the list without a selection: a move then stores nothing, only re-arms.
-        form4()->show();
-        form4()->ComboBox1->lineEdit()->setFocus();
-        form4()->ComboBox1->lineEdit()->selectAll();
-        QTest::keyClicks(form4()->ComboBox1->lineEdit(), QStringLiteral("my style"));
-        QCOMPARE(form4()->ComboBox1->currentIndex(), -1);
-        QCOMPARE(form4()->ComboBox1->currentText(), QStringLiteral("my style"));
-        QCOMPARE(form4()->drawingParameters().Style, -1);
-        form4()->setPreviewTimer(0);
-        form4()->TrackBar1->setValue(90);
-        QCOMPARE(form4()->stylePresets(), expected);
-        QCOMPARE(form4()->previewTimerInterval(), 100);
-        QCOMPARE(form4()->Label5->text(), QStringLiteral("90"));
+        form4->show();
+        form4->ComboBox1->lineEdit()->setFocus();
+        form4->ComboBox1->lineEdit()->selectAll();
+        QTest::keyClicks(form4->ComboBox1->lineEdit(), QStringLiteral("my style"));
+        QCOMPARE(form4->ComboBox1->currentIndex(), -1);
+        QCOMPARE(form4->ComboBox1->currentText(), QStringLiteral("my style"));
+        QCOMPARE(form4->drawingParameters().Style, -1);
+        form4->setPreviewTimer(0);
+        form4->TrackBar1->setValue(90);
+        QCOMPARE(form4->stylePresets(), expected);
+        QCOMPARE(form4->previewTimerInterval(), 100);
+        QCOMPARE(form4->Label5->text(), QStringLiteral("90"));
     }
 
     void rearmGrowsByAHundredUpToSevenHundredAndRendersOnce() {
-        form4()->setPreviewTimer(0);
+        form4->setPreviewTimer(0);
         for (int i = 1; i <= 5; ++i) {
-            form4()->TrackBar3->setValue(100 + i);
-            QCOMPARE(form4()->previewTimerInterval(), 100 * i);
+            form4->TrackBar3->setValue(100 + i);
+            QCOMPARE(form4->previewTimerInterval(), 100 * i);
         }
         // The delay now stands at 500 ms; five moves bring one run, not five.
-        QSignalSpy runs(form4()->Timer1, &TIntervalTimer::timeout);
+        QSignalSpy runs(form4->Timer1, &TIntervalTimer::timeout);
         QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 1, 3000);
-        QCOMPARE(form4()->previewTimerInterval(), 0);
+        QCOMPARE(form4->previewTimerInterval(), 0);
         QTest::qWait(300);
         QCOMPARE(runs.count(), 1);
 
         for (int i = 1; i <= 9; ++i)
-            form4()->TrackBar3->setValue(120 + i);
-        QCOMPARE(form4()->previewTimerInterval(), 700);
-        form4()->setPreviewTimer(0);
+            form4->TrackBar3->setValue(120 + i);
+        QCOMPARE(form4->previewTimerInterval(), 700);
+        form4->setPreviewTimer(0);
     }
 
     void checkBoxCaptionsToggleTheirBoxesAndOnlyPreviewedOptionsRearm() {
-        form4()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form4()));
-        form4()->setPreviewTimer(0);
-        QTest::mouseClick(form4()->Label13, Qt::LeftButton);  // "Add a frame": not previewed
-        QVERIFY(!form4()->CheckBox1->isChecked());
-        QCOMPARE(form4()->previewTimerInterval(), 0);
-        QTest::mouseClick(form4()->Label11, Qt::LeftButton);  // "Soften edges"
-        QVERIFY(!form4()->CheckBox2->isChecked());
-        QCOMPARE(form4()->previewTimerInterval(), 100);
-        form4()->setPreviewTimer(0);
-        QTest::mouseClick(form4()->Label12, Qt::LeftButton);  // texture off: strength list disabled
-        QVERIFY(!form4()->CheckBox3->isChecked());
-        QVERIFY(!form4()->ComboBox2->isEnabled());
-        QCOMPARE(form4()->previewTimerInterval(), 100);
-        QTest::mouseClick(form4()->Button2, Qt::LeftButton);  // "..." checks the frame option
-        QVERIFY(form4()->CheckBox1->isChecked());
-        const TDrawingParameters p = form4()->drawingParameters();
+        form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form4));
+        form4->setPreviewTimer(0);
+        QTest::mouseClick(form4->Label13, Qt::LeftButton);  // "Add a frame": not previewed
+        QVERIFY(!form4->CheckBox1->isChecked());
+        QCOMPARE(form4->previewTimerInterval(), 0);
+        QTest::mouseClick(form4->Label11, Qt::LeftButton);  // "Soften edges"
+        QVERIFY(!form4->CheckBox2->isChecked());
+        QCOMPARE(form4->previewTimerInterval(), 100);
+        form4->setPreviewTimer(0);
+        QTest::mouseClick(form4->Label12, Qt::LeftButton);  // texture off: strength list disabled
+        QVERIFY(!form4->CheckBox3->isChecked());
+        QVERIFY(!form4->ComboBox2->isEnabled());
+        QCOMPARE(form4->previewTimerInterval(), 100);
+        QTest::mouseClick(form4->Button2, Qt::LeftButton);  // "..." checks the frame option
+        QVERIFY(form4->CheckBox1->isChecked());
+        const TDrawingParameters p = form4->drawingParameters();
         QVERIFY(p.FrameOn && !p.SoftenEdges && !p.AddTexture);
     }
 
     void textureArrowsPickTheTextureAndNameIt() {
-        form4()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form4()));
-        form4()->setPreviewTimer(0);
-        QToolButton* right = form4()->UpDown1->rightArrow();
+        form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form4));
+        form4->setPreviewTimer(0);
+        QToolButton* right = form4->UpDown1->rightArrow();
         QTest::mouseClick(right, Qt::LeftButton);
         QTest::mouseClick(right, Qt::LeftButton);
-        QCOMPARE(form4()->Label12->text(), QStringLiteral("Texture 3  "));
-        QCOMPARE(form4()->drawingParameters().TextureNumber, 2);
-        QVERIFY(form4()->currentTexture() == DrawingResources::builtin().paperTextures[2]);
-        QCOMPARE(form4()->previewTimerInterval(), 200);
+        QCOMPARE(form4->Label12->text(), QStringLiteral("Texture 3  "));
+        QCOMPARE(form4->drawingParameters().TextureNumber, 2);
+        QVERIFY(form4->currentTexture() == DrawingResources::builtin().paperTextures[2]);
+        QCOMPARE(form4->previewTimerInterval(), 200);
         // The ends hold: ten textures, shown as 1..10.
         for (int i = 0; i < 12; ++i)
             QTest::mouseClick(right, Qt::LeftButton);
-        QCOMPARE(form4()->Label12->text(), QStringLiteral("Texture 10  "));
-        QVERIFY(form4()->currentTexture() == DrawingResources::builtin().paperTextures[9]);
+        QCOMPARE(form4->Label12->text(), QStringLiteral("Texture 10  "));
+        QVERIFY(form4->currentTexture() == DrawingResources::builtin().paperTextures[9]);
     }
 
     void previewRunEqualsTheEnginePreviewOnTheCrop_data() {
@@ -374,28 +277,28 @@ class ParametersWindowTest : public QObject {
         QFETCH(int, style);
         QFETCH(int, width);
         QFETCH(int, height);
-        openPhoto(testPhoto(width, height, static_cast<std::uint32_t>(style + 7)));
-        QCOMPARE(form4()->previewCrop(), (PreviewCrop{centredCropOffset(width), centredCropOffset(height)}));
+        openPhoto(test::testPhoto(width, height, static_cast<std::uint32_t>(style + 7)));
+        QCOMPARE(form4->previewCrop(), (PreviewCrop{centredCropOffset(width), centredCropOffset(height)}));
         chooseStyle(style);
-        form4()->Timer1Timer();
+        form4->Timer1Timer();
         const Bitmap expected = expectedPreview();
-        QVERIFY(form4()->previewPicture() == expected);
+        QVERIFY(form4->previewPicture() == expected);
         // What is on screen is that picture.
-        const QImage shown = form4()->Image2->picture();
+        const QImage shown = form4->Image2->picture();
         QCOMPARE(shown.size(), QSize(kPreviewSize, kPreviewSize));
         const std::uint8_t* p = expected.row(100) + 3 * 100;
         QCOMPARE(shown.pixel(100, 100), qRgb(p[2], p[1], p[0]));
     }
 
     void noPreviewWhileADrawingRuns() {
-        openPhoto(testPhoto(260, 240, 3));
-        const Bitmap before = form4()->previewPicture();
-        form1()->job().setBusy(true);
-        form4()->TrackBar1->setValue(60);
-        form4()->Timer1Timer();
-        form1()->job().setBusy(false);
-        QVERIFY(form4()->previewPicture() == before);
-        QCOMPARE(form4()->previewTimerInterval(), 0);
+        openPhoto(test::testPhoto(260, 240, 3));
+        const Bitmap before = form4->previewPicture();
+        form1->job().setBusy(true);
+        form4->TrackBar1->setValue(60);
+        form4->Timer1Timer();
+        form1->job().setBusy(false);
+        QVERIFY(form4->previewPicture() == before);
+        QCOMPARE(form4->previewTimerInterval(), 0);
     }
 
     void dragArithmeticAndClamps_data() {
@@ -430,33 +333,33 @@ class ParametersWindowTest : public QObject {
     }
 
     void draggingThePreviewMovesTheCropAndShowsThePhotoUntilRelease() {
-        const Bitmap photo = testPhoto(500, 300, 11);
+        const Bitmap photo = test::testPhoto(500, 300, 11);
         openPhoto(photo);
-        form4()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form4()));
-        form4()->setPreviewTimer(0);
-        QCOMPARE(form4()->previewCrop(), (PreviewCrop{150, 50}));
-        TPreviewImage* preview = form4()->Image2;
+        form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form4));
+        form4->setPreviewTimer(0);
+        QCOMPARE(form4->previewCrop(), (PreviewCrop{150, 50}));
+        TPreviewImage* preview = form4->Image2;
         // Moves without a button do nothing.
         QTest::mouseMove(preview, QPoint(60, 60));
-        QCOMPARE(form4()->previewCrop(), (PreviewCrop{150, 50}));
+        QCOMPARE(form4->previewCrop(), (PreviewCrop{150, 50}));
 
         QTest::mousePress(preview, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-        QVERIFY(form4()->dragging());
+        QVERIFY(form4->dragging());
         QTest::mouseMove(preview, QPoint(140, 90));
-        QCOMPARE(form4()->previewCrop(), (PreviewCrop{110, 60}));
+        QCOMPARE(form4->previewCrop(), (PreviewCrop{110, 60}));
         // The unfiltered photo at the new crop, inside the border.
         Bitmap expected(kPreviewSize, kPreviewSize);
         expected.drawFrom(photo, 0, 0, 110, 60, kPreviewSize, kPreviewSize);
-        const Bitmap& shown = form4()->previewPicture();
+        const Bitmap& shown = form4->previewPicture();
         QVERIFY(isBlack(shown, 0, 0) && isBlack(shown, 2, 100) && isBlack(shown, 199, 197));
         QVERIFY(std::equal(shown.row(50) + 9, shown.row(50) + 3 * 197, expected.row(50) + 9));
-        QCOMPARE(form4()->previewTimerInterval(), 0);
+        QCOMPARE(form4->previewTimerInterval(), 0);
         QTest::mouseMove(preview, QPoint(199, 10));  // far right and up: clamped at 0 and 100
-        QCOMPARE(form4()->previewCrop(), (PreviewCrop{51, 100}));
+        QCOMPARE(form4->previewCrop(), (PreviewCrop{51, 100}));
         QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, QPoint(199, 10));
-        QVERIFY(!form4()->dragging());
-        QCOMPARE(form4()->previewTimerInterval(), 100);
+        QVERIFY(!form4->dragging());
+        QCOMPARE(form4->previewTimerInterval(), 100);
     }
 
     void savingWritesFiveBlocksWithTheExtensionRules_data() {
@@ -472,11 +375,11 @@ class ParametersWindowTest : public QObject {
     void savingWritesFiveBlocksWithTheExtensionRules() {
         QFETCH(QString, typed);
         QFETCH(QString, written);
-        ModalAnswerer answerer;
-        answerer.fileName = dir_.filePath(typed);
-        form4()->Saveparameters1->trigger();
+        test::ModalAnswerer answerer;
+        answerer.chooseInFileDialog(path(typed));
+        form4->Saveparameters1->trigger();
         QCOMPARE(answerer.dialogsSeen, 1);
-        const QString text = readText(dir_.filePath(written));
+        const QString text = QString::fromUtf8(test::fileBytes(path(written)));
         const QStringList lines = text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 26);  // 25 lines, each ended by CR LF
         QVERIFY(lines.last().isEmpty());
@@ -487,14 +390,15 @@ class ParametersWindowTest : public QObject {
     }
 
     void savingIsCancelledWithTheDialog() {
-        ModalAnswerer answerer;  // no name: cancels
-        form4()->Saveparameters1->trigger();
+        test::ModalAnswerer answerer;
+        answerer.chooseInFileDialog(QString());  // no name: cancels
+        form4->Saveparameters1->trigger();
         QCOMPARE(answerer.dialogsSeen, 1);
-        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("Params.grh"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("Params.grh"))));
     }
 
     void loadingReplacesNamesAndPresetsAndReselectsPencil() {
-        form4()->show();
+        form4->show();
         chooseStyle(dsPainting2);
         // A file saved in French, with a value too large for its slider.
         QByteArray file =
@@ -504,25 +408,26 @@ class ParametersWindowTest : public QObject {
             "cursif)\r\n41\r\n231\r\n21\r\n171\r\n"
             "Peinture 2 (filtre bilat\xE9ral)\r\n51\r\n254\r\n31\r\n128\r\n"
             "Peinture 3 (filtre median + bilat\xE9ral)\r\n51\r\n7\r\n31\r\n128\r\n";
-        const QString path = dir_.filePath(QStringLiteral("french.grh"));
-        writeBytes(path, file);
-        ModalAnswerer answerer;
-        answerer.fileName = path;
-        form4()->Loadparameters1->trigger();
+        const QString grh = path(QStringLiteral("french.grh"));
+        test::writeFile(grh, file);
+        test::ModalAnswerer answerer;
+        answerer.acceptEveryMessageBox();
+        answerer.chooseInFileDialog(grh);
+        form4->Loadparameters1->trigger();
         QVERIFY(answerer.messages.isEmpty());
-        QComboBox* list = form4()->ComboBox1;
+        QComboBox* list = form4->ComboBox1;
         QCOMPARE(list->itemText(1), QStringLiteral("Dessin à l'encre"));
         QCOMPARE(list->itemText(4), QStringLiteral("Peinture 3 (filtre median + bilatéral)"));
         QCOMPARE(list->itemText(5), QStringLiteral("Frame and texture only"));
         // The selected entry was replaced, so activation chose the pencil sketch again.
         QCOMPARE(list->currentIndex(), int(dsPencilSketch));
-        QCOMPARE(form4()->stylePresets()[dsPencilSketch], (TStylePreset{300, 200, 50, 60}));
-        QCOMPARE(form4()->stylePresets()[dsPainting3], (TStylePreset{51, 7, 31, 128}));
+        QCOMPARE(form4->stylePresets()[dsPencilSketch], (TStylePreset{300, 200, 50, 60}));
+        QCOMPARE(form4->stylePresets()[dsPainting3], (TStylePreset{51, 7, 31, 128}));
         // The preview brings the values; the slider clamps 300 and stores what it shows.
-        form4()->Timer1Timer();
-        QCOMPARE(form4()->TrackBar1->value(), 255);
-        QCOMPARE(form4()->stylePresets()[dsPencilSketch], (TStylePreset{255, 200, 50, 60}));
-        QCOMPARE(form4()->TrackBar3->value(), 60);
+        form4->Timer1Timer();
+        QCOMPARE(form4->TrackBar1->value(), 255);
+        QCOMPARE(form4->stylePresets()[dsPencilSketch], (TStylePreset{255, 200, 50, 60}));
+        QCOMPARE(form4->TrackBar3->value(), 60);
     }
 
     void loadingFaults_data() {
@@ -554,111 +459,90 @@ class ParametersWindowTest : public QObject {
         QFETCH(QString, name0);
         QFETCH(int, presetValue);
         QFETCH(QString, message);
-        const QString path =
-            dir_.filePath(QStringLiteral("fault%1.grh").arg(QTest::currentDataTag()).remove(' '));
-        if (create) writeBytes(path, content);
-        form4()->show();
+        const QString grh = path(QStringLiteral("fault%1.grh").arg(QTest::currentDataTag()).remove(' '));
+        if (create) test::writeFile(grh, content);
+        form4->show();
         chooseStyle(selectedBefore);
-        ModalAnswerer answerer;
-        answerer.fileName = path;
-        form4()->Loadparameters1->trigger();
+        test::ModalAnswerer answerer;
+        answerer.acceptEveryMessageBox();
+        answerer.chooseInFileDialog(grh);
+        form4->Loadparameters1->trigger();
         if (message.isEmpty()) {
             QVERIFY(answerer.messages.isEmpty());
         } else {
             QCOMPARE(answerer.messages.size(), 1);
             QVERIFY2(answerer.messages[0].contains(message), qPrintable(answerer.messages[0]));
         }
-        QCOMPARE(form4()->ComboBox1->currentIndex(), selectedAfter);
-        QCOMPARE(form4()->ComboBox1->itemText(0), name0);
-        QCOMPARE(form4()->stylePresets()[dsPencilSketch].TrackBar1, presetValue);
+        QCOMPARE(form4->ComboBox1->currentIndex(), selectedAfter);
+        QCOMPARE(form4->ComboBox1->itemText(0), name0);
+        QCOMPARE(form4->stylePresets()[dsPencilSketch].TrackBar1, presetValue);
     }
 
     void aFaultyFileKeepsWhatWasReadBeforeTheFault() {
-        const QString path = dir_.filePath(QStringLiteral("partial.grh"));
-        writeBytes(path, "First\r\n12\r\n13\r\n14\r\n15\r\nSecond\r\n21\r\nlots\r\n");
-        ModalAnswerer answerer;
-        QVERIFY(!form4()->readParameterFile(path));
+        const QString grh = path(QStringLiteral("partial.grh"));
+        test::writeFile(grh, "First\r\n12\r\n13\r\n14\r\n15\r\nSecond\r\n21\r\nlots\r\n");
+        test::ModalAnswerer answerer;
+        answerer.acceptEveryMessageBox();
+        QVERIFY(!form4->readParameterFile(grh));
         QCOMPARE(answerer.messages.size(), 1);
-        QCOMPARE(form4()->ComboBox1->itemText(1), QStringLiteral("Second"));
-        QCOMPARE(form4()->stylePresets()[dsPenAndInk].TrackBar1, 21);
-        QCOMPARE(form4()->stylePresets()[dsPenAndInk].TrackBar2,
-                 defaultStylePresets()[dsPenAndInk].TrackBar2);
-        QCOMPARE(form4()->ComboBox1->itemText(2), QStringLiteral("Painting 1 (recursive filter)"));
+        QCOMPARE(form4->ComboBox1->itemText(1), QStringLiteral("Second"));
+        QCOMPARE(form4->stylePresets()[dsPenAndInk].TrackBar1, 21);
+        QCOMPARE(form4->stylePresets()[dsPenAndInk].TrackBar2, defaultStylePresets()[dsPenAndInk].TrackBar2);
+        QCOMPARE(form4->ComboBox1->itemText(2), QStringLiteral("Painting 1 (recursive filter)"));
     }
 
     void startButtonStartsADrawingUnlessBusy() {
-        form4()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form4()));
-        form1()->job().setBusy(true);
-        QTest::mouseClick(form4()->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(70, 26));
-        QVERIFY(!form1()->Timer1->isActive());
-        QVERIFY(!form4()->isVisible());
-        form1()->job().setBusy(false);
+        form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form4));
+        form1->job().setBusy(true);
+        QTest::mouseClick(form4->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(70, 26));
+        QVERIFY(!form1->Timer1->isActive());
+        QVERIFY(!form4->isVisible());
+        form1->job().setBusy(false);
 
-        form4()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form4()));
-        QTest::mouseClick(form4()->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(70, 26));
-        QVERIFY(form1()->Timer1->isActive());
-        QCOMPARE(form1()->Timer1->interval(), 200);
-        QVERIFY(!form4()->isVisible());
-        form1()->startDrawingTimer(0);
+        form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form4));
+        QTest::mouseClick(form4->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(70, 26));
+        QVERIFY(form1->Timer1->isActive());
+        QCOMPARE(form1->Timer1->interval(), 200);
+        QVERIFY(!form4->isVisible());
+        form1->startDrawingTimer(0);
 
         // The hidden "Sketch" button holds the focus: Space starts a drawing too.
-        form4()->show();
-        form4()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form4()));
-        form4()->Button1->setFocus();
-        QTest::keyClick(form4()->Button1, Qt::Key_Space);
-        QVERIFY(form1()->Timer1->isActive());
-        QVERIFY(!form4()->isVisible());
-        form1()->startDrawingTimer(0);
+        form4->show();
+        form4->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form4));
+        form4->Button1->setFocus();
+        QTest::keyClick(form4->Button1, Qt::Key_Space);
+        QVERIFY(form1->Timer1->isActive());
+        QVERIFY(!form4->isVisible());
+        form1->startDrawingTimer(0);
     }
 
     void linkLabelOpensTheProductPageAndCloses() {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        form4()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form4()));
-        QTest::mouseClick(form4()->Label3, Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
+        form4->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form4));
+        QTest::mouseClick(form4->Label3, Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(catcher.opened.size(), 1);
         QCOMPARE(catcher.opened[0], QUrl(productWebAddress()));
-        QVERIFY(!form4()->isVisible());
+        QVERIFY(!form4->isVisible());
     }
 
     void showingSchedulesAPreviewAndOpeningAPhotoAnotherSooner() {
-        form4()->setPreviewTimer(0);
-        form4()->show();
-        QCOMPARE(form4()->previewTimerInterval(), 700);
-        form4()->hide();
-        openPhoto(testPhoto(240, 230, 5));
+        form4->setPreviewTimer(0);
+        form4->show();
+        QCOMPARE(form4->previewTimerInterval(), 700);
+        form4->hide();
+        openPhoto(test::testPhoto(240, 230, 5));
         // previewReset shows the window, which asks for 700 ms, and then sets 300 ms.
-        form4()->previewReset();
-        QVERIFY(form4()->isVisible());
-        QCOMPARE(form4()->previewTimerInterval(), 300);
-        QCOMPARE(form4()->previewCrop(), (PreviewCrop{20, 15}));
-        form4()->setPreviewTimer(0);
-    }
-
-    void screenshots() {
-        // Pictures of the window in both languages, to look at, when GR_SCREENSHOT_DIR names a folder.
-        const QString folder = qEnvironmentVariable("GR_SCREENSHOT_DIR");
-        if (folder.isEmpty()) QSKIP("set GR_SCREENSHOT_DIR to write the screenshots");
-        for (const Language language : {Language::English, Language::French}) {
-            switchLanguage(language);
-            form4()->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form4()));
-            form4()->Timer1Timer();
-            const QString name = language == Language::English ? "parameters_en.png" : "parameters_fr.png";
-            const QString path = QDir(folder).filePath(name);
-            QVERIFY(form4()->grab().save(path));
-            qInfo("screenshot: %s", qPrintable(path));
-        }
-        // The main window, for its tool-button pictures and background in place.
-        form1()->resize(1000, 700);
-        form1()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form1()));
-        QVERIFY(form1()->grab().save(QDir(folder).filePath(QStringLiteral("main.png"))));
+        form4->previewReset();
+        QVERIFY(form4->isVisible());
+        QCOMPARE(form4->previewTimerInterval(), 300);
+        QCOMPARE(form4->previewCrop(), (PreviewCrop{20, 15}));
+        form4->setPreviewTimer(0);
     }
 };
 

@@ -1,0 +1,186 @@
+// Every way a photo reaches the main window: a file by its extension, the open dialog, a drop on the
+// source box, the clipboard, and reverting; a file that cannot be read changes nothing.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <functional>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/pixel/pixel_ops.h"
+#include "ui/app/app_context.h"
+#include "ui/app/save_naming.h"
+#include "ui/app/tform1.h"
+#include "ui/app/wallpaper.h"
+#include "ui/lang/language.h"
+#include "ui/parameters/tform4.h"
+#include "ui/view/box_background.h"
+#include "ui/view/qt_pictures.h"
+#include "ui/view/tform7.h"
+#include "ui/view/view_geometry.h"
+
+#include "support/ui_fixture.h"
+
+using namespace gr;
+
+class MainWindowOpenTest : public QObject, public test::UiFixture {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { openMainWindow(); }
+    void cleanupTestCase() { destroyWindows(); }
+    void init() { activateMainWindow(); }
+
+    void loadImageFileByExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("jpg") << "a.jpg" << true;
+        QTest::newRow("JPEG capitals") << "b.JPEG" << true;
+        QTest::newRow("bmp") << "c.bmp" << true;
+        QTest::newRow("png ignored") << "d.png" << false;
+    }
+
+    void loadImageFileByExtension() {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        form1->LoadImageFile(writeJpeg(QStringLiteral("before.jpg"), test::testPhoto(30, 20)));
+        const Bitmap before = form1->sourcePicture();
+        const Bitmap photo = test::testPhoto(81, 53, 2);
+        QString file;
+        if (name.endsWith(QStringLiteral(".bmp"))) {
+            file = writeBmp(name, photo);
+        } else if (name.endsWith(QStringLiteral(".png"))) {
+            file = path(name);
+            QVERIFY(toDisplayImage(photo).save(file));
+        } else {
+            file = writeJpeg(name, photo);
+        }
+        form1->LoadImageFile(file);
+        if (opens) {
+            expectDocumentIsPhoto(decoded(file));
+            QCOMPARE(form1->Label1->text(), file + QStringLiteral(" - 81x53"));
+            QVERIFY(form1->Reverttooriginalsourceimage1->isEnabled());
+        } else {
+            expectDocumentIsPhoto(before);
+            QVERIFY(form1->Label1->text().endsWith(QStringLiteral("before.jpg - 30x20")));
+        }
+    }
+
+    void aFileThatCannotBeReadChangesNothing() {
+        const QString good = writeJpeg(QStringLiteral("good.jpg"), test::testPhoto(40, 30));
+        form1->LoadImageFile(good);
+        const QString broken = path(QStringLiteral("broken.jpg"));
+        test::writeFile(broken, QByteArray("\xFF\xD8\xFF\xE0\x01\x02\x03", 7));
+        test::ModalAnswerer answerer;
+        answerer.pressInMessageBox(QMessageBox::Ok);
+        form1->LoadImageFile(broken);
+        QTRY_VERIFY(answerer.done());
+        QVERIFY(answerer.messages.first().contains(QStringLiteral("broken.jpg")));
+        expectDocumentIsPhoto(decoded(good));
+        QCOMPARE(form1->currentFileName(), good);
+
+        // The open dialog likewise: the rejected file does not become the current file.
+        answerer.chooseInFileDialog(broken);
+        answerer.pressInMessageBox(QMessageBox::Ok);
+        form1->Openpicture1Click();
+        QTRY_VERIFY(answerer.done());
+        QCOMPARE(answerer.messages.size(), 2);
+        expectDocumentIsPhoto(decoded(good));
+        QCOMPARE(form1->Label1->text(), good + QStringLiteral(" - 40x30"));
+    }
+
+    void openDialog() {
+        // An 8-bit palette BMP comes in as 24 bits with the same colours.
+        QImage palette(37, 21, QImage::Format_Indexed8);
+        palette.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(255, 255, 255)});
+        for (int y = 0; y < palette.height(); ++y) {
+            for (int x = 0; x < palette.width(); ++x)
+                palette.setPixel(x, y, (x + y) % 3);
+        }
+        const QString bmp = path(QStringLiteral("palette.bmp"));
+        QVERIFY(palette.save(bmp, "BMP"));
+
+        test::ModalAnswerer answerer;
+        answerer.chooseInFileDialog(bmp);
+        form1->setZoom(150);
+        QTest::keyClick(form1, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY(answerer.done());
+        QCOMPARE(answerer.filters.first(), QStringLiteral("Image files (*.BMP *.JPG *.JPEG)"));
+        expectDocumentIsPhoto(fromQImage(palette));
+        QCOMPARE(form1->zoom(), 100);
+        QCOMPARE(form1->Label1->text(), bmp + QStringLiteral(" - 37x21"));
+        QVERIFY(form4->isVisible());  // the preview follows the new photo
+
+        // Other formats come through Qt's readers; cancelling afterwards rewrites the status text only.
+        const QString png = path(QStringLiteral("photo.png"));
+        QVERIFY(toDisplayImage(test::testPhoto(50, 40)).save(png));
+        answerer.chooseInFileDialog(png);
+        form1->Openpicture1Click();
+        QTRY_VERIFY(answerer.done());
+        expectDocumentIsPhoto(test::testPhoto(50, 40));
+        form1->Label1->setText(QString());
+        answerer.chooseInFileDialog(QString());
+        form1->Openpicture1Click();
+        QTRY_VERIFY(answerer.done());
+        expectDocumentIsPhoto(test::testPhoto(50, 40));
+        QCOMPARE(form1->Label1->text(), png + QStringLiteral(" - 50x40"));
+    }
+
+    void dropOntoTheSourceBoxOnly() {
+        const QString first = writeJpeg(QStringLiteral("drop1.jpg"), test::testPhoto(33, 22, 3));
+        const QString second = writeJpeg(QStringLiteral("drop2.jpg"), test::testPhoto(44, 33, 4));
+        const QString text = path(QStringLiteral("notes.txt"));
+        test::writeFile(text, "hi");
+        form1->LoadImageFile(writeJpeg(QStringLiteral("start.jpg"), test::testPhoto(20, 20)));
+
+        QVERIFY(form1->ScrollBox1->acceptDrops());
+        QVERIFY(!form1->ScrollBox2->acceptDrops());
+        test::sendDrop(form1->ScrollBox2, {second});
+        QCOMPARE(form1->SourceWidth(), 20);
+        test::sendDrop(form1->ScrollBox1, {text});
+        QCOMPARE(form1->SourceWidth(), 20);
+        // Three files at once: only the first is opened.
+        test::sendDrop(form1->ScrollBox1, {first, second, text});
+        expectDocumentIsPhoto(decoded(first));
+        QCOMPARE(form1->currentFileName(), first);
+    }
+
+    void pasteFromTheClipboard() {
+        const QString file = writeJpeg(QStringLiteral("pasted-over.jpg"), test::testPhoto(60, 40));
+        form1->LoadImageFile(file);
+        const QString status = form1->Label1->text();
+        const Bitmap clip = test::testPhoto(70, 35, 5);
+        QApplication::clipboard()->setImage(toDisplayImage(clip));
+        form1->Colleruneimagedepuislepressepapier1Click();
+        expectDocumentIsPhoto(clip);
+        QVERIFY(form4->isVisible());
+        // The status text and the current file stay: revert reloads that file.
+        QCOMPARE(form1->Label1->text(), status);
+        form1->Reverttooriginalsourceimage1Click();
+        expectDocumentIsPhoto(decoded(file));
+
+        // Only text on the clipboard: the drawing is reset to the unchanged photo.
+        QVERIFY(runJob(dsPencilSketch, false).finished);
+        QVERIFY(form1->resultPicture() != form1->sourcePicture());
+        QApplication::clipboard()->setText(QStringLiteral("no picture"));
+        form1->Colleruneimagedepuislepressepapier1Click();
+        expectDocumentIsPhoto(decoded(file));
+    }
+};
+
+QTEST_MAIN(MainWindowOpenTest)
+#include "main_window_open_test.moc"

@@ -1,0 +1,202 @@
+// What leaves the main window: the proposed save names, saving (over an existing file only when the
+// user agrees, and a failed write that destroys nothing), copying, and the wallpaper on each desktop.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <functional>
+
+#include "engine/codecs/picture_file.h"
+#include "engine/pixel/pixel_ops.h"
+#include "ui/app/app_context.h"
+#include "ui/app/save_naming.h"
+#include "ui/app/tform1.h"
+#include "ui/app/wallpaper.h"
+#include "ui/lang/language.h"
+#include "ui/parameters/tform4.h"
+#include "ui/view/box_background.h"
+#include "ui/view/qt_pictures.h"
+#include "ui/view/tform7.h"
+#include "ui/view/view_geometry.h"
+
+#include "support/ui_fixture.h"
+
+using namespace gr;
+
+class MainWindowOutputTest : public QObject, public test::UiFixture {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { openMainWindow(); }
+    void cleanupTestCase() { destroyWindows(); }
+    void init() { activateMainWindow(); }
+
+    void saveNames() {
+        QCOMPARE(proposedSaveName(QString()), QStringLiteral("Graphitorium image.jpg"));
+        QCOMPARE(proposedSaveName(QStringLiteral("/photos/cat.jpg")),
+                 QStringLiteral("Graphitorium - cat.jpg"));
+        const std::pair<const char*, const char*> cases[] = {
+            {"sketch", "sketch.jpg"},
+            {"sketch.jpg", "sketch.jpg"},
+            {"sketch.JPG", "sketch.JPG.jpg"},
+            {"sketch.jpeg", "sketch.jpeg.jpg"},
+            {"Graphitorium - cat.bmp", "Graphitorium - cat.bmp.jpg"},
+        };
+        for (const auto& [typed, written] : cases) {
+            QCOMPARE(withJpgExtension(QString::fromUtf8(typed)), QString::fromUtf8(written));
+        }
+    }
+
+    void saveTheDrawing() {
+        const QString bmp = writeBmp(QStringLiteral("cat.bmp"), test::testPhoto(64, 40, 10));
+        form1->LoadImageFile(bmp);
+        form1->setZoom(250);
+        test::ModalAnswerer answerer;
+        answerer.chooseInFileDialog(path(QStringLiteral("Graphitorium - cat.bmp")));
+        form1->Savepicture1Click();
+        QTRY_VERIFY(answerer.done());
+        QCOMPARE(QFileInfo(answerer.proposed.first()).fileName(), QStringLiteral("Graphitorium - cat.bmp"));
+        QCOMPARE(answerer.filters.first(), QStringLiteral("JPG Image files (*.JPG *.JPEG)"));
+        QCOMPARE(form1->zoom(), 100);
+        const QString written = path(QStringLiteral("Graphitorium - cat.bmp.jpg"));
+        QVERIFY(QFileInfo::exists(written));
+        // Full size, whatever the zoom was.
+        QCOMPARE(decoded(written).width(), 64);
+        QCOMPARE(decoded(written).height(), 40);
+
+        // Over an existing file: asked first; Cancel keeps the old file, OK replaces it.
+        const QString existing = path(QStringLiteral("old.jpg"));
+        test::writeFile(existing, "old");
+        answerer.chooseInFileDialog(existing);
+        answerer.pressInMessageBox(QMessageBox::Cancel);
+        form1->Savepicture1Click();
+        QTRY_VERIFY(answerer.done());
+        QCOMPARE(answerer.messages.last(),
+                 QStringLiteral("A file with this name already exists. Do you wish to overwrite it?"));
+        QCOMPARE(test::fileBytes(existing), QByteArray("old"));
+
+        switchLanguage(Language::French);
+        answerer.chooseInFileDialog(path(QStringLiteral("old")));  // becomes old.jpg
+        answerer.pressInMessageBox(QMessageBox::Ok);
+        form1->Savepicture1Click();
+        QTRY_VERIFY(answerer.done());
+        switchLanguage(Language::English);
+        QCOMPARE(answerer.messages.last(),
+                 QStringLiteral("Ce fichier existe d\u00e9j\u00e0. Souhaitez-vous le remplacer ?"));
+        QCOMPARE(decoded(existing).width(), 64);
+    }
+
+    void aFailedSaveReportsAndDestroysNothing() {
+        form1->LoadImageFile(writeJpeg(QStringLiteral("x.jpg"), test::testPhoto(16, 16)));
+        // The name typed becomes "taken.jpg", which a folder holds: the write fails, and the folder
+        // keeps its content.
+        const QString target = path(QStringLiteral("taken.jpg"));
+        QVERIFY(QDir().mkpath(target));
+        test::writeFile(target + QStringLiteral("/inside.txt"), "kept");
+        test::ModalAnswerer answerer;
+        answerer.chooseInFileDialog(path(QStringLiteral("taken")));
+        answerer.pressInMessageBox(QMessageBox::Ok);  // overwrite? yes
+        answerer.pressInMessageBox(QMessageBox::Ok);  // the error
+        form1->Savepicture1Click();
+        QTRY_VERIFY(answerer.done());
+        QCOMPARE(answerer.messages.size(), 2);
+        QVERIFY(answerer.messages.last().contains(QStringLiteral("taken.jpg")));
+        QCOMPARE(test::fileBytes(target + QStringLiteral("/inside.txt")), QByteArray("kept"));
+    }
+
+    void copyTheDrawing() {
+        form1->LoadImageFile(writeJpeg(QStringLiteral("copy.jpg"), test::testPhoto(48, 36, 11)));
+        QVERIFY(runJob(dsPencilSketch, true).finished);
+        form1->setZoom(40);
+        form1->Copierledessindanslepressepapier1Click();
+        QCOMPARE(form1->zoom(), 100);
+        QCOMPARE(fromQImage(QApplication::clipboard()->image()), form1->resultPicture());
+    }
+
+    void wallpaperThroughEachDesktopsTool() {
+        // Stand-ins for the desktops' tools: each records its arguments, one line per run.
+        const QString bin = path(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString log = path(QStringLiteral("tools.log"));
+        const auto standIn = [&](const QString& name, const QString& extra) {
+            QFile script(bin + QLatin1Char('/') + name);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n%3\n").arg(name, log, extra).toUtf8());
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        };
+        standIn(QStringLiteral("gsettings"), QString());
+        standIn(QStringLiteral("plasma-apply-wallpaperimage"), QString());
+        standIn(QStringLiteral("xfconf-query"),
+                QStringLiteral(
+                    "[ \"$3\" = \"-l\" ] && printf '/backdrop/screen0/monitor0/workspace0/last-image\\n"
+                    "/backdrop/screen0/monitor0/workspace0/image-style\\n"
+                    "/backdrop/screen0/monitorHDMI-1/workspace1/last-image\\n'; exit 0"));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+
+        form1->LoadImageFile(writeJpeg(QStringLiteral("wall.jpg"), test::testPhoto(30, 20)));
+        const QString wallpaper = wallpaperFilePath();
+        QVERIFY(wallpaper.endsWith(QStringLiteral("/Graphitorium.bmp")));
+        const QString uri = QUrl::fromLocalFile(wallpaper).toString(QUrl::FullyEncoded);
+        const struct {
+            const char* desktop;
+            QStringList expected;
+        } cases[] = {
+            {"ubuntu:GNOME",
+             {QStringLiteral("gsettings set org.gnome.desktop.background picture-uri '%1'").arg(uri),
+              QStringLiteral("gsettings set org.gnome.desktop.background picture-uri-dark '%1'").arg(uri),
+              QStringLiteral("gsettings set org.gnome.desktop.background picture-options 'stretched'")}},
+            {"KDE", {QStringLiteral("plasma-apply-wallpaperimage %1").arg(wallpaper)}},
+            {"XFCE",
+             {QStringLiteral("xfconf-query -c xfce4-desktop -l"),
+              QStringLiteral(
+                  "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor0/workspace0/last-image -s %1")
+                  .arg(wallpaper),
+              QStringLiteral(
+                  "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor0/workspace0/image-style -s 3"),
+              QStringLiteral("xfconf-query -c xfce4-desktop -p "
+                             "/backdrop/screen0/monitorHDMI-1/workspace1/last-image -s %1")
+                  .arg(wallpaper)}},
+        };
+        for (const auto& c : cases) {
+            QFile::remove(log);
+            qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+            test::ModalAnswerer answerer;  // no message expected
+            answerer.pressInMessageBox(QMessageBox::Ok);
+            QTest::keyClick(form1, Qt::Key_W, Qt::ControlModifier);
+            QVERIFY2(!answerer.done(), c.desktop);
+            QCOMPARE(QString::fromUtf8(test::fileBytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                     c.expected);
+            QCOMPARE(decoded(wallpaper), form1->resultPicture());
+        }
+
+        // Elsewhere the user is told where the file is.
+        qputenv("XDG_CURRENT_DESKTOP", "Hyprland");
+        test::ModalAnswerer answerer;
+        answerer.pressInMessageBox(QMessageBox::Ok);
+        form1->EnregistrerenfonddcranWindows1Click();
+        QTRY_VERIFY(answerer.done());
+        QVERIFY(answerer.messages.first().contains(wallpaper));
+        qputenv("PATH", oldPath);
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+};
+
+QTEST_MAIN(MainWindowOutputTest)
+#include "main_window_output_test.moc"

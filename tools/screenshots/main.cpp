@@ -1,0 +1,78 @@
+// Writes pictures of the program's windows into a folder: parameters_en.png, parameters_fr.png and
+// main.png. The windows are made as at start-up, with the sample photo and its drawing.
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QSize>
+#include <QTextStream>
+#include <exception>
+
+#include "ui/app/app_context.h"
+#include "ui/app/tform1.h"
+#include "ui/lang/language.h"
+#include "ui/parameters/tform4.h"
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+// Shows the window, lets it lay itself out (at the size given, after the one it takes when first
+// shown) and paint, and saves what it shows.
+bool save(QWidget* window, const QString& path, QSize size = {}) {
+    window->show();
+    settle();
+    if (size.isValid()) {
+        window->resize(size);
+        settle();
+    }
+    if (!window->grab().save(path)) {
+        QTextStream(stderr) << "screenshots: cannot write " << path << "\n";
+        return false;
+    }
+    QTextStream(stdout) << path << "\n";
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Graphitorium"));
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 2) {
+        QTextStream(stderr) << "usage: screenshots FOLDER\n"
+                               "Writes parameters_en.png, parameters_fr.png and main.png into FOLDER.\n";
+        return 2;
+    }
+    const QDir folder(arguments[1]);
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        QTextStream(stderr) << "screenshots: cannot make the folder " << folder.path() << "\n";
+        return 1;
+    }
+
+    gr::AppContext& context = gr::appContext();
+    try {
+        context.createWindows();
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "screenshots: " << e.what() << "\n";
+        return 1;
+    }
+    bool written = true;
+    for (const gr::Language language : {gr::Language::English, gr::Language::French}) {
+        gr::switchLanguage(language);
+        context.form4->show();
+        context.form4->Timer1Timer();  // the preview drawn now, not after the window's delay
+        const QString name = language == gr::Language::English ? "parameters_en.png" : "parameters_fr.png";
+        written = save(context.form4, folder.filePath(name)) && written;
+    }
+    gr::switchLanguage(gr::Language::English);
+    context.form4->hide();
+    written = save(context.form1, folder.filePath(QStringLiteral("main.png")), QSize(1000, 700)) && written;
+    context.form1->waitForJob();
+    context.destroyWindows();
+    return written ? 0 : 1;
+}
