@@ -23,7 +23,7 @@ class CliTest : public ::testing::Test {
 
     // Runs the tool with an argument vector; see runProgram.
     Result run(const std::vector<std::string>& arguments) const {
-        return runProgram(GR_CLI_PATH, arguments, folder_);
+        return runProgram(GR_CLI_PATH, arguments, folder_.path());
     }
 
     // Writes the picture under name (its extension chooses the format) and returns the path.

@@ -3,7 +3,6 @@
 // layouts our own encoder never makes), BMPs field by field, and the checks the codec tests share.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 // clang-format off
@@ -24,6 +22,7 @@
 
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
+#include "support/temp_folder.h"
 
 namespace gr::codec_test {
 
@@ -41,31 +40,8 @@ inline void expectFileError(const std::function<void()>& action, const std::stri
     }
 }
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("gr-codecs-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-            result.push_back(entry.path().filename().string());
-        }
-        std::sort(result.begin(), result.end());
-        return result;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+// A temporary folder of the test's own (support/temp_folder.h).
+using test::TempFolder;
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

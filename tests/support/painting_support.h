@@ -39,8 +39,7 @@ struct Outcome {
 template <typename Filter>
 Outcome runFilter(Filter filter, const Bitmap& picture, const StyleEnvironment& env, int cancelAtCall = -1,
                   bool previewMode = false) {
-    RecordingJob recorded(
-        {.previewMode = previewMode, .cancelAtProgress = cancelAtCall});
+    RecordingJob recorded({.previewMode = previewMode, .cancelAtProgress = cancelAtCall});
     Outcome outcome{picture, randomPicture(4, 3, 9), {}};
     filter(outcome.source, outcome.destination, env, recorded.job);
     outcome.calls = recorded.progress;

@@ -1,20 +1,22 @@
 #include "support/process.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "support/temp_folder.h"
 
 extern char** environ;
 
 namespace gr::test {
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const TempFolder& folder) {
-    const std::string outPath = folder.file("stdout.txt");
-    const std::string errPath = folder.file("stderr.txt");
+                      const std::filesystem::path& folder) {
+    const std::string outPath = (folder / "stdout.txt").string();
+    const std::string errPath = (folder / "stderr.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -30,7 +32,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << program;
+        result.err = "cannot start " + program + ": " + std::strerror(spawned);
         return result;
     }
     int status = 0;

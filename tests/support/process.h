@@ -2,10 +2,9 @@
 // Runs a program of ours as a separate process, the way a user's shell would, but with an argument
 // vector (no shell between) and its output streams caught in files for the test to read.
 
+#include <filesystem>
 #include <string>
 #include <vector>
-
-#include "support/temp_folder.h"
 
 namespace gr::test {
 
@@ -16,8 +15,9 @@ struct ProgramRun {
 };
 
 // Runs program with the arguments; its standard output and error go to "stdout.txt" and "stderr.txt"
-// in folder, and come back in the result.
+// in folder, and come back in the result. A program that cannot be started gives status -1 and says
+// so in err.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const TempFolder& folder);
+                      const std::filesystem::path& folder);
 
 }  // namespace gr::test

@@ -2,18 +2,19 @@
 // the frame, a photo drawn by the main window's drawing job with settings chosen in the parameters
 // window is compared with what graphitorium-cli draw writes for the same settings.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QProcess>
 #include <QSlider>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <string>
+#include <vector>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/drawing_parameters.h"
+#include "support/process.h"
+#include "support/test_pictures.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
@@ -22,23 +23,6 @@
 using namespace gr;
 
 namespace {
-
-// Gradients, blocks and a diagonal edge, so that every style has edges and areas to work on.
-Bitmap structuredPhoto(int width, int height) {
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.row(y);
-        for (int x = 0; x < width; ++x) {
-            const bool block = ((x / 19 + y / 13) % 3) == 0;
-            const bool edge = x * height > y * width;
-            row[3 * x] = static_cast<std::uint8_t>((x * 255) / std::max(1, width - 1));
-            row[3 * x + 1] =
-                static_cast<std::uint8_t>(edge ? 220 - (y * 150) / height : 30 + (y * 90) / height);
-            row[3 * x + 2] = static_cast<std::uint8_t>(block ? 60 : 190);
-        }
-    }
-    return picture;
-}
 
 const char* cliStyleName(int style) {
     static const char* const names[kStyleCount] = {"pencil",    "ink",       "painting1",
@@ -51,33 +35,12 @@ const char* cliStrengthName(int strength) {
     return names[strength];
 }
 
-QString describeDifference(const Bitmap& a, const Bitmap& b) {
-    if (a.width() != b.width() || a.height() != b.height()) {
-        return QStringLiteral("sizes differ: %1x%2 against %3x%4")
-            .arg(a.width())
-            .arg(a.height())
-            .arg(b.width())
-            .arg(b.height());
-    }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < 3 * a.width(); ++x) {
-            if (a.row(y)[x] != b.row(y)[x])
-                return QStringLiteral("first difference at pixel (%1, %2)").arg(x / 3).arg(y);
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(gr::TStylePreset)
 
-class DrawingRouteTest : public QObject {
+class DrawingRouteTest : public QObject, public test::UiFixture {
     Q_OBJECT
-
-    TForm1* form1 = nullptr;
-    TForm4* form4 = nullptr;
-    QTemporaryDir dir;
 
     // The parameters window set as a user sets it: style, sliders, the finishing options and the
     // texture chosen with the arrows.
@@ -105,22 +68,8 @@ class DrawingRouteTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QApplication::setApplicationName(QStringLiteral("Graphitorium"));
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(dir.isValid());
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        form1 = appContext().form1;
-        form4 = appContext().form4;
-        form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form1));
-    }
-
-    void cleanupTestCase() {
-        form1->waitForJob();
-        appContext().destroyWindows();
-    }
+    void initTestCase() { openMainWindow(); }
+    void cleanupTestCase() { destroyWindows(); }
 
     void theWindowsDrawWhatTheCommandLineDraws_data() {
         QTest::addColumn<int>("style");
@@ -165,8 +114,7 @@ class DrawingRouteTest : public QObject {
         QFETCH(int, strength);
 
         // An odd size, in a lossless file, so both routes start from the same pixels.
-        const QString photo = dir.filePath(QStringLiteral("photo.bmp"));
-        writePictureFile(structuredPhoto(157, 111), QFile::encodeName(photo).toStdString());
+        const QString photo = writeBmp(QStringLiteral("photo.bmp"), test::testPhoto(157, 111, 3));
         // Opened afresh for each drawing: the result size a drawing starts from is the photo's.
         form1->LoadImageFile(photo);
         QCOMPARE(form1->ResultWidth(), 157);
@@ -180,40 +128,35 @@ class DrawingRouteTest : public QObject {
         const Bitmap drawnByTheWindows = form1->resultPicture();
         QVERIFY(drawnByTheWindows != form1->sourcePicture());
 
-        const QString output = dir.filePath(QStringLiteral("drawing.bmp"));
-        QStringList arguments = {
-            QStringLiteral("draw"),
-            photo,
-            QStringLiteral("-o"),
+        const std::string output = QFile::encodeName(path(QStringLiteral("drawing.bmp"))).toStdString();
+        std::vector<std::string> arguments = {
+            "draw",
+            QFile::encodeName(photo).toStdString(),
+            "-o",
             output,
-            QStringLiteral("--overwrite"),
-            QStringLiteral("--style"),
-            QString::fromLatin1(cliStyleName(style)),
-            QStringLiteral("--sliders"),
-            QStringLiteral("%1,%2,%3,%4")
-                .arg(sliders.TrackBar1)
-                .arg(sliders.TrackBar2)
-                .arg(sliders.TrackBar5)
-                .arg(sliders.TrackBar3),
-            soften ? QStringLiteral("--soften-edges") : QStringLiteral("--no-soften-edges"),
-            QStringLiteral("--texture-strength"),
-            QString::fromLatin1(cliStrengthName(strength)),
-            QStringLiteral("--frame"),
-            frame ? QStringLiteral("realistic") : QStringLiteral("none")};
+            "--overwrite",
+            "--style",
+            cliStyleName(style),
+            "--sliders",
+            std::to_string(sliders.TrackBar1) + "," + std::to_string(sliders.TrackBar2) + "," +
+                std::to_string(sliders.TrackBar5) + "," + std::to_string(sliders.TrackBar3),
+            soften ? "--soften-edges" : "--no-soften-edges",
+            "--texture-strength",
+            cliStrengthName(strength),
+            "--frame",
+            frame ? "realistic" : "none"};
         if (texture > 0) {
-            arguments << QStringLiteral("--texture") << QString::number(texture);
+            arguments.insert(arguments.end(), {"--texture", std::to_string(texture)});
         } else {
-            arguments << QStringLiteral("--no-texture");
+            arguments.push_back("--no-texture");
         }
-        QProcess cli;
-        cli.start(QStringLiteral(GR_CLI_PATH), arguments);
-        QVERIFY(cli.waitForFinished(120000));
-        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
-                 cli.readAllStandardError().constData());
-        const Bitmap drawnByTheCommandLine = readPictureFile(QFile::encodeName(output).toStdString());
+        const test::ProgramRun cli =
+            test::runProgram(GR_CLI_PATH, arguments, QFile::encodeName(dir.path()).toStdString());
+        QVERIFY2(cli.status == 0, cli.err.c_str());
+        const Bitmap drawnByTheCommandLine = readPictureFile(output);
 
-        const QString difference = describeDifference(drawnByTheWindows, drawnByTheCommandLine);
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const std::string difference = test::firstDifference(drawnByTheWindows, drawnByTheCommandLine);
+        QVERIFY2(difference.empty(), difference.c_str());
     }
 };
 

@@ -2,34 +2,14 @@
 // button, panning, the right-click menu, the drop shadow, and the full-screen preview.
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QUrl>
 #include <QWheelEvent>
-#include <functional>
 
-#include "engine/codecs/picture_file.h"
 #include "engine/pixel/pixel_ops.h"
 #include "ui/app/app_context.h"
-#include "ui/app/save_naming.h"
 #include "ui/app/tform1.h"
-#include "ui/app/wallpaper.h"
-#include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/box_background.h"
-#include "ui/view/qt_pictures.h"
 #include "ui/view/tform7.h"
 #include "ui/view/view_geometry.h"
 

@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -19,6 +19,7 @@
 #include "engine/parameters/parameter_file.h"
 #include "engine/pipelines/pipelines.h"
 #include "engine/styles/drawing_resources.h"
+#include "support/style_settings.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
@@ -57,13 +58,12 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         Bitmap image(kPreviewSize, kPreviewSize);
         image.drawFrom(source, 0, 0, crop.left, crop.top, kPreviewSize, kPreviewSize);
         const DrawingResources& resources = DrawingResources::builtin();
-        StyleEnvironment env;
+        StyleEnvironment env = test::styleEnvironment({},
+                                                      {.paperTexture = &form4->currentTexture(),
+                                                       .hatchingStrip = &resources.hatchingStrip,
+                                                       .inkTiles = &resources.inkTiles},
+                                                      form1->ResultWidth(), form1->ResultHeight());
         env.parameters = form4->drawingParameters();
-        env.paperTexture = &form4->currentTexture();
-        env.hatchingStrip = &resources.hatchingStrip;
-        env.inkTiles = &resources.inkTiles;
-        env.resultWidth = form1->ResultWidth();
-        env.resultHeight = form1->ResultHeight();
         JobContext job;
         job.setPreviewMode(true);
         Bitmap expected = runPreviewPipeline(image, env, job);
