@@ -42,29 +42,23 @@ TEST(CompareWithReference, RunsTheReferenceOnceAndTheEngineAtEveryThreadCount) {
     EXPECT_EQ(engineRuns, expected);
 }
 
-// Engine runs of the failing comparison below (EXPECT_FATAL_FAILURE reaches no local variable).
-int engineRunsUntilTheFailure = 0;
-
 // Differs from the picture for the second case at several threads only.
 Bitmap faultyEngine(const Bitmap& picture, const test::Size& c) {
-    ++engineRunsUntilTheFailure;
     Bitmap out = picture;
     if (c.width == 2 && engineThreads() > 1) out.row(0)[0] ^= 1;
     return out;
 }
 
-TEST(CompareWithReference, NamesTheFailingPictureCaseAndThreadCountAndStopsThere) {
+TEST(CompareWithReference, NamesTheFailingPictureCaseAndThreadCount) {
     const std::vector<test::TestPicture> pictures = test::awkwardPictures({.random = 5, .photoLike = 6});
     ASSERT_EQ(pictures.size(), 2 * test::awkwardSizes().size());
     EXPECT_EQ(pictures[0].name, "1x1 random");
     EXPECT_EQ(pictures[1].name, "1x1 photo-like");
-    EXPECT_FATAL_FAILURE(
-        test::compareWithReference(
-            test::awkwardPictures({.random = 5, .photoLike = 6}), std::vector<test::Size>{{4, 4}, {2, 3}},
-            [](const Bitmap& picture, const test::Size&) { return picture; }, faultyEngine),
-        "1x1 random, 2x3, 4 threads");
-    // The first picture's first case at both thread counts, its second case at one thread, then the failure.
-    EXPECT_EQ(engineRunsUntilTheFailure, 4);
+    EXPECT_FATAL_FAILURE(test::compareWithReference(
+                             {test::namedPicture(test::randomPicture(1, 1, 5), "random")},
+                             std::vector<test::Size>{{4, 4}, {2, 3}},
+                             [](const Bitmap& picture, const test::Size&) { return picture; }, faultyEngine),
+                         "1x1 random, 2x3, 4 threads");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Escape or menu, no style, a failure inside the job, the busy guard, and a drop that stops a job.
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>

@@ -2,6 +2,7 @@
 // source box, the clipboard, and reverting; a file that cannot be read changes nothing.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QTest>
 

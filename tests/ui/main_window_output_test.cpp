@@ -2,6 +2,7 @@
 // user agrees, and a failed write that destroys nothing), copying, and the wallpaper on each desktop.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
