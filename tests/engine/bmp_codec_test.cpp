@@ -16,6 +16,7 @@
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "support/codec_test_files.h"
+#include "support/comparison.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -70,13 +71,11 @@ TEST(Bmp, WritesTwentyFourBitBottomUpPaddedRowsAndReadsThemBack) {
         EXPECT_TRUE(std::equal(row, row + 15, picture.row(2 - stored)));
         EXPECT_EQ(row[15], 0);
     }
-    for (int threads : test::kThreadCounts) {
-        test::EngineThreads scoped(threads);
-        for (const test::Size size : test::awkwardSizes()) {
-            const Bitmap original = test::randomPicture(size.width, size.height, 4);
-            ASSERT_EQ(test::firstDifference(original, decodeBmp(encodeBmp(original), "r.bmp")), "");
-        }
-    }
+    // Written and read back, every awkward size is the picture again.
+    test::compareWithReference(
+        test::awkwardPictures({.random = 4}), std::vector<int>{0},
+        [](const Bitmap& original, int) { return original; },
+        [](const Bitmap& original, int) { return decodeBmp(encodeBmp(original), "r.bmp"); });
     EXPECT_THROW(encodeBmp(Bitmap()), PictureFileError);
 }
 

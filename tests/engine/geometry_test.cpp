@@ -16,6 +16,7 @@
 namespace gr {
 namespace {
 
+using test::pixelAt;
 using test::RecordingJob;
 using test::RecordingJobOptions;
 
@@ -25,11 +26,6 @@ struct Degrees {
 
 std::ostream& operator<<(std::ostream& out, const Degrees& d) {
     return out << "by " << d.value;
-}
-
-std::array<int, 3> pixelAt(const Bitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.row(y) + 3 * x;
-    return {p[0], p[1], p[2]};
 }
 
 TEST(MulDiv, RoundsHalvesAwayFromZero) {

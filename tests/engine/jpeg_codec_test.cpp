@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "support/codec_test_files.h"
+#include "support/comparison.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -328,19 +330,20 @@ TEST(Jpeg, IgnoresOrientationsThatAreAbsentInvalidOrOnlyTheThumbnails) {
     EXPECT_EQ(jpegExifOrientation(Bytes{}), 1);
 }
 
+struct Orientation {
+    int value;
+};
+
+std::ostream& operator<<(std::ostream& out, const Orientation& o) {
+    return out << "orientation " << o.value;
+}
+
 TEST(ExifOrientation, MatchesTheDefinitionOnAwkwardSizesAtAnyThreadCount) {
-    for (int threads : test::kThreadCounts) {
-        test::EngineThreads scoped(threads);
-        for (const test::Size size : test::awkwardSizes()) {
-            const Bitmap picture = test::randomPicture(size.width, size.height, 11);
-            for (int orientation = 1; orientation <= 8; ++orientation) {
-                ASSERT_EQ(test::firstDifference(uprightByDefinition(picture, orientation),
-                                                applyExifOrientation(picture, orientation)),
-                          "")
-                    << "orientation " << orientation << ", " << threads << " threads";
-            }
-        }
-    }
+    test::compareWithReference(
+        test::awkwardPictures({.random = 11}),
+        std::vector<Orientation>{{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}},
+        [](const Bitmap& picture, const Orientation& o) { return uprightByDefinition(picture, o.value); },
+        [](const Bitmap& picture, const Orientation& o) { return applyExifOrientation(picture, o.value); });
     const Bitmap picture = test::randomPicture(5, 3, 1);
     EXPECT_EQ(applyExifOrientation(picture, 0), picture);
     EXPECT_EQ(applyExifOrientation(picture, 9), picture);

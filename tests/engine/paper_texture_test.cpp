@@ -14,11 +14,7 @@
 namespace gr {
 namespace {
 
-std::array<int, 3> pixelAt(const Bitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.row(y) + 3 * x;
-    return {p[0], p[1], p[2]};
-}
-
+using test::pixelAt;
 // A grey texture of the given size, reproducible.
 Bitmap greyTexture(int width, int height, std::uint32_t seed) {
     Bitmap texture = test::randomPicture(width, height, seed);

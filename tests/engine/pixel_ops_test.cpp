@@ -17,17 +17,13 @@
 namespace gr {
 namespace {
 
+using test::pixelAt;
 using test::RecordingJob;
 using test::RecordingJobOptions;
 
 Bitmap onePixel(int blue, int green, int red) {
     return test::uniformPicture(1, 1, static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(green),
                                 static_cast<std::uint8_t>(red));
-}
-
-std::array<int, 3> pixelAt(const Bitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.row(y) + 3 * x;
-    return {p[0], p[1], p[2]};
 }
 
 // Pictures every comparison runs on: the awkward sizes, random and photo-like, and a few tall ones

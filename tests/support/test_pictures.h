@@ -1,6 +1,7 @@
 #pragma once
 // Pictures for tests: random ones of awkward sizes, photo-like ones, and helpers to compare them.
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -15,6 +16,12 @@ Bitmap randomPicture(int width, int height, std::uint32_t seed);
 // Smooth gradients, soft blobs and a few hard edges: what a photo offers a filter, reproducible.
 Bitmap photoLikePicture(int width, int height, std::uint32_t seed);
 Bitmap uniformPicture(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+
+// One pixel's blue, green and red, for comparing with a literal.
+inline std::array<int, 3> pixelAt(const Bitmap& picture, int x, int y) {
+    const std::uint8_t* p = picture.row(y) + 3 * x;
+    return {p[0], p[1], p[2]};
+}
 
 struct Size {
     int width;

@@ -25,10 +25,6 @@
 
 namespace gr::test {
 
-Bitmap testPhoto(int width, int height, std::uint32_t seed) {
-    return photoLikePicture(width, height, seed);
-}
-
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};

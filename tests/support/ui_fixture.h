@@ -30,9 +30,6 @@ class TForm4;
 
 namespace gr::test {
 
-// A photo with gradients, a soft blob, a hard edge and grain, so every style has something to draw.
-Bitmap testPhoto(int width, int height, std::uint32_t seed = 0);
-
 QByteArray fileBytes(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 

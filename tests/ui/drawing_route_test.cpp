@@ -114,7 +114,7 @@ class DrawingRouteTest : public QObject, public test::UiFixture {
         QFETCH(int, strength);
 
         // An odd size, in a lossless file, so both routes start from the same pixels.
-        const QString photo = writeBmp(QStringLiteral("photo.bmp"), test::testPhoto(157, 111, 3));
+        const QString photo = writeBmp(QStringLiteral("photo.bmp"), test::photoLikePicture(157, 111, 3));
         // Opened afresh for each drawing: the result size a drawing starts from is the photo's.
         form1->LoadImageFile(photo);
         QCOMPARE(form1->ResultWidth(), 157);

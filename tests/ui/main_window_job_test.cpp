@@ -15,6 +15,7 @@
 #include "ui/view/qt_pictures.h"
 #include "ui/view/tform7.h"
 
+#include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
@@ -78,7 +79,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
     }
 
     void drawingJobDrawsAndFrames() {
-        const QString file = writeJpeg(QStringLiteral("draw.jpg"), test::testPhoto(240, 180, 6));
+        const QString file = writeJpeg(QStringLiteral("draw.jpg"), test::photoLikePicture(240, 180, 6));
         form1->LoadImageFile(file);
         const Bitmap photo = decoded(file);
         form4->hide();
@@ -127,7 +128,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
 
     void cancelRestoresThePhoto() {
         QFETCH(bool, byEscape);
-        const QString file = writeJpeg(QStringLiteral("cancel.jpg"), test::testPhoto(1600, 1200, 7));
+        const QString file = writeJpeg(QStringLiteral("cancel.jpg"), test::photoLikePicture(1600, 1200, 7));
         form1->LoadImageFile(file);
         const Bitmap photo = decoded(file);
         form4->hide();
@@ -149,7 +150,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
     }
 
     void noStyleDrawsNothing() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("nostyle.jpg"), test::testPhoto(30, 30)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("nostyle.jpg"), test::photoLikePicture(30, 30, 0)));
         const Bitmap before = form1->resultPicture();
         form4->ComboBox1->setCurrentIndex(-1);
         form4->ComboBox1->setEditText(QStringLiteral("typed"));
@@ -162,7 +163,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
     }
 
     void aFailureInsideTheJobReturnsToIdle() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("fail.jpg"), test::testPhoto(30, 30)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("fail.jpg"), test::photoLikePicture(30, 30, 0)));
         const Bitmap photo = form1->sourcePicture();
         form1->job().setBusy(true);
         form1->ReportProgress(0, 10, 1, 1);
@@ -180,10 +181,10 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
     }
 
     void busyRefusesTheCommands() {
-        const QString file = writeJpeg(QStringLiteral("busy.jpg"), test::testPhoto(50, 50));
+        const QString file = writeJpeg(QStringLiteral("busy.jpg"), test::photoLikePicture(50, 50, 0));
         form1->LoadImageFile(file);
         const Bitmap photo = form1->sourcePicture();
-        QApplication::clipboard()->setImage(toDisplayImage(test::testPhoto(20, 20)));
+        QApplication::clipboard()->setImage(toDisplayImage(test::photoLikePicture(20, 20, 0)));
         form1->job().setBusy(true);
         test::ModalAnswerer answerer;  // would answer any window that opened; none may
         answerer.chooseInFileDialog(QString());
@@ -203,7 +204,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
         QVERIFY(!answerer.done());
         QCOMPARE(form1->sourcePicture(), photo);
         QVERIFY(!form4->isVisible());
-        QCOMPARE(fromQImage(QApplication::clipboard()->image()), test::testPhoto(20, 20));
+        QCOMPARE(fromQImage(QApplication::clipboard()->image()), test::photoLikePicture(20, 20, 0));
         // While the "Cancel operation" menu is up, the normal menu's shortcuts are gone with it: the
         // wallpaper command, which has no busy check of its own, cannot be reached.
         form1->ReportProgress(0, 10, 1, 1);
@@ -222,8 +223,8 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
     }
 
     void aDropDuringAJobStopsIt() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("long.jpg"), test::testPhoto(1600, 1200, 8)));
-        const QString dropped = writeJpeg(QStringLiteral("dropped.jpg"), test::testPhoto(70, 50, 9));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("long.jpg"), test::photoLikePicture(1600, 1200, 8)));
+        const QString dropped = writeJpeg(QStringLiteral("dropped.jpg"), test::photoLikePicture(70, 50, 9));
         form4->hide();
         const test::JobRecord stopped =
             runJob(dsPainting2, false, [&] { test::sendDrop(form1->ScrollBox1, {dropped}); });

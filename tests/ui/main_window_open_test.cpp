@@ -10,6 +10,7 @@
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
 
+#include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
@@ -34,9 +35,9 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
     void loadImageFileByExtension() {
         QFETCH(QString, name);
         QFETCH(bool, opens);
-        form1->LoadImageFile(writeJpeg(QStringLiteral("before.jpg"), test::testPhoto(30, 20)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("before.jpg"), test::photoLikePicture(30, 20, 0)));
         const Bitmap before = form1->sourcePicture();
-        const Bitmap photo = test::testPhoto(81, 53, 2);
+        const Bitmap photo = test::photoLikePicture(81, 53, 2);
         QString file;
         if (name.endsWith(QStringLiteral(".bmp"))) {
             file = writeBmp(name, photo);
@@ -58,7 +59,7 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
     }
 
     void aFileThatCannotBeReadChangesNothing() {
-        const QString good = writeJpeg(QStringLiteral("good.jpg"), test::testPhoto(40, 30));
+        const QString good = writeJpeg(QStringLiteral("good.jpg"), test::photoLikePicture(40, 30, 0));
         form1->LoadImageFile(good);
         const QString broken = path(QStringLiteral("broken.jpg"));
         test::writeFile(broken, QByteArray("\xFF\xD8\xFF\xE0\x01\x02\x03", 7));
@@ -104,25 +105,25 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
 
         // Other formats come through Qt's readers; cancelling afterwards rewrites the status text only.
         const QString png = path(QStringLiteral("photo.png"));
-        QVERIFY(toDisplayImage(test::testPhoto(50, 40)).save(png));
+        QVERIFY(toDisplayImage(test::photoLikePicture(50, 40, 0)).save(png));
         answerer.chooseInFileDialog(png);
         form1->Openpicture1Click();
         QTRY_VERIFY(answerer.done());
-        expectDocumentIsPhoto(test::testPhoto(50, 40));
+        expectDocumentIsPhoto(test::photoLikePicture(50, 40, 0));
         form1->Label1->setText(QString());
         answerer.chooseInFileDialog(QString());
         form1->Openpicture1Click();
         QTRY_VERIFY(answerer.done());
-        expectDocumentIsPhoto(test::testPhoto(50, 40));
+        expectDocumentIsPhoto(test::photoLikePicture(50, 40, 0));
         QCOMPARE(form1->Label1->text(), png + QStringLiteral(" - 50x40"));
     }
 
     void dropOntoTheSourceBoxOnly() {
-        const QString first = writeJpeg(QStringLiteral("drop1.jpg"), test::testPhoto(33, 22, 3));
-        const QString second = writeJpeg(QStringLiteral("drop2.jpg"), test::testPhoto(44, 33, 4));
+        const QString first = writeJpeg(QStringLiteral("drop1.jpg"), test::photoLikePicture(33, 22, 3));
+        const QString second = writeJpeg(QStringLiteral("drop2.jpg"), test::photoLikePicture(44, 33, 4));
         const QString text = path(QStringLiteral("notes.txt"));
         test::writeFile(text, "hi");
-        form1->LoadImageFile(writeJpeg(QStringLiteral("start.jpg"), test::testPhoto(20, 20)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("start.jpg"), test::photoLikePicture(20, 20, 0)));
 
         QVERIFY(form1->ScrollBox1->acceptDrops());
         QVERIFY(!form1->ScrollBox2->acceptDrops());
@@ -137,10 +138,10 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
     }
 
     void pasteFromTheClipboard() {
-        const QString file = writeJpeg(QStringLiteral("pasted-over.jpg"), test::testPhoto(60, 40));
+        const QString file = writeJpeg(QStringLiteral("pasted-over.jpg"), test::photoLikePicture(60, 40, 0));
         form1->LoadImageFile(file);
         const QString status = form1->Label1->text();
-        const Bitmap clip = test::testPhoto(70, 35, 5);
+        const Bitmap clip = test::photoLikePicture(70, 35, 5);
         QApplication::clipboard()->setImage(toDisplayImage(clip));
         form1->Colleruneimagedepuislepressepapier1Click();
         expectDocumentIsPhoto(clip);

@@ -16,6 +16,7 @@
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
 
+#include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
@@ -45,7 +46,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
     }
 
     void saveTheDrawing() {
-        const QString bmp = writeBmp(QStringLiteral("cat.bmp"), test::testPhoto(64, 40, 10));
+        const QString bmp = writeBmp(QStringLiteral("cat.bmp"), test::photoLikePicture(64, 40, 10));
         form1->LoadImageFile(bmp);
         form1->setZoom(250);
         test::ModalAnswerer answerer;
@@ -84,7 +85,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
     }
 
     void aFailedSaveReportsAndDestroysNothing() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("x.jpg"), test::testPhoto(16, 16)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("x.jpg"), test::photoLikePicture(16, 16, 0)));
         // The name typed becomes "taken.jpg", which a folder holds: the write fails, and the folder
         // keeps its content.
         const QString target = path(QStringLiteral("taken.jpg"));
@@ -102,7 +103,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
     }
 
     void copyTheDrawing() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("copy.jpg"), test::testPhoto(48, 36, 11)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("copy.jpg"), test::photoLikePicture(48, 36, 11)));
         QVERIFY(runJob(dsPencilSketch, true).finished);
         form1->setZoom(40);
         form1->Copierledessindanslepressepapier1Click();
@@ -133,7 +134,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ':' + oldPath);
 
-        form1->LoadImageFile(writeJpeg(QStringLiteral("wall.jpg"), test::testPhoto(30, 20)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("wall.jpg"), test::photoLikePicture(30, 20, 0)));
         const QString wallpaper = wallpaperFilePath();
         QVERIFY(wallpaper.endsWith(QStringLiteral("/Graphitorium.bmp")));
         const QString uri = QUrl::fromLocalFile(wallpaper).toString(QUrl::FullyEncoded);

@@ -10,6 +10,7 @@
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
 
+#include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
@@ -94,7 +95,7 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
     }
 
     void commandLineArguments() {
-        const Bitmap photo = test::testPhoto(64, 48, 1);
+        const Bitmap photo = test::photoLikePicture(64, 48, 1);
         const QString capitals = writeJpeg(QStringLiteral("Holiday.JPG"), photo);
         form1->handleCommandLine(capitals);
         expectDocumentIsPhoto(decoded(capitals));
@@ -104,7 +105,7 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
         // A .bmp argument is ignored without a message; a missing .grh says "File not found" once.
         test::ModalAnswerer answerer;
         answerer.pressInMessageBox(QMessageBox::Ok);
-        form1->handleCommandLine(writeBmp(QStringLiteral("ignored.bmp"), test::testPhoto(10, 10)));
+        form1->handleCommandLine(writeBmp(QStringLiteral("ignored.bmp"), test::photoLikePicture(10, 10, 0)));
         QCOMPARE(form1->SourceWidth(), 64);
         form1->handleCommandLine(path(QStringLiteral("missing.grh")));
         QTRY_VERIFY(answerer.done());

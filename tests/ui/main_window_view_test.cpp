@@ -13,6 +13,7 @@
 #include "ui/view/tform7.h"
 #include "ui/view/view_geometry.h"
 
+#include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
@@ -41,7 +42,7 @@ class MainWindowViewTest : public QObject, public test::UiFixture {
     }
 
     void zoomKeepsCentresAndLabel() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("zoom.jpg"), test::testPhoto(120, 80)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("zoom.jpg"), test::photoLikePicture(120, 80, 0)));
         const QPoint centre1 = form1->Image1->geometry().center();
         form1->setZoom(200);
         QCOMPARE(form1->Image1->size(), QSize(240, 160));
@@ -83,7 +84,7 @@ class MainWindowViewTest : public QObject, public test::UiFixture {
             z = std::min(kZoomMaximum, zoomRepeatStep(z, r, kZoomIn));
         QCOMPARE(z, 1000);
 
-        form1->LoadImageFile(writeJpeg(QStringLiteral("held.jpg"), test::testPhoto(40, 40)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("held.jpg"), test::photoLikePicture(40, 40, 0)));
         QTest::mousePress(form1->Image17, Qt::LeftButton);
         QVERIFY(form1->Timer3->isActive());
         QTRY_VERIFY(form1->zoom() > 120);
@@ -98,7 +99,7 @@ class MainWindowViewTest : public QObject, public test::UiFixture {
     }
 
     void panningMovesBothPicturesInBounds() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("pan.jpg"), test::testPhoto(100, 80)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("pan.jpg"), test::photoLikePicture(100, 80, 0)));
         form1->setZoom(1000);  // larger than the boxes: panning keeps them covered
         const QPoint start1 = form1->Image1->pos();
         const QPoint start2 = form1->Image2->pos();
@@ -130,7 +131,7 @@ class MainWindowViewTest : public QObject, public test::UiFixture {
     }
 
     void dropShadow() {
-        const Bitmap tile = test::testPhoto(64, 64, 12);
+        const Bitmap tile = test::photoLikePicture(64, 64, 12);
         const Bitmap plain = tiledBackground(tile, 300, 200);
         QCOMPARE(plain.width(), 300);
         // The tile repeats from the top-left corner.
@@ -192,7 +193,7 @@ class MainWindowViewTest : public QObject, public test::UiFixture {
     }
 
     void fullScreenPreviewAndItsClickGuard() {
-        form1->LoadImageFile(writeJpeg(QStringLiteral("full.jpg"), test::testPhoto(160, 120)));
+        form1->LoadImageFile(writeJpeg(QStringLiteral("full.jpg"), test::photoLikePicture(160, 120, 0)));
         test::ModalAnswerer answerer;
         answerer.closeFullScreenPreview();
         QTest::mouseDClick(form1->Image2, Qt::LeftButton);

@@ -20,6 +20,7 @@
 #include "engine/pipelines/pipelines.h"
 #include "engine/styles/drawing_resources.h"
 #include "support/style_settings.h"
+#include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
@@ -277,7 +278,7 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         QFETCH(int, style);
         QFETCH(int, width);
         QFETCH(int, height);
-        openPhoto(test::testPhoto(width, height, static_cast<std::uint32_t>(style + 7)));
+        openPhoto(test::photoLikePicture(width, height, static_cast<std::uint32_t>(style + 7)));
         QCOMPARE(form4->previewCrop(), (PreviewCrop{centredCropOffset(width), centredCropOffset(height)}));
         chooseStyle(style);
         form4->Timer1Timer();
@@ -291,7 +292,7 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
     }
 
     void noPreviewWhileADrawingRuns() {
-        openPhoto(test::testPhoto(260, 240, 3));
+        openPhoto(test::photoLikePicture(260, 240, 3));
         const Bitmap before = form4->previewPicture();
         form1->job().setBusy(true);
         form4->TrackBar1->setValue(60);
@@ -333,7 +334,7 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
     }
 
     void draggingThePreviewMovesTheCropAndShowsThePhotoUntilRelease() {
-        const Bitmap photo = test::testPhoto(500, 300, 11);
+        const Bitmap photo = test::photoLikePicture(500, 300, 11);
         openPhoto(photo);
         form4->show();
         QVERIFY(QTest::qWaitForWindowExposed(form4));
@@ -536,7 +537,7 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         form4->show();
         QCOMPARE(form4->previewTimerInterval(), 700);
         form4->hide();
-        openPhoto(test::testPhoto(240, 230, 5));
+        openPhoto(test::photoLikePicture(240, 230, 5));
         // previewReset shows the window, which asks for 700 ms, and then sets 300 ms.
         form4->previewReset();
         QVERIFY(form4->isVisible());
