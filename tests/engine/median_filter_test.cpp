@@ -25,11 +25,15 @@ struct Outcome {
 template <typename Filter>
 Outcome run(Filter filter, const Bitmap& picture, int selector, int trackBar2, Bitmap destination,
             int cancelAtCall = -1, bool previewMode = false) {
-    test::RecordingJob recorded(
-        {.previewMode = previewMode, .cancelAtProgress = cancelAtCall});
+    test::RecordingJob recorded({.previewMode = previewMode, .cancelAtProgress = cancelAtCall});
     filter(picture, destination, selector,
            test::styleEnvironment({.style = dsPainting3, .trackBar2 = trackBar2}), recorded.job);
     return {std::move(destination), recorded.progress, recorded.keepAlives};
+}
+
+void expectSameDestinationAndCalls(const Outcome& expected, const Outcome& actual, const std::string& what) {
+    EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "") << what;
+    EXPECT_EQ(expected.calls, actual.calls) << what;
 }
 
 struct Brush {
@@ -52,38 +56,43 @@ TEST(MedianFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
             return run(filter, picture, brush.selector, brush.trackBar2, stale);
         };
     };
-    test::compareWithReference(
-        test::awkwardPictures({.random = 31, .photoLike = 32}), kCases, median(reference::MedianFilter),
-        median(MedianFilter), [](const Outcome& expected, const Outcome& actual, const std::string& what) {
-            EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "") << what;
-            EXPECT_EQ(expected.calls, actual.calls) << what;
-        });
+    test::compareWithReference(test::awkwardPictures({.random = 31, .photoLike = 32}), kCases,
+                               median(reference::MedianFilter), median(MedianFilter),
+                               expectSameDestinationAndCalls);
+}
+
+struct Window {
+    int size;
+};
+
+std::ostream& operator<<(std::ostream& out, const Window& w) {
+    return out << "window " << w.size;
 }
 
 // The plain form takes the window itself: the painting's window for the same size, one progress stage
 // over the padded rows, and windows outside 2..11 clamped.
 TEST(RankFilter, MatchesThePaintingsWindowOfTheSameSizeWithOneProgressStage) {
-    for (const auto& size : test::awkwardSizes()) {
-        const Bitmap picture = test::photoLikePicture(size.width, size.height, 34);
-        const Bitmap stale = test::randomPicture(size.width, size.height, 35);
-        for (int window : {1, 2, 3, 5, 6, 11, 12}) {
-            const int n = std::clamp(window, kSmallestRankWindow, kLargestRankWindow);
-            const Outcome expected = run(reference::MedianFilter, picture, 7, n - 1, stale);
-            std::vector<std::array<int, 4>> calls;
-            for (int t = 0; t < size.height + n; ++t)
-                calls.push_back({t, size.height + n - 1, 1, 1});
-            for (int threads : test::kThreadCounts) {
-                test::EngineThreads scoped(threads);
-                test::RecordedJob recorded;
-                Bitmap destination = stale;
-                RankFilter(picture, destination, window, recorded.job);
-                std::ostringstream what;
-                what << size.width << "x" << size.height << " window " << window << " threads " << threads;
-                EXPECT_EQ(test::firstDifference(expected.destination, destination), "") << what.str();
-                EXPECT_EQ(recorded.calls, calls) << what.str();
-            }
-        }
-    }
+    const auto stale = [](const Bitmap& picture) {
+        return test::randomPicture(picture.width(), picture.height(), 35);
+    };
+    test::compareWithReference(
+        test::awkwardPictures({.photoLike = 34}), std::vector<Window>{{1}, {2}, {3}, {5}, {6}, {11}, {12}},
+        [&](const Bitmap& picture, const Window& window) {
+            const int n = std::clamp(window.size, kSmallestRankWindow, kLargestRankWindow);
+            Outcome expected = run(reference::MedianFilter, picture, 7, n - 1, stale(picture));
+            expected.calls.clear();
+            for (int t = 0; t < picture.height() + n; ++t)
+                expected.calls.push_back({t, picture.height() + n - 1, 1, 1});
+            return expected;
+        },
+        [&](const Bitmap& picture, const Window& window) {
+            test::RecordingJob recorded;
+            Outcome actual{stale(picture), {}, 0};
+            RankFilter(picture, actual.destination, window.size, recorded.job);
+            actual.calls = recorded.progress;
+            return actual;
+        },
+        expectSameDestinationAndCalls);
 }
 
 TEST(MedianFilter, ADestinationOfAnotherSizeKeepsItsSizeAndMatchesTheReference) {

@@ -161,10 +161,10 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         const struct {
             QSlider* slider;
             SliderRow row;
-        } rows[] = {{form4()->TrackBar1, SliderRow::TrackBar1},
-                    {form4()->TrackBar2, SliderRow::TrackBar2},
-                    {form4()->TrackBar5, SliderRow::TrackBar5},
-                    {form4()->TrackBar3, SliderRow::TrackBar3}};
+        } rows[] = {{form4->TrackBar1, SliderRow::TrackBar1},
+                    {form4->TrackBar2, SliderRow::TrackBar2},
+                    {form4->TrackBar5, SliderRow::TrackBar5},
+                    {form4->TrackBar3, SliderRow::TrackBar3}};
         for (int style : {dsPainting3, dsPencilSketch, dsPenAndInk, dsPainting1, dsPainting2, dsPainting3,
                           dsFrameAndTextureOnly}) {
             chooseStyle(style);
