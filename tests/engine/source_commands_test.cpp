@@ -9,43 +9,59 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <sstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/pipelines/source_commands.h"
 #include "engine/pixel/pixel_ops.h"
 #include "reference/source_commands_reference.h"
-#include "support/painting_support.h"
+#include "support/comparison.h"
+#include "support/recording_job.h"
 #include "support/test_pictures.h"
 
 namespace gr {
 namespace {
 
+struct Command {
+    SourceCommand command;
+};
+
+std::ostream& operator<<(std::ostream& out, const Command& c) {
+    return out << sourceCommandName(c.command);
+}
+
+// What a command leaves: the picture, its progress reports, and whether the job was cancelled.
+struct Outcome {
+    Bitmap picture;
+    test::ProgressCalls calls;
+    bool cancelled = false;
+};
+
 TEST(SourceCommands, EachMatchesItsAlgorithmOnAwkwardSizesAtEveryThreadCount) {
-    for (const auto& size : test::awkwardSizes()) {
-        for (int kind = 0; kind < 2; ++kind) {
-            const Bitmap photo = kind == 0 ? test::randomPicture(size.width, size.height, 71)
-                                           : test::photoLikePicture(size.width, size.height, 72);
-            for (SourceCommand command : kSourceCommands) {
-                test::RecordedJob expectedJob;
-                const Bitmap expected = reference::applySourceCommand(command, photo, expectedJob.job);
-                for (int threads : test::kThreadCounts) {
-                    test::EngineThreads scoped(threads);
-                    test::RecordedJob actualJob;
-                    const Bitmap before = photo;
-                    const Bitmap actual = applySourceCommand(command, photo, actualJob.job);
-                    std::ostringstream what;
-                    what << sourceCommandName(command) << " on " << size.width << "x" << size.height
-                         << " kind " << kind << " threads " << threads;
-                    EXPECT_EQ(test::firstDifference(expected, actual), "") << what.str();
-                    EXPECT_EQ(expectedJob.calls, actualJob.calls) << what.str();
-                    EXPECT_FALSE(actualJob.job.cancelRequested()) << what.str();
-                    EXPECT_EQ(photo, before) << "the photo itself changed: " << what.str();
-                }
-            }
-        }
-    }
+    std::vector<Command> commands;
+    for (SourceCommand command : kSourceCommands)
+        commands.push_back({command});
+    test::compareWithReference(
+        test::awkwardPictures({.random = 71, .photoLike = 72}), commands,
+        [](const Bitmap& photo, const Command& c) {
+            test::RecordingJob expectedJob;
+            Bitmap expected = reference::applySourceCommand(c.command, photo, expectedJob.job);
+            return Outcome{std::move(expected), expectedJob.progress, expectedJob.job.cancelRequested()};
+        },
+        [](const Bitmap& photo, const Command& c) {
+            test::RecordingJob actualJob;
+            const Bitmap before = photo;
+            Bitmap actual = applySourceCommand(c.command, photo, actualJob.job);
+            EXPECT_EQ(photo, before) << "the photo itself changed: " << sourceCommandName(c.command);
+            return Outcome{std::move(actual), actualJob.progress, actualJob.job.cancelRequested()};
+        },
+        [](const Outcome& expected, const Outcome& actual, const std::string& what) {
+            EXPECT_EQ(test::firstDifference(expected.picture, actual.picture), "") << what;
+            EXPECT_EQ(expected.calls, actual.calls) << what;
+            EXPECT_FALSE(actual.cancelled) << what;
+        });
 }
 
 TEST(SourceCommands, AnEmptyPhotoStaysEmpty) {
@@ -78,27 +94,25 @@ TEST(SourceCommands, ProgressStagesOfTheLongCommands) {
     };
     for (const Case& c : {Case{SourceCommand::Contrast, 2}, Case{SourceCommand::Simplify, 1},
                           Case{SourceCommand::Soften, 0}, Case{SourceCommand::Saturation, 0}}) {
-        test::RecordedJob recorded;
+        test::RecordingJob recorded;
         applySourceCommand(c.command, photo, recorded.job);
         const char* name = sourceCommandName(c.command);
         EXPECT_EQ(isLongSourceCommand(c.command), c.stages > 0) << name;
         if (c.stages == 0) {
-            EXPECT_TRUE(recorded.calls.empty()) << name;
+            EXPECT_TRUE(recorded.progress.empty()) << name;
             continue;
         }
-        ASSERT_FALSE(recorded.calls.empty()) << name;
-        EXPECT_EQ(recorded.calls.front()[0], 0) << name;
-        EXPECT_EQ(recorded.calls.front()[2], 1) << name;
-        const auto& last = recorded.calls.back();
+        ASSERT_FALSE(recorded.progress.empty()) << name;
+        EXPECT_EQ(recorded.progress.front()[0], 0) << name;
+        EXPECT_EQ(recorded.progress.front()[2], 1) << name;
+        const auto& last = recorded.progress.back();
         EXPECT_EQ(last[3], c.stages) << name;
         EXPECT_EQ(last[2], c.stages) << name;
         EXPECT_GE(last[0], last[1]) << name << ": the last report ends the display";
         // Not busy: no progress at all.
-        JobContext quiet;
-        int calls = 0;
-        quiet.setProgressSink([&](int, int, int, int) { ++calls; });
-        applySourceCommand(c.command, photo, quiet);
-        EXPECT_EQ(calls, 0) << name;
+        test::RecordingJob quiet({.busy = false});
+        applySourceCommand(c.command, photo, quiet.job);
+        EXPECT_EQ(quiet.progress.size(), 0u) << name;
     }
 }
 
@@ -110,15 +124,15 @@ TEST(SourceCommands, ACancelIsSeenWithinOneRowOrPass) {
         for (int cancelAt : {0, 3, 20}) {  // 20: the contrast's second stage
             for (int threads : test::kThreadCounts) {
                 test::EngineThreads scoped(threads);
-                test::RecordedJob recorded(cancelAt);
+                test::RecordingJob recorded({.cancelAtProgress = cancelAt});
                 applySourceCommand(command, photo, recorded.job);
-                test::RecordedJob expected(cancelAt);
+                test::RecordingJob expected({.cancelAtProgress = cancelAt});
                 EXPECT_EQ(reference::applySourceCommand(command, photo, expected.job), photo);
                 const std::string what = std::string(sourceCommandName(command)) + " cancelled at report " +
                                          std::to_string(cancelAt) + ", threads " + std::to_string(threads);
                 EXPECT_TRUE(recorded.job.cancelRequested()) << what;
-                EXPECT_EQ(recorded.calls, expected.calls) << what;
-                EXPECT_EQ(static_cast<int>(recorded.calls.size()), cancelAt + 1) << what;
+                EXPECT_EQ(recorded.progress, expected.progress) << what;
+                EXPECT_EQ(static_cast<int>(recorded.progress.size()), cancelAt + 1) << what;
             }
         }
     }
@@ -164,17 +178,18 @@ TEST(KeepRatioSide, TheWindowsRounding) {
 }
 
 TEST(ResizeSourceImage, ScalesAsTheResamplingDoes) {
-    const Bitmap photo = test::photoLikePicture(101, 67, 3);
-    const test::Size sizes[] = {{50, 33}, {2, 2}, {203, 2}, {101, 67}, {300, 199}};
-    for (const auto& size : sizes) {
-        for (int threads : test::kThreadCounts) {
-            test::EngineThreads scoped(threads);
-            EXPECT_EQ(test::firstDifference(reference::resizeSourceImage(photo, size.width, size.height),
-                                            resizeSourceImage(photo, size.width, size.height)),
-                      "")
-                << size.width << "x" << size.height << " threads " << threads;
-        }
-    }
+    test::compareWithReference(
+        {test::namedPicture(test::photoLikePicture(101, 67, 3), "photo-like")},
+        std::vector<test::Size>{{50, 33}, {2, 2}, {203, 2}, {101, 67}, {300, 199}},
+        [](const Bitmap& photo, const test::Size& to) {
+            return reference::resizeSourceImage(photo, to.width, to.height);
+        },
+        [](const Bitmap& photo, const test::Size& to) {
+            return resizeSourceImage(photo, to.width, to.height);
+        },
+        [](const Bitmap& expected, const Bitmap& actual, const std::string& what) {
+            EXPECT_EQ(test::firstDifference(expected, actual), "") << what;
+        });
 }
 
 TEST(ResizeSourceImage, RefusesSizesWithAReason) {

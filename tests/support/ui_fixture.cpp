@@ -90,7 +90,7 @@ void ModalAnswerer::answer() {
     if (acceptEveryMessageBox_) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages << box->text();
-            box->accept();
+            box->done(QMessageBox::Ok);
         }
     }
 }

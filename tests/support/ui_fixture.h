@@ -36,7 +36,8 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // Answers modal windows as they come up. Queued steps answer one window each, in order: a message box
 // gets its text recorded and a button pressed; a file dialog gets its proposed file and filters
 // recorded and a file typed in (or is cancelled, for an empty name); the full-screen preview is closed.
-// With acceptEveryMessageBox, any message box that no queued step waits for is recorded and accepted.
+// With acceptEveryMessageBox, any message box that no queued step waits for is recorded and closed
+// with OK.
 class ModalAnswerer : public QObject {
   public:
     ModalAnswerer();

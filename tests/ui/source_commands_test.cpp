@@ -3,9 +3,6 @@
 // resize with its refusals, the resize window's fields and keys in both languages, and the same photo
 // changed and drawn by the program and by the command-line tool giving the same bytes.
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -13,10 +10,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -26,6 +20,9 @@
 #include "engine/pipelines/source_commands.h"
 #include "engine/pixel/pixel_ops.h"
 #include "engine/styles/style_filters.h"
+#include "support/process.h"
+#include "support/test_pictures.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
@@ -33,67 +30,21 @@
 #include "ui/view/qt_pictures.h"
 #include "ui/view/tform10.h"
 
-extern char** environ;
-
 using namespace gr;
 
 namespace {
-
-// Smooth gradients, blocks with hard edges and some fine noise: every command changes it visibly.
-Bitmap testPhoto(int width, int height, int seed = 0) {
-    Bitmap picture(width, height);
-    std::uint32_t noise = 77u + static_cast<std::uint32_t>(seed);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.row(y);
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = static_cast<int>(noise >> 28) - 8;
-            const bool block = ((x / 19 + y / 13 + seed) % 3) == 0;
-            row[3 * x] = clampByte((x * 255) / std::max(1, width - 1) + n);
-            row[3 * x + 1] = clampByte((y * 255) / std::max(1, height - 1) - n);
-            row[3 * x + 2] = clampByte((block ? 50 : 190) + 2 * n);
-        }
-    }
-    return picture;
-}
-
-// Closes every message box as it comes up and keeps its text.
-class MessageCloser : public QObject {
-  public:
-    MessageCloser() {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            messages << box->text();
-            box->done(QMessageBox::Ok);
-        });
-        poll_.start(10);
-    }
-    QStringList messages;
-
-  private:
-    QTimer poll_;
-};
 
 // The engine filters each menu command stands for, applied one by one.
 using Direct = std::function<void(Bitmap&)>;
 
 }  // namespace
 
-class SourceCommandsTest : public QObject {
+class SourceCommandsTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
   private:
-    TForm1* form1 = nullptr;
-    TForm4* form4 = nullptr;
     TForm10* form10 = nullptr;
-    QTemporaryDir dir;
 
-    QString writeBmp(const QString& name, const Bitmap& picture) {
-        const QString path = dir.filePath(name);
-        writePictureFile(picture, QFile::encodeName(path).toStdString());
-        return path;
-    }
     QString loadPhoto(const QString& name, const Bitmap& picture) {
         const QString path = writeBmp(name, picture);
         form1->LoadImageFile(path);
@@ -139,23 +90,12 @@ class SourceCommandsTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QApplication::setApplicationName(QStringLiteral("Graphitorium"));
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(dir.isValid());
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        form1 = appContext().form1;
-        form4 = appContext().form4;
+        openMainWindow();
         form10 = appContext().form10;
         QVERIFY(form10);
-        form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form1));
     }
 
-    void cleanupTestCase() {
-        form1->waitForJob();
-        appContext().destroyWindows();
-    }
+    void cleanupTestCase() { destroyWindows(); }
 
     void init() {
         form10->hide();
@@ -181,7 +121,7 @@ class SourceCommandsTest : public QObject {
     void eachCommandIsItsEngineFilters() {
         QFETCH(int, command);
         QFETCH(bool, parametersShown);
-        const Bitmap photo = testPhoto(301, 203, command);
+        const Bitmap photo = test::photoLikePicture(301, 203, static_cast<std::uint32_t>(command));
         loadPhoto(QStringLiteral("command.bmp"), photo);
         const QString status = form1->Label1->text();
         JobContext plain;
@@ -254,7 +194,7 @@ class SourceCommandsTest : public QObject {
     }
 
     void luminosityTwiceIsTwoSteps() {
-        const Bitmap photo = testPhoto(40, 30, 3);
+        const Bitmap photo = test::photoLikePicture(40, 30, 3);
         loadPhoto(QStringLiteral("twice.bmp"), photo);
         form1->Increasebrightness1Click();
         form1->Increasebrightness1Click();
@@ -277,7 +217,7 @@ class SourceCommandsTest : public QObject {
     void cancelRestoresThePhoto() {
         QFETCH(int, command);
         QFETCH(int, cancelAtStage);
-        const Bitmap photo = testPhoto(400, 300, 5);
+        const Bitmap photo = test::photoLikePicture(400, 300, 5);
         loadPhoto(QStringLiteral("cancel.bmp"), photo);
         form4->show();
         form4->setPreviewTimer(0);
@@ -316,7 +256,7 @@ class SourceCommandsTest : public QObject {
     }
 
     void revertAfterSeveralCommandsReadsTheFileAgain() {
-        const Bitmap photo = testPhoto(120, 90, 7);
+        const Bitmap photo = test::photoLikePicture(120, 90, 7);
         loadPhoto(QStringLiteral("revert.bmp"), photo);
         form1->Softensourceimage1Click();
         form1->Augmenterlanettet1Click();
@@ -334,10 +274,11 @@ class SourceCommandsTest : public QObject {
     }
 
     void busyRefusesThePhotoCommands() {
-        const Bitmap photo = testPhoto(50, 40, 2);
+        const Bitmap photo = test::photoLikePicture(50, 40, 2);
         loadPhoto(QStringLiteral("busy.bmp"), photo);
         form1->job().setBusy(true);
-        MessageCloser closer;
+        test::ModalAnswerer closer;
+        closer.acceptEveryMessageBox();
         // Should the resize window come up after all, this closes it, and the test fails instead of waiting.
         QTimer guard;
         connect(&guard, &QTimer::timeout, form10, &QDialog::reject);
@@ -362,8 +303,8 @@ class SourceCommandsTest : public QObject {
     }
 
     void aPhotoDroppedDuringALongCommandStays() {
-        loadPhoto(QStringLiteral("long.bmp"), testPhoto(1200, 900, 8));
-        const Bitmap dropped = testPhoto(70, 50, 9);
+        loadPhoto(QStringLiteral("long.bmp"), test::photoLikePicture(1200, 900, 8));
+        const Bitmap dropped = test::photoLikePicture(70, 50, 9);
         const QString droppedPath = writeBmp(QStringLiteral("dropped.bmp"), dropped);
         form1->Rduirelebruit1Click();
         QVERIFY(form1->isBusy());
@@ -378,7 +319,7 @@ class SourceCommandsTest : public QObject {
     // --- resizesource.
 
     void resizeSetsTheDocument() {
-        const Bitmap photo = testPhoto(1000, 800, 4);
+        const Bitmap photo = test::photoLikePicture(1000, 800, 4);
         const QString path = loadPhoto(QStringLiteral("big.bmp"), photo);
         form4->show();
         form4->setPreviewTimer(0);
@@ -401,7 +342,7 @@ class SourceCommandsTest : public QObject {
         QCOMPARE(form1->Label1->text(), path + QStringLiteral(" - 500x400"));
 
         // After a paste the status text still names the last opened file, with the new size.
-        QApplication::clipboard()->setImage(toDisplayImage(testPhoto(90, 60, 1)));
+        QApplication::clipboard()->setImage(toDisplayImage(test::photoLikePicture(90, 60, 1)));
         form1->Colleruneimagedepuislepressepapier1Click();
         QVERIFY(form1->resizesource(45, 30));
         QCOMPARE(form1->Label1->text(), path + QStringLiteral(" - 45x30"));
@@ -433,12 +374,13 @@ class SourceCommandsTest : public QObject {
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(QString, message);
-        const Bitmap photo = testPhoto(60, 40, 6);
+        const Bitmap photo = test::photoLikePicture(60, 40, 6);
         loadPhoto(QStringLiteral("refused.bmp"), photo);
         form1->Softensourceimage1Click();
         const Bitmap softened = form1->sourcePicture();
         const QString status = form1->Label1->text();
-        MessageCloser closer;
+        test::ModalAnswerer closer;
+        closer.acceptEveryMessageBox();
         QVERIFY(!form1->resizesource(width, height));
         QTRY_COMPARE(closer.messages, QStringList{message});
         QCOMPARE(form1->sourcePicture(), softened);
@@ -451,7 +393,7 @@ class SourceCommandsTest : public QObject {
     // --- The resize window.
 
     void resizeWindowOpensWithTheSourceSize() {
-        loadPhoto(QStringLiteral("window.bmp"), testPhoto(1024, 768, 1));
+        loadPhoto(QStringLiteral("window.bmp"), test::photoLikePicture(1024, 768, 1));
         openResizeWindow();
         expectFields("1024", "768", "100", "100");
         QCOMPARE(form10->ScrollBar1->minimum(), 1);
@@ -471,9 +413,10 @@ class SourceCommandsTest : public QObject {
     }
 
     void resizeWindowKeepsItsFieldsConsistent() {
-        loadPhoto(QStringLiteral("fields.bmp"), testPhoto(1024, 768, 1));
+        loadPhoto(QStringLiteral("fields.bmp"), test::photoLikePicture(1024, 768, 1));
         openResizeWindow();
-        MessageCloser closer;
+        test::ModalAnswerer closer;
+        closer.acceptEveryMessageBox();
         // Width in pixels, the ratio kept.
         typeInto(form10->Edit1, QStringLiteral("512"));
         expectFields("512", "384", "50", "50");
@@ -523,9 +466,10 @@ class SourceCommandsTest : public QObject {
     }
 
     void resizeWindowConversionFailures() {
-        loadPhoto(QStringLiteral("convert.bmp"), testPhoto(1024, 768, 1));
+        loadPhoto(QStringLiteral("convert.bmp"), test::photoLikePicture(1024, 768, 1));
         openResizeWindow();
-        MessageCloser closer;
+        test::ModalAnswerer closer;
+        closer.acceptEveryMessageBox();
         // Digits too many for a 32-bit number (pasted: typing would be cut at three times the size).
         form10->Edit1->setText(QStringLiteral("99999999999"));
         QTest::keyClick(form10->Edit1, Qt::Key_End);
@@ -558,7 +502,7 @@ class SourceCommandsTest : public QObject {
     }
 
     void enterInAnyFieldResizes() {
-        const Bitmap photo = testPhoto(1024, 768, 1);
+        const Bitmap photo = test::photoLikePicture(1024, 768, 1);
         loadPhoto(QStringLiteral("enter.bmp"), photo);
         form1->setZoom(40);
         openResizeWindow();
@@ -583,7 +527,7 @@ class SourceCommandsTest : public QObject {
     }
 
     void resizeWindowInBothLanguages() {
-        loadPhoto(QStringLiteral("languages.bmp"), testPhoto(1024, 768, 1));
+        loadPhoto(QStringLiteral("languages.bmp"), test::photoLikePicture(1024, 768, 1));
         struct Expected {
             Language language;
             const char* file;
@@ -626,9 +570,9 @@ class SourceCommandsTest : public QObject {
     // --- One photo, the same commands, by the program and by the command-line tool.
 
     void theCommandLineToolGivesTheSameBytes() {
-        const QString path = dir.filePath(QStringLiteral("same.jpg"));
-        writePictureFile(testPhoto(260, 190, 11), QFile::encodeName(path).toStdString());
-        form1->LoadImageFile(path);
+        const QString photoFile = path(QStringLiteral("same.jpg"));
+        writePictureFile(test::photoLikePicture(260, 190, 11), QFile::encodeName(photoFile).toStdString());
+        form1->LoadImageFile(photoFile);
         for (QAction* action :
              {form1->Softensourceimage1, form1->Augmenterlanettet1, form1->Increasecoloursaturation1,
               form1->Increasebrightness1, form1->Increasecontrast1, form1->Rduirelebruit1}) {
@@ -647,26 +591,13 @@ class SourceCommandsTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !form1->isBusy(); }, 120000));
         QVERIFY(form1->resultPicture().width() > 151);  // framed
 
-        const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("same-cli.bmp")));
-        std::vector<std::string> arguments = {
+        const QByteArray out = QFile::encodeName(path(QStringLiteral("same-cli.bmp")));
+        const test::ProgramRun cli = test::runProgram(
             GR_CLI_PATH,
-            "draw",
-            QFile::encodeName(path).toStdString(),
-            "-o",
-            out.toStdString(),
-            "--style",
-            "ink",
-            "--before",
-            "soften,sharpen,saturation,luminosity,contrast,simplify,resize:151x"};
-        std::vector<char*> argv;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        QCOMPARE(posix_spawn(&pid, GR_CLI_PATH, nullptr, nullptr, argv.data(), environ), 0);
-        int status = 0;
-        QVERIFY(waitpid(pid, &status, 0) == pid);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            {"draw", QFile::encodeName(photoFile).toStdString(), "-o", out.toStdString(), "--style", "ink",
+             "--before", "soften,sharpen,saturation,luminosity,contrast,simplify,resize:151x"},
+            QFile::encodeName(dir.path()).toStdString());
+        QVERIFY2(cli.status == 0, cli.err.c_str());
         QCOMPARE(readPictureFile(out.toStdString()), form1->resultPicture());
         form4->hide();
     }
