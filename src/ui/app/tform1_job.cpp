@@ -20,7 +20,7 @@ void TForm1::startDrawingTimer(int ms) {
 }
 
 void TForm1::Timer1Timer() {
-    Timer1->setInterval(0);  // one job per start
+    Timer1->setInterval(0);
     if (isBusy()) return;  // one job at a time
     TForm4* form4 = appContext().form4;
     const int style = form4 ? form4->drawingParameters().Style : dsNone;
