@@ -125,7 +125,7 @@ class TForm1 : public QMainWindow {
     void BoundImages();
     void naturalSize();
 
-    // --- Controls, under their design names.
+    // --- Controls, named as the caption tables and the handlers name them.
     QMenuBar* MainMenu1;
     QMenuBar* MainMenu2;
     QMenu* File1;

@@ -71,7 +71,7 @@ class TForm4 : public QMainWindow {
     const Bitmap& previewPicture() const { return previewImage_; }
     bool dragging() const { return dragging_; }
 
-    // --- Handlers, under their design names.
+    // --- Handlers, named <control><event>, so the control each one serves reads from its name.
     void ComboBox1Change();
     void TrackBar1Change();
     void TrackBar2Change();
@@ -96,7 +96,7 @@ class TForm4 : public QMainWindow {
     void Saveparameters1Click();
     void Loadparameters1Click();
 
-    // --- Controls, under their design names.
+    // --- Controls, named as the caption tables and the handlers name them.
     TTiledBackground* Client;
     QLabel* Label10;
     QComboBox* ComboBox1;
