@@ -1,6 +1,7 @@
 #pragma once
 // The pencil sketch's last pixel step before the paper: near-black and near-white pixels are softened
 // into their neighbourhood, in reading order.
+//
 // Plain transcription: reference::SoftenExtremes in tests/reference/styles_reference_pencil_ink.cpp.
 
 #include "engine/core/bitmap.h"
