@@ -1,7 +1,7 @@
 #pragma once
 // Plain transcriptions of the frame step, straight from the algorithm: every pixel visited, the
-// quarter turn through a bottom-up 32-bit buffer as the platform's bitmap interface delivers it, the
-// opening scan pixel by pixel.
+// quarter turn through a bottom-up 32-bit buffer as the algorithm states it, the opening scan pixel
+// by pixel.
 
 #include "engine/core/bitmap.h"
 #include "engine/frames/frame_step.h"

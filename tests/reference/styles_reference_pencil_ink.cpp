@@ -26,6 +26,27 @@ Sliders slidersOf(const TDrawingParameters& p) {
 
 }  // namespace
 
+void SoftenExtremes(Bitmap& picture) {
+    const int W = picture.width();
+    const int H = picture.height();
+    for (int y = 1; y <= H - 2; ++y) {
+        for (int x = 1; x <= W - 2; ++x) {
+            const int m = (at(picture, x, y, B) + at(picture, x, y, G) + at(picture, x, y, R)) / 3;
+            if (m == 1 || m >= 254) {
+                for (int c : {B, G, R}) {
+                    int sum = 2 * at(picture, x, y, c);
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            if (dx != 0 || dy != 0) sum += at(picture, x + dx, y + dy, c);
+                        }
+                    }
+                    at(picture, x, y, c) = static_cast<std::uint8_t>(sum / 10);
+                }
+            }
+        }
+    }
+}
+
 void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
                         JobContext& job) {
     const TDrawingParameters& p = env.parameters;
@@ -90,25 +111,7 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         }
     }
 
-    if (p.SoftenEdges) {
-        for (int y = 1; y <= H - 2; ++y) {
-            for (int x = 1; x <= W - 2; ++x) {
-                const int m =
-                    (at(destination, x, y, B) + at(destination, x, y, G) + at(destination, x, y, R)) / 3;
-                if (m == 1 || m >= 254) {
-                    for (int c : {B, G, R}) {
-                        int sum = 2 * at(destination, x, y, c);
-                        for (int dy = -1; dy <= 1; ++dy) {
-                            for (int dx = -1; dx <= 1; ++dx) {
-                                if (dx != 0 || dy != 0) sum += at(destination, x + dx, y + dy, c);
-                            }
-                        }
-                        at(destination, x, y, c) = static_cast<std::uint8_t>(sum / 10);
-                    }
-                }
-            }
-        }
-    }
+    if (p.SoftenEdges) SoftenExtremes(destination);
     if (p.AddTexture) {
         reference::ApplyPaperTexture(destination, *env.paperTexture, textureStrength(p.TextureStrength),
                                      TextureIndex::Full);

@@ -12,6 +12,8 @@ namespace gr::reference {
 
 void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
                         JobContext& job);
+// In place, in reading order: a pixel sees its upper and left neighbours already softened.
+void SoftenExtremes(Bitmap& picture);
 void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job);
 void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env);
 

@@ -4,7 +4,8 @@
 // (kx lines crossed from left to right, ky from top to bottom), so every line leaves the tile where
 // its continuation enters it: the tiles join seamlessly in both directions. Wobble, breaks and width
 // changes come from noise with the tile's own period. Each tile's line width is then tuned until its
-// mean tone is the one the filter was designed around.
+// mean tone is the one listed for it below: the pen-and-ink filter picks a tile by a pixel's grey
+// level, so tile k must be about as dark as the grey levels that pick it.
 
 #include <algorithm>
 #include <array>

@@ -1,3 +1,5 @@
+// Plain transcription: reference::ApplyPaperTexture in tests/reference/ops_reference.cpp.
+
 #include "engine/finishing/paper_texture.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #pragma once
 // The paper-texture overlay every style ends with: new = c + S - (t * k) div 10, k = (10 S) div 128,
 // clamped, over rows and columns 1.. of the picture. A texture value of 128 leaves a channel unchanged.
+//
+// Plain transcription: reference::ApplyPaperTexture in tests/reference/ops_reference.cpp.
 
 #include "engine/core/bitmap.h"
 

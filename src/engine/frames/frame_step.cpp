@@ -1,3 +1,6 @@
+// Plain transcriptions: tests/reference/frames_reference.cpp (FrameShadow, RotateQuarter, AddFrame,
+// ApplyFrame).
+
 #include "engine/frames/frame_step.h"
 
 #include <algorithm>
@@ -143,8 +146,8 @@ void RotateQuarter(Bitmap& picture, int angle) {
     const int w = picture.width(), h = picture.height();
     Bitmap turned(h, w);
     if (w > 0 && h > 0) {
-        // Written as the bottom-up buffer mapping of the original, in top-down rows: buffer row i is
-        // picture row h - 1 - i.
+        // Each new row is one old column: a clockwise turn reads it from the bottom row up, a
+        // counter-clockwise one from the top row down.
         const bool clockwise = angle == 90;
         parallelFor(
             w,

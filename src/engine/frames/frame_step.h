@@ -1,6 +1,9 @@
 #pragma once
 // The frame step of the finishing pass: margin of fill colour, the rings, the lined rectangle or a
 // photographed frame fitted around the drawing, with a soft inner shadow.
+//
+// Plain transcriptions: tests/reference/frames_reference.cpp (FrameShadow, RotateQuarter, AddFrame,
+// ApplyFrame).
 
 #include <array>
 #include <optional>

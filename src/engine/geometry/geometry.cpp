@@ -1,3 +1,6 @@
+// Plain transcriptions: tests/reference/ops_reference.cpp (MulDiv, ResampleBilinear, RotateImage,
+// RotatedImageSize).
+
 #include "engine/geometry/geometry.h"
 
 #include <algorithm>
@@ -113,7 +116,7 @@ int destinationExtent(long long full) {
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
     if (c == 0) return -1;
     const std::int64_t result = roundedQuotient(static_cast<std::int64_t>(a) * b, c);
-    // Like the routine it replaces, a result that does not fit 32 bits is reported as -1.
+    // A result beyond 32 bits has no answer either: -1, as for a zero divisor.
     if (result > std::numeric_limits<std::int32_t>::max() ||
         result < std::numeric_limits<std::int32_t>::min()) {
         return -1;

@@ -1,6 +1,9 @@
 #pragma once
 // Scaling (16.16 fixed-point bilinear) and turning (nearest neighbour, doubled coordinates, white
 // background) of whole pictures.
+//
+// Plain transcriptions: tests/reference/ops_reference.cpp (MulDiv, ResampleBilinear, RotateImage,
+// RotatedImageSize).
 
 #include <cstdint>
 
@@ -10,7 +13,7 @@
 namespace gr {
 
 // a * b / c rounded to the nearest integer, halves away from zero, with a 64-bit product; -1 when c
-// is 0 or the result does not fit 32 bits (what the platform routine this replaces gives then).
+// is 0 or the result does not fit 32 bits, the one value that says there is no 32-bit answer.
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 
 // Scales source to the destination's current size. Equal sizes copy exactly.

@@ -1,3 +1,5 @@
+// Plain transcriptions: tests/reference/ops_reference.cpp (BoxBlur3x3, Soften3x3, Sharpen3x3).
+
 #include "engine/neighbourhood/filters3x3.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #pragma once
 // The 3 x 3 filters every style chains. Each reads every neighbourhood from the picture as it was
 // before the pass and leaves the one-pixel border unchanged; pictures under 3 x 3 come back as they were.
+//
+// Plain transcriptions: tests/reference/ops_reference.cpp (BoxBlur3x3, Soften3x3, Sharpen3x3).
 
 #include "engine/core/bitmap.h"
 

@@ -71,8 +71,8 @@ void writeParameterFile(const std::string& path, std::span<const std::string> st
 std::string withParameterFileExtension(const std::string& chosenName);
 
 // Windows-1252 <-> UTF-8. The five bytes the code page leaves undefined map to the C1 controls of
-// the same number, as the platform converts them. Encoding writes '?' for each character the code page
-// lacks and for each malformed UTF-8 byte.
+// the same number, so every byte reads as a character and is written back as the same byte. Encoding
+// writes '?' for each character the code page lacks and for each malformed UTF-8 byte.
 std::string windows1252ToUtf8(std::string_view bytes);
 std::string utf8ToWindows1252(std::string_view text);
 

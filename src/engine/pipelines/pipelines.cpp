@@ -1,3 +1,5 @@
+// Plain transcriptions: tests/reference/pipelines_reference.cpp (runDrawingPipeline, runPreviewPipeline).
+
 #include "engine/pipelines/pipelines.h"
 
 #include "engine/geometry/geometry.h"

@@ -2,6 +2,8 @@
 // The drawing pipelines: one per style for the whole photo (the drawing job), and the short ones the
 // live preview runs on its 200 x 200 crop. Every route reaches them through drawing.h (drawPhoto,
 // drawPreview), which builds their environment from the one settings value.
+//
+// Plain transcriptions: tests/reference/pipelines_reference.cpp (runDrawingPipeline, runPreviewPipeline).
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"

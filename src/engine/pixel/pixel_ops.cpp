@@ -1,3 +1,6 @@
+// Plain transcriptions: tests/reference/ops_reference.cpp (Lighten, AdjustSaturation, PivotContrast,
+// BlockContrast).
+
 #include "engine/pixel/pixel_ops.h"
 
 #include <algorithm>

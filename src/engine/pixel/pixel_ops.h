@@ -2,6 +2,9 @@
 // Tone operations that change each pixel from its own value: Lighten, AdjustSaturation,
 // PivotContrast, and BlockContrast (PivotContrast block by block with a pivot that follows the local
 // brightness). Integer formulas with truncating division; their clamps are part of every style's look.
+//
+// Plain transcriptions: tests/reference/ops_reference.cpp (Lighten, AdjustSaturation, PivotContrast,
+// BlockContrast).
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"

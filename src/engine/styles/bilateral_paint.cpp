@@ -5,6 +5,8 @@
 // fixed, so the generator state at the start of any block row is known in advance: block rows of one
 // pass are computed in parallel from states jumped ahead, which gives the same picture as the
 // sequential walk. The dabs read colours painted by earlier dabs and stay sequential.
+//
+// Plain transcription: reference::BilateralPaintFilter in tests/reference/styles_reference_painting.cpp.
 
 #include <algorithm>
 #include <array>

@@ -1,3 +1,5 @@
+// Plain transcription: reference::EllipseCovers in tests/reference/styles_reference_painting.cpp.
+
 #include "engine/styles/ellipse.h"
 
 #include <algorithm>

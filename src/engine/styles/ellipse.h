@@ -13,6 +13,8 @@
 // So the shape is symmetric left-right and top-bottom, every row is one run of pixels centred in the
 // box, a box one or two pixels wide or high is filled entirely (a 1-wide box is a vertical line), and
 // nothing outside the box is painted. Boxes of more than kMaxEllipseSide pixels on a side are not drawn.
+//
+// Plain transcription: reference::EllipseCovers in tests/reference/styles_reference_painting.cpp.
 
 #include <cstdint>
 

@@ -10,6 +10,8 @@
 // small ring. A row of windows keeps one 256-bin histogram per channel, slides it one column at a
 // time and moves the answer on from the previous window's (it rarely moves far on a photo) instead of
 // rebuilding the histogram for every window. Rows are independent and computed in parallel.
+//
+// Plain transcription: reference::MedianFilter in tests/reference/styles_reference_painting.cpp.
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,8 @@
 // own grid (so areas of one level join seamlessly), grey ink lines where a pixel differs sharply from
 // its upper or left neighbour. No random numbers: every destination row depends only on two source
 // rows, so rows are drawn in parallel while progress and cancel keep the row-by-row order.
+//
+// Plain transcription: reference::PenAndInkFilter in tests/reference/styles_reference_pencil_ink.cpp.
 
 #include <algorithm>
 #include <array>

@@ -1,27 +1,30 @@
 // The pencil-sketch filter. Every pixel is an edge or a flat pixel; edges take a strip tone darker
 // (or, above the edge intensity, lighter) than the pixel, flat pixels the strip's hatching at their own
 // grey level mixed with the left neighbour's colour. The strip row wanders at random along a picture
-// row, which is what draws continuous strokes.
+// row, which is what draws continuous strokes. Extreme pixels are then softened (soften_extremes.h)
+// and the paper laid under the drawing.
 //
 // The generator's draws depend on the pixels, but only through which pixels are flat: a flat pixel
 // steps the generator four times, five when it switches the strip row; an edge pixel three times, four
 // when it switches. Whether a pixel switches depends on the generator alone. So the pass splits in
-// three: the flat pixels of a band of rows (any order), the walk of the generator over the band, which
-// only decides the switches and notes the generator state at every pixel (in order, and lean: two
-// pixels per step from precomputed jumps), and the drawing of the band's pixels from those states (any
-// order). With two threads the walk of one band runs beside the drawing of the band before it.
+// three stages (runBandPipeline): the flat pixels of a band of rows (any order), the walk of the
+// generator over the band, which only decides the switches and notes the generator state at every
+// pixel (in order, and lean: two pixels per step from precomputed jumps), and the drawing of the band's
+// pixels from those states (any order). With two threads the walk of one band runs beside the drawing
+// of the band before it.
+//
+// Plain transcription: reference::PencilSketchFilter in tests/reference/styles_reference_pencil_ink.cpp.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core/parallel.h"
+#include "engine/core/band_pipeline.h"
 #include "engine/core/pseudo_random.h"
 #include "engine/finishing/paper_texture.h"
+#include "engine/styles/soften_extremes.h"
 #include "engine/styles/style_filters.h"
 
 namespace gr {
@@ -256,103 +259,6 @@ constexpr int kChunkPixels = 256;
     }
 }
 
-// The first byte index in [from, to) holding 0, or to.
-std::size_t firstZero(const std::uint8_t* bytes, std::size_t from, std::size_t to) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    while (from + 8 <= to) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + from, 8);
-        if (((word - kOnes) & ~word & kHighs) != 0) break;  // some byte is 0
-        from += 8;
-    }
-    while (from < to && bytes[from] != 0)
-        ++from;
-    return from;
-}
-
-// Softens the extreme pixels in place, in reading order: row by row, and left to right in a row, so a
-// pixel sees its upper and left neighbours already softened. A pixel is extreme when the mean of its
-// channels is 1 or at least 254 (a channel sum of 3..5 or of 762 and more); each of its channels then
-// becomes (2 x its value + the sum of the eight neighbours' values) div 10.
-//
-// In a row everything but the left neighbour's new value is known beforehand: byte loops, which
-// vectorize, form each byte's sum of the rest (the row above already softened) and whether its pixel
-// is extreme. What is left is a chain from pixel to pixel, one addition and division per channel. Where
-// the sums and extremeness repeat from pixel to pixel (large even areas, such as the white corners of
-// the turned drawing) and a pixel comes out as its left neighbour did, the chain has settled and the
-// rest of such a run takes the same value.
-void softenExtremes(Bitmap& picture) {
-    const int width = picture.width();
-    const int height = picture.height();
-    if (width < 3 || height < 3) return;
-    const std::size_t stride = picture.stride();
-    const std::size_t from = 3, to = stride - 3;  // the bytes of columns 1 .. W - 2
-    std::vector<std::uint16_t> column(stride), rest(stride);
-    std::vector<std::uint8_t> extreme(stride), settled(stride + 8, 0);
-    // Byte masks by channel: the pixel sum at a byte of channel c is the sum of bytes i - c .. i - c + 2.
-    std::array<std::vector<std::uint8_t>, 4> reach;  // takes byte i - 2, i - 1, i + 1, i + 2
-    for (auto& r : reach)
-        r.resize(stride);
-    for (std::size_t i = 0; i < stride; ++i) {
-        const std::size_t c = i % 3;
-        reach[0][i] = c == 2 ? 0xFF : 0;
-        reach[1][i] = c >= 1 ? 0xFF : 0;
-        reach[2][i] = c <= 1 ? 0xFF : 0;
-        reach[3][i] = c == 0 ? 0xFF : 0;
-    }
-    const std::uint8_t* back2 = reach[0].data();
-    const std::uint8_t* back1 = reach[1].data();
-    const std::uint8_t* on1 = reach[2].data();
-    const std::uint8_t* on2 = reach[3].data();
-    std::uint16_t* col = column.data();
-    std::uint16_t* others = rest.data();
-    std::uint8_t* ext = extreme.data();
-    std::uint8_t* same = settled.data();
-
-    for (int y = 1; y <= height - 2; ++y) {
-        const std::uint8_t* __restrict up = picture.row(y - 1);
-        std::uint8_t* mid = picture.row(y);
-        const std::uint8_t* __restrict down = picture.row(y + 1);
-        for (std::size_t i = 0; i < stride; ++i)
-            col[i] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
-        for (std::size_t i = from; i < to; ++i) {
-            const auto sum =
-                static_cast<std::uint16_t>((mid[i - 2] & back2[i]) + (mid[i - 1] & back1[i]) + mid[i] +
-                                           (mid[i + 1] & on1[i]) + (mid[i + 2] & on2[i]));
-            ext[i] = ((sum >= 3 && sum <= 5) || sum >= 762) ? 0xFF : 0;
-            // 2 x P + the eight neighbours, less the left neighbour: P + the 3 x 3 window - left.
-            others[i] = static_cast<std::uint16_t>(mid[i] + col[i - 3] + col[i] + col[i + 3] - mid[i - 3]);
-        }
-        for (std::size_t i = from + 3; i < to; ++i)
-            same[i] = (ext[i] & ext[i - 3]) != 0 && others[i] == others[i - 3] ? 0xFF : 0;
-        same[to] = 0;
-
-        std::size_t i = from;
-        while (i < to) {
-            if (!ext[i]) {
-                i += 3;  // not extreme: keeps its value
-                continue;
-            }
-            for (std::size_t k = i; k < i + 3; ++k) {
-                const auto nine = static_cast<std::uint32_t>(others[k] + mid[k - 3]);  // at most 2550
-                mid[k] = static_cast<std::uint8_t>((nine * kDivide10) >> 16);
-            }
-            i += 3;
-            // Settled: this pixel came out as its left neighbour did, so the chain stands still for as
-            // long as the pixels on the right are extreme and repeat its sums.
-            if (mid[i - 3] == mid[i - 6] && mid[i - 2] == mid[i - 5] && mid[i - 1] == mid[i - 4]) {
-                const std::size_t end = firstZero(same, i, to + 1);
-                const std::size_t stop = end - end % 3;  // the first pixel that does not repeat
-                for (; i < stop; i += 3) {
-                    mid[i] = mid[i - 3];
-                    mid[i + 1] = mid[i - 2];
-                    mid[i + 2] = mid[i - 1];
-                }
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
@@ -412,92 +318,37 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         }
         for (auto& st : states)
             st.resize(bandPixels);
-        const int bands = (rows + kBandRows - 1) / kBandRows;
-        auto bandRows = [&](int band, int stop) {  // first row and end row (1-based source rows)
-            const int first = 1 + band * kBandRows;
-            return std::array<int, 2>{first, std::min(std::min(first + kBandRows, rows + 1), stop)};
+        // Row r of the pipeline is source row r + 1 and destination row r.
+        const auto inBand = [](int r) { return static_cast<std::size_t>(r % kBandRows); };
+        const auto gate = [&](int r) {
+            job.reportProgress(r, height - 3, 2, 3);
+            return !job.keepAliveAndCheckCancel();
         };
-        auto findFlats = [&](int band, int y) {
-            const std::size_t at = static_cast<std::size_t>(y - bandRows(band, rows + 1)[0]) * rowBytes;
+        const auto findFlats = [&](int band, int r) {
+            const std::size_t at = inBand(r) * rowBytes;
             const auto b = static_cast<std::size_t>(band % 3);
-            flatRow(source, y, n, s.edgeThreshold, flats[b].data() + at, greys[b].data() + at);
+            flatRow(source, r + 1, n, s.edgeThreshold, flats[b].data() + at, greys[b].data() + at);
         };
-        auto walk = [&](int band, int stop) {
-            const auto [first, end] = bandRows(band, stop);
+        const auto walk = [&](int band, int begin, int end) {
             const std::uint8_t* f = flats[static_cast<std::size_t>(band % 3)].data();
             std::uint32_t* st = states[static_cast<std::size_t>(band % 2)].data();
-            for (int y = first; y < end; ++y) {
-                const auto row = static_cast<std::size_t>(y - first);
-                state = walkRow(f + row * rowBytes, n, state, jumps, pairs, st + row * n);
-            }
+            for (int r = begin; r < end; ++r)
+                state = walkRow(f + inBand(r) * rowBytes, n, state, jumps, pairs, st + inBand(r) * n);
         };
-        auto draw = [&](int band, int y) {
-            const auto row = static_cast<std::size_t>(y - bandRows(band, rows + 1)[0]);
+        const auto draw = [&](int band, int r) {
             const auto b = static_cast<std::size_t>(band % 3);
-            drawRow(source, destination, y, n, flats[b].data() + row * rowBytes,
-                    greys[b].data() + row * rowBytes,
-                    states[static_cast<std::size_t>(band % 2)].data() + row * n, tones.data(), jumps, s);
+            drawRow(source, destination, r + 1, n, flats[b].data() + inBand(r) * rowBytes,
+                    greys[b].data() + inBand(r) * rowBytes,
+                    states[static_cast<std::size_t>(band % 2)].data() + inBand(r) * n, tones.data(), jumps,
+                    s);
         };
-
-        // Progress and the cancel poll run row by row in order, a band ahead of the drawing: a cancel
-        // at row y leaves the rows above drawn and the rest white, as a row-by-row pass would.
-        //
-        // Each round is one list of units: the walk of the band just polled, the rows of the band walked
-        // before it (to draw) and those of the band after it (to find their flat pixels). The walk comes
-        // first, and the threads share out the rows, so a thread that finishes its share helps the other.
-        int stop = rows + 1;  // the first row not to draw
-        for (int band = -1; band <= bands && stop > rows; ++band) {
-            const bool walking = band >= 0 && band < bands;
-            if (walking) {
-                const auto [firstRow, endRow] = bandRows(band, stop);
-                for (int y = firstRow; y < endRow; ++y) {
-                    job.reportProgress(y - 1, height - 3, 2, 3);
-                    if (job.keepAliveAndCheckCancel()) {
-                        stop = y;
-                        break;
-                    }
-                }
-            }
-            // After a cancel the band walked last is drawn as far as it was polled, and nothing follows.
-            const bool cancelled = stop <= rows;
-            const int drawBand = band - 1;
-            const auto [drawFirst, drawEnd] =
-                drawBand >= 0 ? bandRows(drawBand, rows + 1) : std::array<int, 2>{0, 0};
-            const int flatBand = band + 1;
-            const auto [flatFirst, flatEnd] =
-                !cancelled && flatBand < bands ? bandRows(flatBand, stop) : std::array<int, 2>{0, 0};
-            const int walkUnits = walking ? 1 : 0;
-            const int drawUnits = drawEnd - drawFirst;
-            parallelFor(
-                walkUnits + drawUnits + (flatEnd - flatFirst),
-                [&](int begin, int end) {
-                    for (int unit = begin; unit < end; ++unit) {
-                        if (unit < walkUnits) {
-                            walk(band, stop);
-                        } else if (unit < walkUnits + drawUnits) {
-                            draw(drawBand, drawFirst + unit - walkUnits);
-                        } else {
-                            findFlats(flatBand, flatFirst + unit - walkUnits - drawUnits);
-                        }
-                    }
-                },
-                1);
-            if (cancelled) {
-                // The walk of the cancelled band is done: its polled rows are drawn now.
-                const auto [first, end] = bandRows(band, stop);
-                parallelFor(
-                    end - first,
-                    [&](int b, int e) {
-                        for (int y = first + b; y < first + e; ++y)
-                            draw(band, y);
-                    },
-                    1);
-            }
+        // A cancel at row y leaves the rows above drawn and the rest white, as a row-by-row pass would.
+        if (runBandPipeline(rows, kBandRows, gate, findFlats, walk, draw) < rows) {
+            return;  // cancelled: no softening, no texture
         }
-        if (stop <= rows) return;  // cancelled: no softening, no texture
     }
 
-    if (parameters.SoftenEdges) softenExtremes(destination);
+    if (parameters.SoftenEdges) SoftenExtremes(destination);
     if (parameters.AddTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
                           TextureIndex::Full);

@@ -3,6 +3,8 @@
 //
 // The smoothing passes read one picture and write another, so two buffers take turns instead of a
 // whole-picture copy after every pass; the neighbour sums are built from three-row column sums.
+//
+// Plain transcription: reference::RecursivePaintFilter in tests/reference/styles_reference_painting.cpp.
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,9 @@
 // The six style filters. Each reads its parameters from the environment, polls job for cancel and
 // reports progress as its style's stages say; a cancelled filter leaves its destination as far as it
 // got and the flag set for its caller.
+//
+// Plain transcriptions: tests/reference/styles_reference_pencil_ink.cpp (pencil sketch, pen and ink, texture
+// only) and tests/reference/styles_reference_painting.cpp (the three paintings, the rank filter).
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"

@@ -1,4 +1,6 @@
 // Frame and texture only: the photo itself is the drawing and only takes the finishing options.
+//
+// Plain transcription: reference::TextureOnlyFilter in tests/reference/styles_reference_pencil_ink.cpp.
 
 #include <stdexcept>
 

@@ -18,7 +18,7 @@ class TStatusPanel : public QFrame {
     // Draws the stripe at (x, 0) for every x from 0 to lastColumn except 0, 8, 16 ...: the bar of
     // 7-pixel segments.
     void drawBar(const QImage& stripe, int lastColumn);
-    // Repaints the panel as it is designed, without the bar.
+    // Clears what was drawn on the panel (the bar), leaving its labels over the plain panel.
     void wipe();
 
     // What the panel shows under its labels, for checking the display.

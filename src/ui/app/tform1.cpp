@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "engine/codecs/picture_file.h"
@@ -22,6 +23,7 @@
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/interface_pictures.h"
 
 namespace gr {
 
@@ -65,12 +67,12 @@ TForm1::TForm1() : QMainWindow(nullptr) {
     buildStatusBar();
     buildBoxes();
 
-    Timer1 = new QTimer(this);
-    Timer2 = new QTimer(this);
-    Timer3 = new QTimer(this);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    Timer1 = new TIntervalTimer(this);
+    Timer2 = new TIntervalTimer(this);
+    Timer3 = new TIntervalTimer(this);
+    connect(Timer1, &TIntervalTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer2, &TIntervalTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(Timer3, &TIntervalTimer::timeout, this, &TForm1::Timer3Timer);
 
     OpenPictureDialog1 = new QFileDialog(this);
     OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
@@ -126,7 +128,7 @@ void TForm1::FormCreate() {
     }
     setWindowState(Qt::WindowMaximized);
 
-    backgroundTile_ = fromQImage(QImage(QStringLiteral(":/ui/background.png")));
+    backgroundTile_ = fromQImage(interfaceImage(QStringLiteral("background.png")));
     stripe_ = QImage(QStringLiteral(":/ui/stripe.png"));
 
     // The sample photo and its drawing.

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QStringList>
-#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -21,7 +20,10 @@
 #include "engine/pipelines/source_commands.h"
 #include "ui/app/status_panel.h"
 #include "ui/lang/language.h"
-#include "ui/view/picture_widgets.h"
+#include "ui/view/view_box.h"
+#include "ui/widgets/image.h"
+#include "ui/widgets/interval_timer.h"
+#include "ui/widgets/tool_button_image.h"
 
 namespace gr {
 
@@ -123,7 +125,7 @@ class TForm1 : public QMainWindow {
     void BoundImages();
     void naturalSize();
 
-    // --- Controls, under their design names.
+    // --- Controls, named as the caption tables and the handlers name them.
     QMenuBar* MainMenu1;
     QMenuBar* MainMenu2;
     QMenu* File1;
@@ -182,9 +184,9 @@ class TForm1 : public QMainWindow {
     TToolButtonImage* Image17;
     QFileDialog* OpenPictureDialog1;
     QFileDialog* SavePictureDialog1;
-    QTimer* Timer1;
-    QTimer* Timer2;
-    QTimer* Timer3;
+    TIntervalTimer* Timer1;
+    TIntervalTimer* Timer2;
+    TIntervalTimer* Timer3;
 
     // --- View state (public for the view's own checks).
     bool Panning = false;

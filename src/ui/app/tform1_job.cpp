@@ -16,17 +16,11 @@
 namespace gr {
 
 void TForm1::startDrawingTimer(int ms) {
-    // Interval semantics: 0 stops, any other value restarts the countdown.
-    if (ms <= 0) {
-        Timer1->stop();
-    } else {
-        Timer1->setSingleShot(true);
-        Timer1->start(ms);
-    }
+    Timer1->setInterval(ms);
 }
 
 void TForm1::Timer1Timer() {
-    Timer1->stop();
+    Timer1->setInterval(0);
     if (isBusy()) return;  // one job at a time
     TForm4* form4 = appContext().form4;
     const int style = form4 ? form4->drawingParameters().Style : dsNone;

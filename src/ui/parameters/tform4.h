@@ -12,8 +12,13 @@
 #include "engine/parameters/drawing_parameters.h"
 #include "engine/pipelines/drawing.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/parameter_widgets.h"
 #include "ui/parameters/preview_area.h"
+#include "ui/parameters/preview_image.h"
+#include "ui/widgets/click_label.h"
+#include "ui/widgets/interval_timer.h"
+#include "ui/widgets/picture_button.h"
+#include "ui/widgets/tiled_background.h"
+#include "ui/widgets/up_down.h"
 
 class QAction;
 class QCheckBox;
@@ -66,7 +71,7 @@ class TForm4 : public QMainWindow {
     const Bitmap& previewPicture() const { return previewImage_; }
     bool dragging() const { return dragging_; }
 
-    // --- Handlers, under their design names.
+    // --- Handlers, named <control><event>, so the control each one serves reads from its name.
     void ComboBox1Change();
     void TrackBar1Change();
     void TrackBar2Change();
@@ -91,7 +96,7 @@ class TForm4 : public QMainWindow {
     void Saveparameters1Click();
     void Loadparameters1Click();
 
-    // --- Controls, under their design names.
+    // --- Controls, named as the caption tables and the handlers name them.
     TTiledBackground* Client;
     QLabel* Label10;
     QComboBox* ComboBox1;

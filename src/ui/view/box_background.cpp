@@ -4,6 +4,7 @@
 
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/pixel/pixel_ops.h"
+#include "ui/widgets/tiled_background.h"
 
 namespace gr {
 
@@ -37,11 +38,9 @@ void throughStrip(Bitmap& box, Span r, Change change) {
 
 Bitmap tiledBackground(const Bitmap& tile, int boxWidth, int boxHeight) {
     Bitmap box(std::max(boxWidth, 0), std::max(boxHeight, 0));
-    if (tile.empty() || box.empty()) return box;
-    for (int j = 0; j <= boxHeight / tile.height(); ++j) {
-        for (int i = 0; i <= boxWidth / tile.width(); ++i)
-            box.drawFrom(tile, i * tile.width(), j * tile.height());
-    }
+    if (box.empty()) return box;
+    forEachTile(QSize(box.width(), box.height()), QSize(tile.width(), tile.height()),
+                [&](QPoint at) { box.drawFrom(tile, at.x(), at.y()); });
     return box;
 }
 

@@ -8,8 +8,8 @@
 
 namespace gr {
 
-// Tiles `tile` over a new picture of boxWidth x boxHeight: copies at (i * tile width, j * tile height)
-// for i = 0 .. boxWidth div tile width and j likewise.
+// Tiles `tile` over a new picture of boxWidth x boxHeight, the copies placed as forEachTile places
+// them (tiled_background.h).
 Bitmap tiledBackground(const Bitmap& tile, int boxWidth, int boxHeight);
 
 // The box's whole background for a picture control at `picture` (box coordinates, zoomed size).

@@ -9,7 +9,7 @@
 #include "engine/pipelines/source_commands.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
-#include "ui/parameters/parameter_widgets.h"
+#include "ui/widgets/tiled_background.h"
 
 namespace gr {
 

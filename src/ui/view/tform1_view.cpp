@@ -56,12 +56,12 @@ void TForm1::connectViewHandlers() {
     const auto zoomDown = [this](TToolButtonImage* button, int direction) {
         Press(button);
         ZoomDirection = direction;
-        Timer3->start(10);
+        Timer3->setInterval(10);
     };
     const auto zoomUp = [this](TToolButtonImage* button, bool repaintBoxes) {
         ZoomDirection = kZoomNone;
         ZoomRepeat = 1;
-        Timer3->stop();
+        Timer3->setInterval(0);
         Depress(button);
         if (repaintBoxes) {  // the shadows, left out while zooming, come back
             ScrollBox1->repaint();
@@ -256,12 +256,11 @@ void TForm1::fullScreenPreview(TImage* image, const Bitmap& picture) {
 
 void TForm1::fullScreenPreviewClosed() {
     Panning = false;
-    Timer2->setSingleShot(true);
-    Timer2->start(300);
+    Timer2->setInterval(300);
 }
 
 void TForm1::Timer2Timer() {
-    Timer2->stop();
+    Timer2->setInterval(0);
     FullScreenShown = false;
     Panning = false;
 }

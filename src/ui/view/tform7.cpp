@@ -1,20 +1,17 @@
 #include "ui/view/tform7.h"
 
 #include <QKeyEvent>
-#include <QPainter>
 
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 
 namespace gr {
 
-TForm7::TForm7(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), tile_(QStringLiteral(":/ui/background.png")) {
+TForm7::TForm7(QWidget* parent) : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TForm7"));
     setModal(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, QColor(32, 35, 40));
-    setPalette(back);
+    // Clicks on the background pass through it to the window, which closes.
+    Client = new TTiledBackground(QStringLiteral("background.png"), QColor(32, 35, 40), this);
     Image1 = new TImage(this);
     Image1->setAutoSize(false);
     Image1->setStretch(true);
@@ -28,17 +25,9 @@ void TForm7::showPreview(const QImage& picture, const QRect& place) {
     exec();
 }
 
-void TForm7::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (tile_.isNull()) {
-        painter.fillRect(rect(), palette().window());
-        return;
-    }
-    for (int j = 0; j <= height() / tile_.height(); ++j) {
-        for (int i = 0; i <= width() / tile_.width(); ++i) {
-            painter.drawImage(i * tile_.width(), j * tile_.height(), tile_);
-        }
-    }
+void TForm7::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Client->setGeometry(rect());
 }
 
 void TForm7::mousePressEvent(QMouseEvent*) {

@@ -5,7 +5,8 @@
 #include <QDialog>
 #include <QImage>
 
-#include "ui/view/picture_widgets.h"
+#include "ui/widgets/image.h"
+#include "ui/widgets/tiled_background.h"
 
 namespace gr {
 
@@ -17,10 +18,11 @@ class TForm7 : public QDialog {
     // Shows `picture` (already resampled to its place) at `place` and runs the window modally.
     void showPreview(const QImage& picture, const QRect& place);
 
+    TTiledBackground* Client;  // the whole window, under Image1
     TImage* Image1;
 
   protected:
-    void paintEvent(QPaintEvent* event) override;  // FormPaint
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
     void done(int result) override;
@@ -30,7 +32,6 @@ class TForm7 : public QDialog {
     void Image1Click();
     void FormClose();
 
-    QImage tile_;
     bool closing_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/view/picture_widgets.h"
+#include "ui/widgets/image.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,54 +58,6 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
     // press arrives while the click guard is up and is ignored, as it should be.
     if (event->button() == Qt::LeftButton) emit doubleClicked();
     emit mouseDown(event->button(), event->globalPosition().toPoint());
-}
-
-TViewBox::TViewBox(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TViewBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (paint_) {
-        paint_(painter);
-    } else {
-        painter.fillRect(rect(), QColor(221, 221, 221));
-    }
-}
-
-TToolButtonImage::TToolButtonImage(const QString& pictureName, QWidget* parent)
-    : QWidget(parent), picture_(QStringLiteral(":/ui/") + pictureName) {
-    resize(32, 32);
-}
-
-void TToolButtonImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    // A command whose window comes later is shown faded.
-    if (!isEnabled()) painter.setOpacity(0.35);
-    painter.drawPixmap(rect(), picture_);
-}
-
-void TToolButtonImage::enterEvent(QEnterEvent*) {
-    emit entered();
-}
-
-void TToolButtonImage::leaveEvent(QEvent*) {
-    emit left();
-}
-
-void TToolButtonImage::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    pressed_ = true;
-    emit mouseDown();
-}
-
-void TToolButtonImage::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !pressed_) return;
-    pressed_ = false;
-    // Judged against the button's place when it was pressed: Press moved it by one pixel since.
-    const bool inside = QRect(-1, -1, width() + 2, height() + 2).contains(event->position().toPoint());
-    emit mouseUp();
-    if (inside) emit clicked();
 }
 
 }  // namespace gr

@@ -1,0 +1,18 @@
+#pragma once
+// The pencil sketch's last pixel step before the paper: near-black and near-white pixels are softened
+// into their neighbourhood, in reading order.
+//
+// Plain transcription: reference::SoftenExtremes in tests/reference/styles_reference_pencil_ink.cpp.
+
+#include "engine/core/bitmap.h"
+
+namespace gr {
+
+// Softens the extreme pixels in place, row by row and left to right in a row, so a pixel sees its
+// upper and left neighbours already softened. A pixel is extreme when the mean of its channels is 1
+// or at least 254; each of its channels then becomes (2 x its value + the sum of the eight
+// neighbours' values) div 10. The border rows and columns keep their values; a picture narrower or
+// lower than three pixels is left as it is.
+void SoftenExtremes(Bitmap& picture);
+
+}  // namespace gr
