@@ -63,7 +63,11 @@ TEST(PictureFiles, ExtensionsAreTheLastComponentsLowerCased) {
     EXPECT_EQ(pictureFormatFromExtension("x.JPG"), PictureFormat::Jpeg);
     EXPECT_EQ(pictureFormatFromExtension("x.jpeg"), PictureFormat::Jpeg);
     EXPECT_EQ(pictureFormatFromExtension("x.Bmp"), PictureFormat::Bmp);
-    EXPECT_EQ(pictureFormatFromExtension("x.png"), PictureFormat::Unknown);
+    EXPECT_EQ(pictureFormatFromExtension("x.png"), PictureFormat::Png);
+    EXPECT_EQ(pictureFormatFromExtension("x.TIF"), PictureFormat::Tiff);
+    EXPECT_EQ(pictureFormatFromExtension("x.tiff"), PictureFormat::Tiff);
+    EXPECT_EQ(pictureFormatFromExtension("x.WebP"), PictureFormat::Webp);
+    EXPECT_EQ(pictureFormatFromExtension("x.gif"), PictureFormat::Unknown);
     EXPECT_EQ(pictureFormatFromExtension("x.jpg.txt"), PictureFormat::Unknown);
 }
 
@@ -81,7 +85,7 @@ TEST(PictureFiles, ADrawingIsNamedAfterItsPhotosFileName) {
     }
 }
 
-TEST(PictureFiles, ReadsByExtensionAndOtherNamesByContent) {
+TEST(PictureFiles, ReadsByContentWhateverTheName) {
     TempFolder folder;
     const Bitmap picture = test::photoLikePicture(30, 20, 6);
     const Bytes jpeg = encodeJpeg(picture);
@@ -97,11 +101,15 @@ TEST(PictureFiles, ReadsByExtensionAndOtherNamesByContent) {
     writeBytes(folder.file("bitmap"), bmp);
     EXPECT_EQ(readPictureFile(folder.file("bitmap")), picture);
 
-    // The extension decides when there is one: a BMP named .jpg is a JPEG that fails.
+    // The content decides, whatever the name says: a BMP named .jpg is read as the BMP it is, and
+    // bytes no reader recognises get the message of the reader the extension names.
     writeBytes(folder.file("liar.jpg"), bmp);
-    expectFileError([&] { readPictureFile(folder.file("liar.jpg")); }, "liar.jpg", "JPEG");
+    EXPECT_EQ(readPictureFile(folder.file("liar.jpg")), picture);
+    writeBytes(folder.file("damaged.jpg"), Bytes{'x', 'y', 'z', 0xD8, 0xFF});
+    expectFileError([&] { readPictureFile(folder.file("damaged.jpg")); }, "damaged.jpg", "JPEG");
     writeBytes(folder.file("notes.txt"), Bytes{'h', 'e', 'l', 'l', 'o'});
-    expectFileError([&] { readPictureFile(folder.file("notes.txt")); }, "notes.txt", "not a JPEG or BMP");
+    expectFileError([&] { readPictureFile(folder.file("notes.txt")); }, "notes.txt",
+                    "not a JPEG, PNG, TIFF, WebP or BMP");
     writeBytes(folder.file("empty.bmp"), Bytes{});
     expectFileError([&] { readPictureFile(folder.file("empty.bmp")); }, "empty.bmp", "empty");
     expectFileError([&] { readPictureFile(folder.file("missing.jpg")); }, "missing.jpg", "No such file");
@@ -129,7 +137,7 @@ TEST(PictureFiles, WritesByExtensionThroughATemporaryFileThatNeverStays) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.bmp")));
     EXPECT_EQ(readPictureFile(folder.file("out.bmp")), picture);
 
-    expectFileError([&] { writePictureFile(picture, folder.file("out.png")); }, "out.png", "\".png\"");
+    expectFileError([&] { writePictureFile(picture, folder.file("out.gif")); }, "out.gif", "\".gif\"");
     expectFileError([&] { writePictureFile(Bitmap(), folder.file("empty.bmp")); }, "empty.bmp", "no pixels");
     expectFileError([&] { writePictureFile(picture, folder.file("no/such/folder.bmp")); }, "folder.bmp",
                     "No such file");

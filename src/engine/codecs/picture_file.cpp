@@ -80,7 +80,51 @@ PictureFormat pictureFormatFromExtension(const std::string& path) {
     const std::string extension = lowerCaseExtension(path);
     if (extension == ".jpg" || extension == ".jpeg") return PictureFormat::Jpeg;
     if (extension == ".bmp") return PictureFormat::Bmp;
+    if (extension == ".png") return PictureFormat::Png;
+    if (extension == ".tif" || extension == ".tiff") return PictureFormat::Tiff;
+    if (extension == ".webp") return PictureFormat::Webp;
     return PictureFormat::Unknown;
+}
+
+PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes) {
+    if (startsWith(bytes, {0xFF, 0xD8})) return PictureFormat::Jpeg;
+    if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return PictureFormat::Png;
+    // Classic and big TIFF, either byte order.
+    if (startsWith(bytes, {'I', 'I', 42, 0}) || startsWith(bytes, {'M', 'M', 0, 42}) ||
+        startsWith(bytes, {'I', 'I', 43, 0}) || startsWith(bytes, {'M', 'M', 0, 43})) {
+        return PictureFormat::Tiff;
+    }
+    if (bytes.size() >= 12 && startsWith(bytes, {'R', 'I', 'F', 'F'}) && bytes[8] == 'W' && bytes[9] == 'E' &&
+        bytes[10] == 'B' && bytes[11] == 'P') {
+        return PictureFormat::Webp;
+    }
+    if (startsWith(bytes, {'B', 'M'})) return PictureFormat::Bmp;
+    return PictureFormat::Unknown;
+}
+
+std::string writableExtensionsText() {
+    return ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp";
+}
+
+Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
+    PictureFormat format = pictureFormatFromContent(bytes);
+    if (format == PictureFormat::Unknown) format = pictureFormatFromExtension(nameForErrors);
+    switch (format) {
+        case PictureFormat::Jpeg:
+            return decodeJpeg(bytes, nameForErrors);
+        case PictureFormat::Bmp:
+            return decodeBmp(bytes, nameForErrors);
+        case PictureFormat::Png:
+            return decodePng(bytes, nameForErrors);
+        case PictureFormat::Tiff:
+            return decodeTiff(bytes, nameForErrors);
+        case PictureFormat::Webp:
+            return decodeWebp(bytes, nameForErrors);
+        case PictureFormat::Unknown:
+            break;
+    }
+    if (bytes.empty()) codec::fail(nameForErrors, "the file is empty");
+    codec::fail(nameForErrors, "not a JPEG, PNG, TIFF, WebP or BMP picture");
 }
 
 std::vector<unsigned char> readWholeFile(const std::string& path) {
@@ -184,31 +228,36 @@ void writeFileAtomically(const std::string& path, std::span<const unsigned char>
 }
 
 Bitmap readPictureFile(const std::string& path) {
-    const std::vector<unsigned char> bytes = readWholeFile(path);
-    switch (pictureFormatFromExtension(path)) {
-        case PictureFormat::Jpeg:
-            return decodeJpeg(bytes, path);
-        case PictureFormat::Bmp:
-            return decodeBmp(bytes, path);
-        case PictureFormat::Unknown:
-            break;
-    }
-    if (startsWith(bytes, {0xFF, 0xD8})) return decodeJpeg(bytes, path);
-    if (startsWith(bytes, {'B', 'M'})) return decodeBmp(bytes, path);
-    if (bytes.empty()) codec::fail(path, "the file is empty");
-    codec::fail(path, "not a JPEG or BMP picture");
+    return decodePicture(readWholeFile(path), path);
 }
 
-void writePictureFile(const Bitmap& picture, const std::string& path) {
+void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality) {
     const PictureFormat format = pictureFormatFromExtension(path);
     if (format == PictureFormat::Unknown) {
         codec::fail(path, "cannot tell the picture type from the extension \"" + lowerCaseExtension(path) +
-                              "\" (use .jpg, .jpeg or .bmp)");
+                              "\" (use " + writableExtensionsText() + ")");
     }
     if (picture.empty()) codec::fail(path, "there is no picture to write (it has no pixels)");
     std::vector<unsigned char> bytes;
     try {
-        bytes = format == PictureFormat::Jpeg ? encodeJpeg(picture, 90) : encodeBmp(picture);
+        switch (format) {
+            case PictureFormat::Jpeg:
+                bytes = encodeJpeg(picture, jpegQuality);
+                break;
+            case PictureFormat::Png:
+                bytes = encodePng(picture);
+                break;
+            case PictureFormat::Tiff:
+                bytes = encodeTiff(picture);
+                break;
+            case PictureFormat::Webp:
+                bytes = encodeWebp(picture);
+                break;
+            case PictureFormat::Bmp:
+            case PictureFormat::Unknown:
+                bytes = encodeBmp(picture);
+                break;
+        }
     } catch (const PictureFileError& error) {
         codec::fail(path, error.what());
     }
