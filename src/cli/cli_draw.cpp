@@ -58,8 +58,8 @@ Plan planOutputs(const DrawOptions& o) {
     std::vector<Task>& tasks = plan.tasks;
     if (!plan.intoDirectory) {
         if (pictureFormatFromExtension(o.output) == PictureFormat::Unknown) {
-            throw UsageError("cannot tell the picture type of \"" + o.output +
-                             "\" from its extension: use .jpg, .jpeg or .bmp (or name a directory)");
+            throw UsageError("cannot tell the picture type of \"" + o.output + "\" from its extension: use " +
+                             writableExtensionsText() + " (or name a directory)");
         }
         tasks.push_back({o.inputs.front(), o.output, {}});
         return plan;
@@ -92,8 +92,8 @@ std::string failureOf(const std::string& input, const std::string& what) {
 }
 
 void drawOne(const Task& task, const DrawingSettings& settings, const std::vector<BeforeStep>& before,
-             const std::shared_future<DrawingResources>& resources, bool overwrite, ProgressLine& progress,
-             int index) {
+             const std::shared_future<DrawingResources>& resources, bool overwrite, int quality,
+             ProgressLine& progress, int index) {
     std::error_code error;
     if (!overwrite && fs::exists(task.output, error)) {
         progress.message(
@@ -110,7 +110,7 @@ void drawOne(const Task& task, const DrawingSettings& settings, const std::vecto
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
     const Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
-    writePictureFile(drawing.picture, task.output);
+    writePictureFile(drawing.picture, task.output, quality);
     progress.update(index, 1.0);
 }
 
@@ -175,7 +175,7 @@ int runDraw(const Arguments& arguments) {
                 continue;
             }
             try {
-                drawOne(task, o.settings, o.before, resources, o.overwrite, progress, i);
+                drawOne(task, o.settings, o.before, resources, o.overwrite, o.quality, progress, i);
             } catch (const std::bad_alloc&) {
                 failed = true;
                 progress.message(aboutInput(task.input, "not enough memory to draw it"));

@@ -11,13 +11,13 @@ namespace gr::cli {
 
 const char kDrawHelp[] = R"(Usage: graphitorium-cli draw INPUT... -o OUTPUT [OPTION...]
 
-Turns each photo (JPEG or BMP) into a finished drawing: the style's drawing, then the frame. Without
+Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the style's drawing, then the frame. Without
 options the drawing is made as the program starts up: pencil sketch at its preset, soften edges on,
 paper texture 1 at normal strength, realistic frame 1 with a margin of 150 pixels.
 
 Output:
-  With one INPUT, OUTPUT is the file to write, JPEG (.jpg, .jpeg; quality 90, baseline) or BMP (.bmp)
-  by its extension; if OUTPUT is an existing directory (or ends in /) it is used as below.
+  With one INPUT, OUTPUT is the file to write, by its extension: JPEG (.jpg, .jpeg; baseline, see
+  --quality), PNG (.png), TIFF (.tif, .tiff), lossless WebP (.webp) or BMP (.bmp); if OUTPUT is an existing directory (or ends in /) it is used as below.
   With several inputs OUTPUT is a directory (created if missing). Each drawing is written there as
   JPEG, named "Graphitorium - " followed by the input's file name, extension included, as batch
   conversion names them: cat.jpg gives "Graphitorium - cat.jpg". An input whose extension is not .jpg
@@ -57,6 +57,7 @@ Options:
                                           (sides of 2 pixels or more; a photo whose other side
                                           would come out smaller fails)
   --overwrite               replace existing output files
+  --quality N               JPEG quality 1..100 (default 90)
   --jobs N                  photos drawn at the same time (default: the number of cores)
 
 Presets: pencil 35,227,100,135  ink 30,110,90,140  painting1 40,230,20,170
@@ -201,6 +202,8 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
         } else if (argument == "--overwrite") {
             noValue();
             o.overwrite = true;
+        } else if (argument == "--quality") {
+            o.quality = parseInteger(value(), 1, 100, "quality");
         } else if (argument == "--jobs" || argument == "-j") {
             o.jobs = parseInteger(value(), 1, kMaxDrawJobs, "jobs");
         } else {

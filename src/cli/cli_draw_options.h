@@ -7,6 +7,7 @@
 
 #include "cli/cli_before.h"
 #include "cli/cli_common.h"
+#include "engine/codecs/picture_file.h"
 #include "engine/pipelines/drawing.h"
 
 namespace gr::cli {
@@ -21,6 +22,7 @@ struct DrawOptions {
     std::string output;
     bool overwrite = false;
     int jobs = 0;
+    int quality = kDefaultJpegQuality;  // for JPEG output
     int style = dsPencilSketch;
     std::optional<std::string> paramsFile;
     std::optional<std::vector<int>> sliders;

@@ -32,10 +32,11 @@ constexpr int kMaxAmount = 1000;
 constexpr int kMaxDegrees = 360;
 constexpr int kMaxTextureStrength = 1024;
 
-constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...]
+constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...] [--quality N]
 
-Reads INPUT (JPEG or BMP), applies the operations in the order given and writes OUTPUT by its
-extension: .jpg or .jpeg as JPEG (quality 90, baseline), .bmp as 24-bit BMP. Without operations the
+Reads INPUT (JPEG, PNG, TIFF, WebP or BMP), applies the operations in the order given and writes
+OUTPUT by its extension: .jpg or .jpeg as baseline JPEG (--quality N, 1..100, default 90), .png as
+PNG, .tif or .tiff as TIFF, .webp as lossless WebP, .bmp as 24-bit BMP. Without operations the
 picture is only converted. An existing OUTPUT is replaced only once the new file is complete.
 
 Operations (A is a signed percentage, -1000..1000):
@@ -199,13 +200,20 @@ Operation parseOperation(const std::string& text, JobContext& job) {
 int runFilter(const Arguments& arguments) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    int quality = kDefaultJpegQuality;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (!optionsEnded && isHelpOption(argument)) {
             std::cout << kHelp;
             return kExitSuccess;
         }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
+        } else if (!optionsEnded && argument == "--quality") {
+            if (i + 1 >= arguments.size()) throw UsageError("option --quality needs a value");
+            quality = parseInteger(arguments[++i], 1, 100, "quality");
+        } else if (!optionsEnded && argument.rfind("--quality=", 0) == 0) {
+            quality = parseInteger(argument.substr(10), 1, 100, "quality");
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option \"" + argument + "\"");
         } else {
@@ -216,8 +224,8 @@ int runFilter(const Arguments& arguments) {
     const std::string& input = positional[0];
     const std::string& output = positional[1];
     if (pictureFormatFromExtension(output) == PictureFormat::Unknown) {
-        throw UsageError("cannot tell the picture type of \"" + output +
-                         "\" from its extension: use .jpg, .jpeg or .bmp");
+        throw UsageError("cannot tell the picture type of \"" + output + "\" from its extension: use " +
+                         writableExtensionsText());
     }
 
     JobContext job;  // not busy: the operations report no progress
@@ -231,7 +239,7 @@ int runFilter(const Arguments& arguments) {
     }
     for (const Operation& op : operations)
         op.apply(picture);
-    writePictureFile(picture, output);
+    writePictureFile(picture, output, quality);
     return kExitSuccess;
 }
 

@@ -247,6 +247,29 @@ TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
     EXPECT_NE(fileText(out), first);
 }
 
+// The output's extension picks its format; the photo's format is read from its content.
+TEST_F(CliDraw, WritesEachFormatByExtensionAndJpegAtTheQualityGiven) {
+    const Bitmap source = test::photoLikePicture(41, 29, 8);
+    writePictureFile(source, file("photo.png"));
+    ASSERT_EQ(run({"draw", file("photo.png"), "-o", file("ref.bmp"), "--frame", "none"}).status, 0);
+    const Bitmap drawing = readPictureFile(file("ref.bmp"));
+    DrawingSettings unframed;
+    unframed.parameters.FrameOn = false;
+    EXPECT_EQ(drawing, expected(source, unframed));
+    for (const char* name : {"d.png", "d.tif", "d.webp"}) {
+        const Result r = run({"draw", file("photo.png"), "-o", file(name), "--frame", "none"});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(readPictureFile(file(name)), drawing) << name;
+        EXPECT_EQ(pictureFormatFromContent(readWholeFile(file(name))), pictureFormatFromExtension(name));
+    }
+    ASSERT_EQ(
+        run({"draw", file("photo.png"), "-o", file("q.jpg"), "--frame", "none", "--quality", "40"}).status,
+        0);
+    EXPECT_EQ(readWholeFile(file("q.jpg")), encodeJpeg(drawing, 40));
+    ASSERT_EQ(run({"draw", file("photo.png"), "-o", file("d.jpg"), "--frame", "none"}).status, 0);
+    EXPECT_EQ(readWholeFile(file("d.jpg")), encodeJpeg(drawing, 90));
+}
+
 TEST_F(CliDraw, AFailingPhotoIsReportedAndTheOthersStillConvert) {
     const std::string good1 = photo("good1.bmp");
     const std::string good2 = photo("good2.bmp", 40, 60, 2);
@@ -293,7 +316,9 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
         {"draw"},
         {"draw", input},
         {"draw", "-o", file("x.jpg")},
-        {"draw", input, "-o", file("x.png")},
+        {"draw", input, "-o", file("x.gif")},
+        {"draw", input, "-o", file("x.jpg"), "--quality", "0"},
+        {"draw", input, "-o", file("x.jpg"), "--quality=101"},
         {"draw", input, "-o", file("x.jpg"), "--style", "charcoal"},
         {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3"},
         {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3,x"},
@@ -323,7 +348,7 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
         EXPECT_FALSE(r.err.empty()) << line;
     }
     EXPECT_FALSE(fs::exists(file("x.jpg")));
-    EXPECT_FALSE(fs::exists(file("x.png")));
+    EXPECT_FALSE(fs::exists(file("x.gif")));
     EXPECT_FALSE(fs::exists(file("r")));
     EXPECT_EQ(fileText(file("plain-file.jpg")), "x");
 }

@@ -193,6 +193,29 @@ TEST_F(CliFilter, WritesJpegAtQuality90AndConvertsWithoutOperations) {
     EXPECT_EQ(readPictureFile(back), readPictureFile(jpeg));
 }
 
+// Every format in and out: lossless ones keep every pixel, JPEG takes the quality asked for.
+TEST_F(CliFilter, ConvertsBetweenEveryFormatAndTakesAJpegQuality) {
+    const Bitmap photo = test::photoLikePicture(23, 17, 5);
+    std::string previous = writeBmp("start.bmp", photo);
+    for (const char* name : {"a.png", "b.tif", "c.webp", "d.tiff", "e.bmp"}) {
+        const std::string out = file(name);
+        const Result result = run({"filter", previous, out});
+        ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ(readPictureFile(out), photo) << name;
+        EXPECT_EQ(pictureFormatFromContent(readWholeFile(out)), pictureFormatFromExtension(out)) << name;
+        previous = out;
+    }
+    const std::string low = file("low.jpg");
+    Result result = run({"filter", file("c.webp"), low, "--quality", "25"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readWholeFile(low), encodeJpeg(photo, 25));
+    result = run({"filter", "--quality=97", file("a.png"), file("high.jpg"), "soften"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bitmap softened = photo;
+    Soften3x3(softened);
+    EXPECT_EQ(readWholeFile(file("high.jpg")), encodeJpeg(softened, 97));
+}
+
 TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
     const std::string input = writePicture("in.bmp", test::photoLikePicture(12, 12, 1));
     const std::string output = file("never.bmp");
@@ -205,7 +228,10 @@ TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
         {{"paint", input, output}, "\"paint\""},
         {{"filter"}, "INPUT and an OUTPUT"},
         {{"filter", input}, "INPUT and an OUTPUT"},
-        {{"filter", input, file("out.png"), "soften"}, "out.png"},
+        {{"filter", input, file("out.gif"), "soften"}, "out.gif"},
+        {{"filter", input, output, "--quality", "0"}, "quality 0 is outside 1..100"},
+        {{"filter", input, output, "--quality=high"}, "\"high\""},
+        {{"filter", input, output, "--quality"}, "--quality needs a value"},
         {{"filter", input, output, "blur"}, "\"blur\""},
         {{"filter", input, output, "--fast", "soften"}, "\"--fast\""},
         {{"filter", input, output, "soften:2"}, "soften:2"},
