@@ -11,13 +11,15 @@ namespace gr::cli {
 
 const char kDrawHelp[] = R"(Usage: graphitorium-cli draw INPUT... -o OUTPUT [OPTION...]
 
-Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the style's drawing, then the frame. Without
-options the drawing is made as the program starts up: pencil sketch at its preset, soften edges on,
-paper texture 1 at normal strength, realistic frame 1 with a margin of 150 pixels.
+Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the style's drawing, then
+the frame. Without options the drawing is made as the program starts up: pencil sketch at its
+preset, soften edges on, paper texture 1 at normal strength, realistic frame 1 with a margin of 150
+pixels.
 
 Output:
   With one INPUT, OUTPUT is the file to write, by its extension: JPEG (.jpg, .jpeg; baseline, see
-  --quality), PNG (.png), TIFF (.tif, .tiff), lossless WebP (.webp) or BMP (.bmp); if OUTPUT is an existing directory (or ends in /) it is used as below.
+  --quality), PNG (.png), TIFF (.tif, .tiff), lossless WebP (.webp) or BMP (.bmp); if OUTPUT is
+  an existing directory (or ends in /) it is used as below.
   With several inputs OUTPUT is a directory (created if missing). Each drawing is written there as
   JPEG, named "Graphitorium - " followed by the input's file name, extension included, as batch
   conversion names them: cat.jpg gives "Graphitorium - cat.jpg". An input whose extension is not .jpg

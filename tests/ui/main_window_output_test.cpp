@@ -5,10 +5,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QUrl>
 
+#include "engine/codecs/picture_file.h"
 #include "ui/app/save_naming.h"
 #include "ui/app/tform1.h"
 #include "ui/app/wallpaper.h"
@@ -54,7 +56,10 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
         form1->Savepicture1Click();
         QTRY_VERIFY(answerer.done());
         QCOMPARE(QFileInfo(answerer.proposed.first()).fileName(), QStringLiteral("Graphitorium - cat.bmp"));
-        QCOMPARE(answerer.filters.first(), QStringLiteral("JPG Image files (*.JPG *.JPEG)"));
+        QCOMPARE(
+            answerer.filters.first(),
+            QStringLiteral("JPG Image files (*.JPG *.JPEG);PNG Image files (*.PNG);TIFF Image files (*.TIF "
+                           "*.TIFF);WebP Image files, lossless (*.WEBP);BMP Image files (*.BMP)"));
         QCOMPARE(form1->zoom(), 100);
         const QString written = path(QStringLiteral("Graphitorium - cat.bmp.jpg"));
         QVERIFY(QFileInfo::exists(written));
@@ -82,6 +87,34 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
         QCOMPARE(answerer.messages.last(),
                  QStringLiteral("Ce fichier existe d\u00e9j\u00e0. Souhaitez-vous le remplacer ?"));
         QCOMPARE(decoded(existing).width(), 64);
+    }
+
+    // Each other type by its filter: its extension appended unless the name has one of its own, the
+    // file in that format, every pixel of the drawing kept.
+    void saveInEachType() {
+        form1->LoadImageFile(writeBmp(QStringLiteral("types.bmp"), test::photoLikePicture(31, 17, 12)));
+        const Bitmap drawing = form1->resultPicture();
+        struct Case {
+            int filter;
+            const char* typed;
+            const char* written;
+        };
+        for (const Case& c : {Case{1, "saved-a", "saved-a.png"}, Case{1, "saved-b.PNG", "saved-b.PNG"},
+                              Case{1, "saved-c.jpg", "saved-c.jpg.png"}, Case{2, "saved-d", "saved-d.tif"},
+                              Case{2, "saved-e.tiff", "saved-e.tiff"}, Case{3, "saved-f", "saved-f.webp"},
+                              Case{4, "saved-g", "saved-g.bmp"}}) {
+            QVERIFY(!QFileInfo::exists(path(QString::fromUtf8(c.written))));
+            ModalAnswerer answerer;
+            answerer.chooseInFileDialog(path(QString::fromUtf8(c.typed)), c.filter);
+            form1->Savepicture1Click();
+            QTRY_VERIFY(answerer.done());
+            const QString written = path(QString::fromUtf8(c.written));
+            QVERIFY2(QFileInfo::exists(written), c.written);
+            const std::string file = QFile::encodeName(written).toStdString();
+            QCOMPARE(pictureFormatFromContent(readWholeFile(file)), pictureFormatFromExtension(file));
+            QCOMPARE(decoded(written), drawing);
+        }
+        QCOMPARE(withSaveTypeExtension(QStringLiteral("h.png"), 0), QStringLiteral("h.png.jpg"));
     }
 
     void aFailedSaveReportsAndDestroysNothing() {

@@ -237,9 +237,10 @@ class TForm1 : public QMainWindow {
     void setResult(Bitmap picture);
     void setResult(Bitmap picture, QImage shown);
     void setSizeFieldsFromSource();
-    // Reads a picture file by its extension: .jpg, .jpeg and .bmp through the engine's codecs, others
-    // (when allowed) through Qt's image readers. Shows the error and returns false on failure.
-    bool readPicture(const QString& path, bool otherFormats, Bitmap& picture);
+    // Reads a picture file through the engine's readers, which go by what the file holds. Without
+    // anyName, a file whose extension names no picture type is passed over (false, no message).
+    // Shows the error and returns false on failure.
+    bool readPicture(const QString& path, bool anyName, Bitmap& picture);
     void showError(const QString& message);
     void fullScreenPreview(TImage* image, const Bitmap& picture);
     void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
 #include <QThread>
 
@@ -20,28 +19,18 @@ namespace gr {
 
 namespace {
 
-// The engine's codecs read the file when its extension is one of theirs.
-bool isEngineFormat(const QString& path) {
+// Drops and the command line take only files named as pictures; what the file holds then decides.
+bool hasPictureExtension(const QString& path) {
     return pictureFormatFromExtension(QFile::encodeName(path).toStdString()) != PictureFormat::Unknown;
 }
 
 }  // namespace
 
-bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture) {
+bool TForm1::readPicture(const QString& path, bool anyName, Bitmap& picture) {
     try {
-        if (isEngineFormat(path)) {
-            picture = readPictureFile(QFile::encodeName(path).toStdString());
-            return true;
-        }
-        if (!otherFormats) return false;
-        // Other formats through Qt's readers, turned upright as their orientation tag says.
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            throw PictureFileError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
-        }
-        picture = fromQImage(image);
+        if (!anyName && !hasPictureExtension(path)) return false;
+        // The engine's readers, as for the command line: a picture opens the same way everywhere.
+        picture = readPictureFile(QFile::encodeName(path).toStdString());
         return true;
     } catch (const std::bad_alloc&) {
         showError(caption(language_, "TForm1.NoMemoryForPicture").arg(path));

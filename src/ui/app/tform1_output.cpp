@@ -1,4 +1,5 @@
-// How a drawing leaves the program: saved as JPEG, copied to the clipboard, or set as the wallpaper.
+// How a drawing leaves the program: saved as JPEG (or PNG, TIFF, WebP, BMP), copied to the clipboard, or set
+// as the wallpaper.
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,8 +32,9 @@ void TForm1::Savepicture1Click() {
     processPendingPaints();
     if (isBusy()) return;
     setZoom(100);
-    SavePictureDialog1->setNameFilter(
-        dialogNameFilter(caption(language_, "TForm1.SavePictureDialog1.Filter")));
+    const QStringList filters = dialogNameFilters(caption(language_, "TForm1.SavePictureDialog1.Filter"));
+    SavePictureDialog1->setNameFilters(filters);
+    SavePictureDialog1->selectNameFilter(filters.first());  // JPEG, whatever was chosen last time
     // Every save starts from the proposed name, next to the opened photo when there is one.
     if (!currentFileName_.isEmpty())
         SavePictureDialog1->setDirectory(QFileInfo(currentFileName_).absolutePath());
@@ -40,7 +42,8 @@ void TForm1::Savepicture1Click() {
     processPendingPaints();
     if (SavePictureDialog1->exec() != QDialog::Accepted || SavePictureDialog1->selectedFiles().isEmpty())
         return;
-    const QString name = withJpgExtension(SavePictureDialog1->selectedFiles().first());
+    const QString name = withSaveTypeExtension(SavePictureDialog1->selectedFiles().first(),
+                                               filters.indexOf(SavePictureDialog1->selectedNameFilter()));
     if (QFileInfo::exists(name)) {
         const auto answer = QMessageBox::warning(this, QApplication::applicationName(),
                                                  caption(language_, "TForm1.OverwriteQuestion"),
@@ -48,7 +51,7 @@ void TForm1::Savepicture1Click() {
         if (answer != QMessageBox::Ok) return;
     }
     try {
-        writePicture(result_, name);  // the name ends in ".jpg"
+        writePicture(result_, name);  // the name ends in the chosen type's extension
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
     }
