@@ -196,7 +196,7 @@ TEST_F(CliFilter, WritesJpegAtQuality90AndConvertsWithoutOperations) {
 // Every format in and out: lossless ones keep every pixel, JPEG takes the quality asked for.
 TEST_F(CliFilter, ConvertsBetweenEveryFormatAndTakesAJpegQuality) {
     const Bitmap photo = test::photoLikePicture(23, 17, 5);
-    std::string previous = writeBmp("start.bmp", photo);
+    std::string previous = writePicture("start.bmp", photo);
     for (const char* name : {"a.png", "b.tif", "c.webp", "d.tiff", "e.bmp"}) {
         const std::string out = file(name);
         const Result result = run({"filter", previous, out});
