@@ -104,7 +104,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
                               Case{2, "saved-e.tiff", "saved-e.tiff"}, Case{3, "saved-f", "saved-f.webp"},
                               Case{4, "saved-g", "saved-g.bmp"}}) {
             QVERIFY(!QFileInfo::exists(path(QString::fromUtf8(c.written))));
-            ModalAnswerer answerer;
+            test::ModalAnswerer answerer;
             answerer.chooseInFileDialog(path(QString::fromUtf8(c.typed)), c.filter);
             form1->Savepicture1Click();
             QTRY_VERIFY(answerer.done());
