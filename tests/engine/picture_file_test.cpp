@@ -26,14 +26,19 @@ using namespace codec_test;
 // The address-space limit makes that reproducible on any machine (not under AddressSanitizer, which
 // reserves more address space than any such limit allows).
 TEST(PictureFiles, PicturesTooLargeForMemoryAreErrors) {
+    const ScopedPixelLimit raised(kLargestMaxPicturePixels);
     BmpFile file = validRunLengthFile();
     file.width = 65535;
-    file.height = 16383;  // just under the pixel limit: 3 GB of picture
+    file.height = 16383;  // 3 GB of picture, with line ends enough to be believed
+    file.pixels = Bytes(65535 * std::size_t{16383} / 4096 + 2, 0);
     const Bytes bmp = file.bytes();
 
+    // Arithmetic coding, where no data are too few for a picture.
     LibjpegFile small{16, 16, 3, JCS_RGB, JCS_YCbCr, true, std::vector<unsigned char>(16 * 16 * 3, 90)};
+    small.arithmetic = true;
     Bytes jpeg = small.encode();
-    const std::size_t sof = findMarker(jpeg, 0xC0);
+    const std::size_t sof = findMarker(jpeg, 0xC9);
+    ASSERT_NE(sof, std::string::npos);
     jpeg[sof + 5] = 0x3F;  // 16383 rows
     jpeg[sof + 6] = 0xFF;
     jpeg[sof + 7] = 0xFF;  // 65500 columns

@@ -74,6 +74,7 @@ struct LibjpegFile {
     bool adobeMarker = true;  // only consulted for CMYK and YCCK, where libjpeg writes it by default
     std::vector<unsigned char> samples;  // rows top to bottom, components interleaved
     bool progressive = false;
+    bool arithmetic = false;
 
     Bytes encode() const {
         jpeg_compress_struct info{};
@@ -92,6 +93,7 @@ struct LibjpegFile {
         if (stored == JCS_CMYK || stored == JCS_YCCK) info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
         jpeg_set_quality(&info, 95, TRUE);
         if (progressive) jpeg_simple_progression(&info);
+        if (arithmetic) info.arith_code = TRUE;
         jpeg_start_compress(&info, TRUE);
         while (info.next_scanline < info.image_height) {
             JSAMPROW row =
@@ -196,6 +198,48 @@ inline BmpFile validRunLengthFile() {
     file.compression = 1;
     file.pixels = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};  // the last row is left without a line end
     return file;
+}
+
+// The pixel limit set for one test, put back as it was afterwards.
+class ScopedPixelLimit {
+  public:
+    explicit ScopedPixelLimit(std::int64_t pixels) : previous_(maxPicturePixels()) {
+        setMaxPicturePixels(pixels);
+    }
+    ~ScopedPixelLimit() { setMaxPicturePixels(previous_); }
+    ScopedPixelLimit(const ScopedPixelLimit&) = delete;
+    ScopedPixelLimit& operator=(const ScopedPixelLimit&) = delete;
+
+  private:
+    std::int64_t previous_;
+};
+
+// The offsets of a JPEG's scans: each start-of-scan marker and where its entropy-coded data end (at
+// the next marker that is neither a stuffed byte nor a restart marker).
+struct Scan {
+    std::size_t begin;  // the 0xFF of the SOS marker
+    std::size_t end;    // the 0xFF of the marker after its data
+};
+inline std::vector<Scan> findScans(const Bytes& jpeg) {
+    std::vector<Scan> scans;
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xFF) return scans;
+        const unsigned char marker = jpeg[at + 1];
+        if (marker == 0xD9) return scans;
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        if (marker != 0xDA) {
+            at += 2 + length;
+            continue;
+        }
+        std::size_t end = at + 2 + length;
+        while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 &&
+                                          !(jpeg[end + 1] >= 0xD0 && jpeg[end + 1] <= 0xD7)))
+            ++end;
+        scans.push_back({at, end});
+        at = end;
+    }
+    return scans;
 }
 
 }  // namespace gr::codec_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/picture_limits.h"
 #include "engine/core/bitmap.h"
 
 namespace gr {
@@ -17,6 +18,12 @@ namespace gr {
 class PictureFileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A picture (or file) over the pixel limit in force: the user may raise the limit and try again.
+class PictureTooLargeError : public PictureFileError {
+  public:
+    using PictureFileError::PictureFileError;
 };
 
 enum class PictureFormat { Jpeg, Bmp, Unknown };
@@ -30,11 +37,6 @@ std::string lowerCaseExtension(const std::string& path);
 // photo's file name, its folder left out and its extension kept: "/photos/cat.jpg" gives
 // "Graphitorium - cat.jpg". Where the drawing goes and what extension it then needs is the caller's.
 std::string drawingFileName(const std::string& photoPath);
-
-// Largest width or height accepted from a file, and largest pixel count: beyond these a header is
-// taken to lie rather than risk an allocation the machine cannot hold.
-inline constexpr int kMaxPictureSide = 65535;
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 30;
 
 // Full size, greyscale and CMYK included, already turned upright by the file's EXIF orientation.
 // Truncated or damaged picture data is an error, not a picture with grey rows.
@@ -52,13 +54,22 @@ int jpegExifOrientation(std::span<const unsigned char> bytes);
 // Turns a picture upright according to an EXIF orientation value 1..8.
 Bitmap applyExifOrientation(const Bitmap& picture, int orientation);
 
-// Reads a JPEG or BMP file, chosen by extension (other extensions: by content).
+// Reads a JPEG or BMP file, chosen by extension (other extensions: by content). A file whose first
+// bytes are not the format's is refused before the rest is read, and one larger than a picture within
+// the pixel limit can be (maxPictureFileBytes) is refused without reading it all.
 Bitmap readPictureFile(const std::string& path);
-// Writes JPEG (quality 90, baseline) or BMP (24-bit) by extension; other extensions are an error.
+// Writes JPEG (quality 90, baseline) or BMP (24-bit) by extension; other extensions are an error, and
+// so is a size the format cannot hold (writableSizeProblem), before anything is encoded.
 void writePictureFile(const Bitmap& picture, const std::string& path);
 
-std::vector<unsigned char> readWholeFile(const std::string& path);
-// Writes to a temporary file in the same folder, then renames it over path.
+// The whole file, refused (with a message naming the file and maxBytes) when it holds more than
+// maxBytes: a device or a growing file is read only that far.
+std::vector<unsigned char> readWholeFile(const std::string& path,
+                                         std::uint64_t maxBytes = std::uint64_t{1} << 62);
+// Writes the bytes to a file of no name in path's folder and gives it path's name only when it is
+// complete and on disk, so that an interrupted write (even a killed process) leaves the old file as
+// it was and nothing beside it. Where the file system cannot make unnamed files, a hidden temporary
+// file is used instead, removed on failure and on SIGINT or SIGTERM.
 void writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
 
 }  // namespace gr

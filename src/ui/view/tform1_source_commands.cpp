@@ -178,7 +178,7 @@ bool TForm1::resizesource(int width, int height) {
             showError(caption(language_, "TForm1.ResizeTooLarge")
                           .arg(size)
                           .arg(kMaxPictureSide)
-                          .arg(static_cast<qlonglong>(kMaxPicturePixels)));
+                          .arg(static_cast<qlonglong>(maxPicturePixels())));
             return false;
         case SourceResizeCheck::Allowed:
             break;
