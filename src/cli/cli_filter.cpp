@@ -271,6 +271,8 @@ int runFilter(const Arguments& arguments) {
         throw UsageError("the OUTPUT \"" + output + "\" is the INPUT file itself; name another OUTPUT");
     }
     std::error_code error;
+    if (std::filesystem::is_directory(output, error))
+        throw PictureFileError(output + ": cannot write the file: it is a folder");
     if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(output, error))) {
         throw std::runtime_error(output + ": exists; nothing was written (--overwrite replaces it)");
     }
@@ -282,10 +284,23 @@ int runFilter(const Arguments& arguments) {
     // Whether the result can be saved at all is known before the work: say so now, not after it.
     RotatedSize size{picture.width(), picture.height()};
     for (const Operation& op : operations) {
-        if (op.resize) size = op.resize(size.width, size.height);
+        if (!op.resize) continue;
+        size = op.resize(size.width, size.height);
+        if (size.width < 1 || size.height < 1) break;  // the step itself says why, when it runs
+        const std::string sizeText = std::to_string(size.width) + " x " + std::to_string(size.height);
+        if (size.width > kMaxPictureSide || size.height > kMaxPictureSide) {
+            throw std::runtime_error(op.text + ": " + sizeText + " pixels is more than a picture may hold (" +
+                                     std::to_string(kMaxPictureSide) + " pixels a side)");
+        }
+        if (std::int64_t{size.width} * size.height > maxPicturePixels()) {
+            throw PictureTooLargeError(op.text + ": " + sizeText + " pixels is more than the limit of " +
+                                       std::to_string(maxPicturePixels()) + " pixels");
+        }
     }
-    if (const std::string problem = writableSizeProblem(output, size.width, size.height); !problem.empty())
+    if (const std::string problem = writableSizeProblem(output, size.width, size.height);
+        size.width >= 1 && size.height >= 1 && !problem.empty()) {
         throw PictureFileError(output + ": " + problem);
+    }
     for (const Operation& op : operations)
         op.apply(picture);
     writePictureFile(picture, output);

@@ -100,7 +100,7 @@ TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
         const std::string output = file("out.bmp");
-        const Result result = run({"filter", input, output, c.operation});
+        const Result result = run({"filter", "--overwrite", input, output, c.operation});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         Bitmap expected = photo;
@@ -164,7 +164,7 @@ TEST_F(CliFilter, TheEngineThreadCountChangesNoByte) {
          {std::vector<std::string>{}, {"--threads", "1"}, {"--threads=3"}}) {
         const std::string output = file("threads.bmp");
         std::vector<std::string> arguments = threads;
-        arguments.insert(arguments.end(), {"filter", input, output});
+        arguments.insert(arguments.end(), {"filter", "--overwrite", input, output});
         arguments.insert(arguments.end(), chain.begin(), chain.end());
         const Result result = run(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
@@ -268,13 +268,18 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
         std::string fragment;
     };
     const std::vector<Case> cases = {
-        {{"filter", file("missing.jpg"), existing, "soften"}, "missing.jpg"},
-        {{"filter", file("garbage.bmp"), existing}, "garbage.bmp: not a BMP file"},
-        {{"filter", input, existing, "texture:" + file("nothing.bmp") + ":128:full"}, "nothing.bmp"},
-        {{"filter", input, existing, "resize:1x1", "rotate:0"}, "too small to turn"},
+        {{"filter", "--overwrite", file("missing.jpg"), existing, "soften"}, "missing.jpg"},
+        {{"filter", "--overwrite", file("garbage.bmp"), existing}, "garbage.bmp: not a BMP file"},
+        {{"filter", "--overwrite", input, existing, "texture:" + file("nothing.bmp") + ":128:full"},
+         "nothing.bmp"},
+        {{"filter", "--overwrite", input, existing, "resize:1x1", "rotate:0"}, "too small to turn"},
+        {{"filter", input, existing, "soften"}, "existing.bmp: exists; nothing was written (--overwrite"},
+        // A result JPEG cannot hold is refused before the work, with the reason.
+        {{"filter", "--overwrite", input, file("wide.jpg"), "resize:65501x2", "soften"},
+         "at most 65500 pixels a side"},
         // The side the proportions give for this picture is 0, or beyond what a picture may hold.
-        {{"filter", input, existing, "resize:1x"}, "would become 1 x 0 pixels"},
-        {{"filter", input, existing, "resize:x65535"}, "78642 x 65535 pixels is more than"},
+        {{"filter", "--overwrite", input, existing, "resize:1x"}, "would become 1 x 0 pixels"},
+        {{"filter", "--overwrite", input, existing, "resize:x65535"}, "78642 x 65535 pixels is more than"},
         {{"filter", input, file("no/such/folder/out.bmp")}, "out.bmp: cannot write"},
         {{"filter", input, file("folder.bmp")}, "folder.bmp: cannot write"},
     };
