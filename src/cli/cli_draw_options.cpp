@@ -5,6 +5,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "engine/codecs/picture_limits.h"
 #include "engine/parameters/parameter_file.h"
 
 namespace gr::cli {
@@ -22,8 +23,11 @@ Output:
   JPEG, named "Graphitorium - " followed by the input's file name, extension included, as batch
   conversion names them: cat.jpg gives "Graphitorium - cat.jpg". An input whose extension is not .jpg
   or .jpeg gets ".jpg" appended, so that the name says what the file holds: cat.bmp gives
-  "Graphitorium - cat.bmp.jpg". When two inputs would give the same name, the first one is drawn.
-  An existing output file is left alone and reported as skipped, unless --overwrite is given.
+  "Graphitorium - cat.bmp.jpg". When inputs from different folders share a file name, the second
+  is drawn as "Graphitorium - cat (2).jpg", the third with (3) and so on, in the order given, and
+  the new name is reported.
+  An existing output file is left alone and reported as skipped, unless --overwrite is given; the
+  summary at the end says how many photos were drawn, skipped and failed.
 
 Options:
   -o, --output OUTPUT       the output file or directory (required)
@@ -58,6 +62,10 @@ Options:
                                           would come out smaller fails)
   --overwrite               replace existing output files
   --jobs N                  photos drawn at the same time (default: the number of cores)
+  --max-pixels N            open photos of up to N pixels (default 100000000; a larger photo is
+                            refused before any memory is taken for it)
+  --                        every argument after it is an INPUT, even one that starts with a
+                            dash: graphitorium-cli draw -o out -- -photo.jpg
 
 Presets: pencil 35,227,100,135  ink 30,110,90,140  painting1 40,230,20,170
          painting2 50,255,30,127  painting3 50,5,30,127 (its second slider runs 1..10)
@@ -139,6 +147,8 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             if (o.output.empty()) throw UsageError("the output name is empty");
         } else if (argument == "--style") {
             o.style = parseStyle(value());
+        } else if (argument == "--max-pixels") {
+            setMaxPicturePixels(parseMaxPixels(value()));
         } else if (argument == "--params") {
             o.paramsFile = value();
         } else if (argument == "--sliders") {

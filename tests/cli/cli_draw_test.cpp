@@ -224,10 +224,14 @@ TEST_F(CliDraw, SeveralPhotosGoToADirectoryUnderTheBatchNames) {
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF) << name << " is JPEG";
         EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << name << " is JPEG";
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
-    // The second photo named a.jpg is not drawn over the first.
-    EXPECT_NE(r.err.find("second/a.jpg"), std::string::npos) << r.err;
+    // The second photo named a.jpg is drawn beside the first, under a numbered name that is reported.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+    EXPECT_NE(r.err.find("second/a.jpg: drawn as \"" + out + "/Graphitorium - a (2).jpg\""),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(readPictureFile(out + "/Graphitorium - a.jpg").width(), 64 + 150);
+    EXPECT_EQ(readPictureFile(out + "/Graphitorium - a (2).jpg").width(), 30 + 150);
+    EXPECT_NE(r.err.find("4 of 4 photos drawn"), std::string::npos) << r.err;
 }
 
 TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
@@ -239,6 +243,7 @@ TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
     const Result skipped = run({"draw", input, "-o", out, "--style", "ink", "--frame", "none"});
     EXPECT_EQ(skipped.status, 0);
     EXPECT_NE(skipped.err.find("skipped"), std::string::npos) << skipped.err;
+    EXPECT_NE(skipped.err.find("nothing was drawn: the drawing exists"), std::string::npos) << skipped.err;
     EXPECT_EQ(fileText(out), first);
 
     const Result replaced =
