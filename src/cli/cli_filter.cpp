@@ -105,7 +105,7 @@ Bitmap loadTexture(const std::string& source) {
         throw std::runtime_error("built-in texture " + std::to_string(number) + " is missing (no " + name +
                                  " in this build)");
     }
-    return decodeBmp(bytes, name);
+    return decodeBmp(bytes, name, kLargestMaxPicturePixels);  // ours: no outside input
 }
 
 Operation parseOperation(const std::string& text, JobContext& job) {

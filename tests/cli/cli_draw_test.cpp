@@ -384,5 +384,48 @@ TEST_F(CliDraw, ResourcesExportWritesTheBuiltInFilesByteForByte) {
     EXPECT_NE(fileText(dir + "/ink0.bmp"), "mine");
 }
 
+// Parameter files from elsewhere: a device is refused after 64 KiB, and the bytes of a binary file
+// given by mistake reach the terminal escaped, with the file named.
+TEST_F(CliDraw, HostileParameterFilesAreRefusedAndTheirBytesEscaped) {
+    const std::string input = photo("s.bmp");
+    std::ofstream(file("binary.grh"), std::ios::binary) << "Pencil\r\n35\r\n\x1b]0;owned\x07\x9b\r\n";
+    struct Case {
+        std::string params;
+        std::string fragment;
+    };
+    for (const Case& c : {Case{"/dev/zero", "/dev/zero: the file is larger than 64 KiB"},
+                          Case{file("binary.grh"), "\\x1b]0;owned\\x07"}}) {
+        SCOPED_TRACE(c.params);
+        const Result r = run({"draw", input, "-o", file("never.jpg"), "--params", c.params});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(file("never.jpg")));
+}
+
+// File names that start with a dash follow "--"; a photo over the pixel limit
+// fails alone, and the summary counts it.
+TEST_F(CliDraw, DashNamesFollowDoubleDashAndPhotosOverTheLimitFailAlone) {
+    photo("-dash.bmp", 50, 40);
+    const std::string out = file("out");
+    fs::create_directory(out);
+    const std::string big = photo("big.bmp", 80, 60);
+    const std::string small = photo("small.bmp", 40, 30);
+    const std::string previous = fs::current_path().string();
+    fs::current_path(folder_);
+    const Result r =
+        run({"draw", "-o", out, "--max-pixels", "3000", "--frame", "none", "--", "-dash.bmp", big, small});
+    fs::current_path(previous);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::exists(out + "/Graphitorium - -dash.bmp.jpg"));
+    EXPECT_TRUE(fs::exists(out + "/Graphitorium - small.bmp.jpg"));
+    EXPECT_FALSE(fs::exists(out + "/Graphitorium - big.bmp.jpg"));
+    EXPECT_NE(r.err.find("larger than the limit of 3000 pixels (--max-pixels raises it)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("2 of 3 photos drawn, 1 failed"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace gr

@@ -112,7 +112,7 @@ std::string compressionName(std::uint32_t compression) {
     }
 }
 
-Layout readLayout(std::span<const unsigned char> bytes, const std::string& name) {
+Layout readLayout(std::span<const unsigned char> bytes, const std::string& name, std::int64_t maxPixels) {
     if (bytes.empty()) codec::fail(name, "the file is empty");
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         codec::fail(name, "not a BMP file (no \"BM\" at its start)");
@@ -146,7 +146,7 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name)
         layout.imageSize = u32(bytes, 34);
         paletteCount = u32(bytes, 46);
     }
-    codec::checkPictureSize(layout.width, layout.height, name);
+    codec::checkPictureSize(layout.width, layout.height, name, maxPixels);
 
     // Compression and bit count must agree; each pair below is the only one the format defines.
     const int bits = layout.bits;
@@ -398,8 +398,9 @@ Bitmap decodeRunLength(std::span<const unsigned char> bytes, const Layout& layou
 
 }  // namespace
 
-Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
-    const Layout layout = readLayout(bytes, nameForErrors);
+Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels) {
+    const Layout layout = readLayout(bytes, nameForErrors, maxPixels);
     if (layout.compression == kRle8 || layout.compression == kRle4)
         return decodeRunLength(bytes, layout, nameForErrors);
     return decodeUncompressed(bytes, layout, nameForErrors);

@@ -21,8 +21,9 @@ inline std::string sizeText(std::int64_t width, std::int64_t height) {
 }
 
 // Rejects sizes the pixel limit or the formats rule out before anything is allocated for them.
-inline void checkPictureSize(std::int64_t width, std::int64_t height, const std::string& name) {
-    const std::string problem = pictureSizeProblem(width, height);
+inline void checkPictureSize(std::int64_t width, std::int64_t height, const std::string& name,
+                             std::int64_t maxPixels) {
+    const std::string problem = pictureSizeProblem(width, height, maxPixels);
     if (problem.empty()) return;
     if (width <= 0 || height <= 0) fail(name, problem);
     throw PictureTooLargeError(name + ": " + problem);

@@ -215,7 +215,8 @@ void cmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool invert
 
 }  // namespace
 
-Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
+Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
     if (bytes.empty()) codec::fail(name, "the file is empty");
 
@@ -234,7 +235,7 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
         failDecoding(d.errors, name);
     }
 
-    codec::checkPictureSize(info->image_width, info->image_height, name);
+    codec::checkPictureSize(info->image_width, info->image_height, name, maxPixels);
     if (fewestDataBits(*info) > std::uint64_t{bytes.size()} * 8) {
         codec::fail(name, "the JPEG file of " + std::to_string(bytes.size()) +
                               " bytes is far too small for a picture of " +

@@ -40,12 +40,16 @@ std::string drawingFileName(const std::string& photoPath);
 
 // Full size, greyscale and CMYK included, already turned upright by the file's EXIF orientation.
 // Truncated or damaged picture data is an error, not a picture with grey rows.
-Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+// maxPixels: the pixel limit (picture_limits.h); the pictures the program carries pass
+// kLargestMaxPicturePixels, being no outside input.
+Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels = maxPicturePixels());
 // Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to 1..100.
 std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90);
 // 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
 // the old 12-byte header. Palette indices the file's palette does not cover read as black.
-Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels = maxPicturePixels());
 // 24-bit, bottom-up, rows padded to 4 bytes.
 std::vector<unsigned char> encodeBmp(const Bitmap& picture);
 

@@ -27,13 +27,12 @@ void setMaxPicturePixels(std::int64_t pixels) {
                             std::memory_order_relaxed);
 }
 
-std::string pictureSizeProblem(std::int64_t width, std::int64_t height) {
+std::string pictureSizeProblem(std::int64_t width, std::int64_t height, std::int64_t limit) {
     if (width <= 0 || height <= 0) return "the picture has no pixels (" + sizeText(width, height) + ")";
     if (width > kMaxPictureSide || height > kMaxPictureSide) {
         return "the picture size " + sizeText(width, height) + " is larger than the " +
                std::to_string(kMaxPictureSide) + " pixels a side that can be opened";
     }
-    const std::int64_t limit = maxPicturePixels();
     if (width * height > limit) {
         return "the picture size " + sizeText(width, height) + " (" + std::to_string(width * height) +
                " pixels) is larger than the limit of " + std::to_string(limit) + " pixels";

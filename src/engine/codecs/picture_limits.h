@@ -25,7 +25,9 @@ std::int64_t maxPicturePixels();
 void setMaxPicturePixels(std::int64_t pixels);
 
 // Empty when a width x height picture may be opened; otherwise why not, naming the limit exceeded.
-std::string pictureSizeProblem(std::int64_t width, std::int64_t height);
+// The pictures the program carries are no outside input and are checked against the largest limit.
+std::string pictureSizeProblem(std::int64_t width, std::int64_t height,
+                               std::int64_t limit = maxPicturePixels());
 
 // Empty when a width x height picture can be written in the format of the path's extension
 // (.jpg/.jpeg, .bmp); otherwise why not. Checked before the work that makes the picture.

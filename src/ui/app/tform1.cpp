@@ -38,7 +38,7 @@ constexpr const char* kSampleDrawing = "sample-drawing.jpg";
 Bitmap decodeBuiltinJpeg(const char* name) {
     const auto bytes = findBuiltinResource(name);
     if (bytes.empty()) throw PictureFileError(std::string("the program lacks its built-in picture ") + name);
-    return decodeJpeg(bytes, name);
+    return decodeJpeg(bytes, name, kLargestMaxPicturePixels);  // ours: no outside input
 }
 
 QKeySequence keys(QKeyCombination combination) {
