@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "ui/app/app_context.h"
+#include "ui/app/picture_limit_setting.h"
 #include "ui/app/tform1.h"
 #include "ui/app/tsplashform.h"
 #include "ui/lang/language.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     splash->show();
     QApplication::setApplicationName(QStringLiteral("Graphitorium"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
+    gr::applyPictureLimitSetting();
     // Drawn at once, before the slow creation of the windows.
     splash->repaint();
     QApplication::processEvents();
