@@ -200,6 +200,59 @@ inline BmpFile validRunLengthFile() {
     return file;
 }
 
+// An APP1 segment holding a TIFF header and IFD 0 with one orientation entry (or, with inThumbnail,
+// an empty IFD 0 followed by an IFD 1 holding it), spliced in after the start marker.
+inline Bytes withExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian,
+                                 bool inThumbnail = false) {
+    Bytes tiff;
+    auto put16 = [&](unsigned v) {
+        if (bigEndian) {
+            tiff.push_back(static_cast<unsigned char>(v >> 8));
+            tiff.push_back(static_cast<unsigned char>(v));
+        } else {
+            tiff.push_back(static_cast<unsigned char>(v));
+            tiff.push_back(static_cast<unsigned char>(v >> 8));
+        }
+    };
+    auto put32 = [&](unsigned v) {
+        if (bigEndian) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        } else {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        }
+    };
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);  // IFD 0 right after the header
+    auto putOrientationIfd = [&](unsigned next) {
+        put16(1);       // one entry
+        put16(0x0112);  // Orientation
+        put16(3);       // SHORT
+        put32(1);
+        put16(static_cast<unsigned>(orientation));
+        put16(0);
+        put32(next);
+    };
+    if (inThumbnail) {
+        put16(0);   // IFD 0: no entries
+        put32(14);  // IFD 1 follows
+        putOrientationIfd(0);
+    } else {
+        putOrientationIfd(0);
+    }
+    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    const std::size_t length = segment.size() - 2;
+    segment[2] = static_cast<unsigned char>(length >> 8);
+    segment[3] = static_cast<unsigned char>(length);
+    Bytes out = jpeg;
+    out.insert(out.begin() + 2, segment.begin(), segment.end());
+    return out;
+}
+
 // The pixel limit set for one test, put back as it was afterwards.
 class ScopedPixelLimit {
   public:
