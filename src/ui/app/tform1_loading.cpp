@@ -37,6 +37,12 @@ bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture
         // Other formats through Qt's readers, turned upright as their orientation tag says.
         QImageReader reader(path);
         reader.setAutoTransform(true);
+        // The same pixel limit as the engine's readers, checked on the header before decoding.
+        if (const QSize size = reader.size(); size.isValid()) {
+            const std::string problem = pictureSizeProblem(size.width(), size.height());
+            if (!problem.empty())
+                throw PictureTooLargeError(QFile::encodeName(path).toStdString() + ": " + problem);
+        }
         const QImage image = reader.read();
         if (image.isNull()) {
             throw PictureFileError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
