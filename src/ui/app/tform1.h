@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,8 @@ class TForm1 : public QMainWindow {
     // --- Start-up and files.
     // The command line's first argument (FormShow).
     void handleCommandLine(const QString& firstArgument);
+    // Runs `then` once the window is on screen and painted (or after about two seconds at most).
+    void whenPainted(std::function<void()> then, int attemptsLeft = 200);
     // Opens a file without a dialog (command line, drop). Other extensions than .jpg, .jpeg and .bmp
     // are ignored.
     void LoadImageFile(const QString& path);
@@ -160,7 +163,7 @@ class TForm1 : public QMainWindow {
     QWidget* Client;  // the client area the panels and boxes are laid out in
     QFrame* Panel1;
     TStatusPanel* Panel2;
-    QLabel* Label1;
+    TStatusLabel* Label1;  // the status text (file and size)
     QLabel* Label2;
     QLabel* Label3;
     QSlider* TrackBar3;

@@ -12,6 +12,7 @@
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -127,7 +128,8 @@ void TForm1::Finalize(TJobOutcome outcome) {
     // not stop the next drawing at its first row.
     if (!appContext().batchWindowVisible()) job_.clearCancel();
     TForm4* form4 = appContext().form4;
-    if (form4 && !appContext().batchWindowVisible()) form4->show();
+    // Back from wherever it is, minimised included.
+    if (form4 && !appContext().batchWindowVisible()) bringBack(form4);
     CenterImages();
     // A text step, when it comes, is a step of the engine's finishing pass, which the job has run.
     setResultHint(true);
