@@ -63,7 +63,8 @@ QString elideStatusText(const QString& text, const QFontMetrics& metrics, int wi
     if (nameWidth < room) {
         // Some of the folder fits: its middle gives way.
         const QString shortFolder = metrics.elidedText(folder, Qt::ElideMiddle, room - nameWidth);
-        if (!shortFolder.isEmpty() && shortFolder != QStringLiteral("\u2026")) return shortFolder + name + size;
+        if (!shortFolder.isEmpty() && shortFolder != QStringLiteral("\u2026"))
+            return shortFolder + name + size;
     }
     // None of the folder fits: it shows as an ellipsis, and the name gives way in its middle if need be.
     const QString noFolder = QStringLiteral("\u2026/");
@@ -71,7 +72,8 @@ QString elideStatusText(const QString& text, const QFontMetrics& metrics, int wi
         const QString ellipsis = QStringLiteral("\u2026");
         return metrics.horizontalAdvance(ellipsis) <= room ? ellipsis + size : size;
     }
-    return noFolder + metrics.elidedText(name, Qt::ElideMiddle, room - metrics.horizontalAdvance(noFolder)) + size;
+    return noFolder + metrics.elidedText(name, Qt::ElideMiddle, room - metrics.horizontalAdvance(noFolder)) +
+           size;
 }
 
 TStatusLabel::TStatusLabel(QWidget* parent) : QLabel(parent) {}

@@ -29,6 +29,8 @@
 
 namespace gr {
 
+Q_LOGGING_CATEGORY(lcJob, "graphitorium.job", QtWarningMsg)
+
 namespace {
 
 // The built-in sample photo, shown with its drawing until the user opens a picture.
@@ -456,10 +458,18 @@ void TForm1::handleCommandLine(const QString& firstArgument) {
 }
 
 void TForm1::FormKeyPress(int key) {
-    if (key == 27 && isBusy()) job_.requestCancel();
+    if (key == 27 && isBusy()) requestCancel();
 }
 
 void TForm1::Canceloperation1Click() {
+    requestCancel();
+}
+
+void TForm1::requestCancel() {
+    if (isBusy() && !job_.cancelRequested()) {
+        qCInfo(lcJob, "cancel requested");
+        cancelClock_.start();
+    }
     job_.requestCancel();
 }
 

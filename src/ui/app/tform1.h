@@ -3,10 +3,12 @@
 // its progress display, and the commands that open, draw, finish and output a picture. It owns the
 // drawing document (source and result pictures and their sizes) and the busy flag.
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +29,11 @@
 #include "ui/widgets/tool_button_image.h"
 
 namespace gr {
+
+// What the drawing job does and when, for whoever watches the program run (off by default; on with
+// QT_LOGGING_RULES="graphitorium.job.info=true"): start, cancel request, end and how long the end took
+// after the request.
+Q_DECLARE_LOGGING_CATEGORY(lcJob)
 
 // What a drawing job hands back to the window.
 struct TJobOutcome {
@@ -233,6 +240,8 @@ class TForm1 : public QMainWindow {
     void buildBoxes();
     void connectViewHandlers();
     void FormKeyPress(int key);
+    // Escape and "Cancel operation": the running job stops at its next poll.
+    void requestCancel();
     void showMenu(QMenuBar* menu);
 
     // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
@@ -273,6 +282,7 @@ class TForm1 : public QMainWindow {
     int wheelRemainder_ = 0;
 
     JobContext job_;
+    QElapsedTimer cancelClock_;  // since the cancel request of the running job
     QFutureWatcher<TJobOutcome> jobWatcher_;
     QFutureWatcher<TCommandOutcome> commandWatcher_;
     bool parametersShownBeforeCommand_ = false;

@@ -58,6 +58,9 @@ void TForm1::startJob() {
     // In the current language, for a failure the worker reports.
     const std::string noMemory = caption(language_, "TForm1.NoMemoryForDrawing").toStdString();
 
+    qCInfo(lcJob, "drawing started: style %d on %dx%d", settings.parameters.Style, source->width(),
+           source->height());
+    cancelClock_.invalidate();
     // The parameters window is hidden while a drawing runs: the filters keep the interface alive and
     // report progress.
     job_.setPreviewMode(false);
@@ -95,6 +98,12 @@ void TForm1::waitForJob() {
 void TForm1::Finalize(TJobOutcome outcome) {
     // A failure inside the job goes back to idle as a cancel does, then says what went wrong.
     if (outcome.cancelled || !outcome.error.empty()) {
+        if (!outcome.error.empty()) {
+            qCInfo(lcJob, "drawing failed: %s", outcome.error.c_str());
+        } else {
+            qCInfo(lcJob, "drawing cancelled: ended %lld ms after the cancel request",
+                   cancelClock_.isValid() ? cancelClock_.elapsed() : -1LL);
+        }
         if (!appContext().batchWindowVisible()) job_.clearCancel();
         try {
             setResult(*source_);
@@ -121,6 +130,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
     }
     ResultWidth_ = result_.width();
     ResultHeight_ = result_.height();
+    qCInfo(lcJob, "drawing finished: %dx%d", ResultWidth_, ResultHeight_);
     // A filter that never reported its last step would leave the progress display up.
     if (Label2->isVisible()) ReportProgress(100, 100, 1, 1);
     job_.setBusy(false);

@@ -1,7 +1,9 @@
 #include "ui/widgets/window_stack.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QEvent>
 #include <QPointer>
 #include <QWindow>
@@ -112,9 +114,20 @@ void TWindowKeeper::install() {
 bool TWindowKeeper::eventFilter(QObject* watched, QEvent* event) {
     // The show event reaches a window before the window manager is asked to map it: in time for the
     // transient parent to count.
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (isDialog(w)) placeAboveProgram(w);
+        if (!isDialog(w)) return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Show) {
+            placeAboveProgram(w);
+        } else {
+            // A file dialog accepts a typed name on Return while its completion list is up: the list
+            // hands the key to the name field first, the dialog closes, and the list then takes the
+            // key as handled by a field that still holds the focus of its closed window, and stays
+            // on screen. Whatever list a closing dialog leaves goes with it.
+            for (QCompleter* completer : w->findChildren<QCompleter*>()) {
+                if (completer->popup() && completer->popup()->isVisible()) completer->popup()->hide();
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }

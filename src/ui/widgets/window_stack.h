@@ -41,7 +41,8 @@ void bringBack(QWidget* window);
 void makeApplicationWide(std::initializer_list<QAction*> actions);
 
 // Installed once on the application (main() and the GUI tests): every dialog, message box and file
-// dialog shown afterwards goes above every program window.
+// dialog shown afterwards goes above every program window, and takes its completion list (the file
+// name completer's) with it when it closes.
 class TWindowKeeper : public QObject {
     Q_OBJECT
   public:
