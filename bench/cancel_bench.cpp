@@ -83,10 +83,10 @@ void BM_CancelLatency(benchmark::State& state) {
     state.counters["whole_run_ms"] = std::chrono::duration<double, std::milli>(whole).count();
 }
 BENCHMARK(BM_CancelLatency)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {5, 20, 40, 60, 80, 95}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {10, 30, 50, 70, 90}})
     ->ArgNames({"style", "at"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(2);
+    ->Iterations(1);
 
 }  // namespace
