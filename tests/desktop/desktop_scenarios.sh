@@ -8,7 +8,8 @@
 # Scenarios:
 #   message-box-on-top          a message box raised while the parameters window is shown is the
 #                               top-most, active window and takes Return
-#   parameters-window-restored  the parameters window, minimised, comes back with F10
+#   parameters-window-restored  the parameters window, minimised, comes back with F10 and with its
+#                               tool button; Ctrl+Q typed there quits the program
 #   save-after-drawing          Ctrl+S opens the save dialog right after a drawing finished (the focus
 #                               is then in the parameters window) and the drawing is saved
 #   escape-cancels              Escape cancels a drawing of a 54-megapixel photo; the time the drawing
@@ -106,8 +107,9 @@ make_photo() {  # name, size WxH
 }
 
 start_program() {  # command-line argument
-    QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_LOGGING_RULES="graphitorium.job.info=true" \
-        "$program" "$@" >"$work/app.log" 2>&1 &
+    # From the work folder: the open dialog starts there.
+    (cd "$work" && QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_LOGGING_RULES="graphitorium.job.info=true" \
+        exec "$program" "$@") >"$work/app.log" 2>&1 &
     pids+=($!)
     wait_for 30 has_window "Graphitorium - Version 1.7" || fail "the main window did not appear"
     main=$(window_named "Graphitorium - Version 1.7")
@@ -169,6 +171,14 @@ parameters-window-restored)
     # The tool button left of the text button, 228 pixels in from the tool bar's left.
     xdotool mousemove --window "$main" 249 48 click 1
     wait_for 10 is_shown "$params" || fail "the tool button did not bring the parameters window back"
+    is_top() { same_window "$(top_window)" "$1"; }
+    wait_for 10 is_top "$params" || fail "the parameters window came back but not on top"
+    shot 3-restored-by-button
+    # Ctrl+Q quits from there too.
+    xdotool windowactivate --sync "$params" 2>/dev/null
+    wait_for 10 is_top_and_active "$params" || fail "the parameters window cannot be activated"
+    key ctrl+q
+    wait_for 10 bash -c "! kill -0 ${pids[-1]} 2>/dev/null" || fail "Ctrl+Q in the parameters window did not quit"
     ;;
 
 save-after-drawing)

@@ -4,12 +4,16 @@
 // the bar's width, Qt's own texts in the interface language, and controls that cannot act looking so.
 // What only a real desktop shows (stacking, focus, keys) is checked end to end in tests/desktop/.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -112,6 +116,34 @@ class DesktopBehaviourTest : public QObject {
         QTRY_VERIFY(form4->isMinimized());
         QCOMPARE(topProgramWindow(), form1);
         form4->showNormal();
+    }
+
+    void aClosingDialogTakesItsCompletionListWithIt() {
+        // The file dialog accepts a typed name while its completion list is up; the list must not
+        // outlive the dialog. Here the dialog closes with the list showing, as it does on Return.
+        const QString folder = dir.filePath(QStringLiteral("completion"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"photo-one.jpg", "photo-two.jpg"}) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFileDialog* dialog = form1->OpenPictureDialog1;
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog->setDirectory(folder);
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameField && nameField->completer());
+        QAbstractItemView* list = nameField->completer()->popup();
+        bool listWasUp = false;
+        QTimer::singleShot(0, dialog, [&] {
+            nameField->setFocus();
+            QTest::keyClicks(nameField, QStringLiteral("photo"));
+            QTRY_VERIFY(list->isVisible());
+            listWasUp = true;
+            dialog->reject();
+        });
+        dialog->exec();
+        QVERIFY(listWasUp);
+        QVERIFY(!list->isVisible());
     }
 
     // --- Windows brought back.
