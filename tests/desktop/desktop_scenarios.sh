@@ -119,7 +119,8 @@ start_program() {  # command-line argument
 open_parameters() {
     xdotool windowactivate --sync "$main" 2>/dev/null
     key F10
-    wait_for 10 has_window "Drawing parameters" || fail "F10 did not show the parameters window"
+    # A large photo from the command line may still be loading: the key waits for it.
+    wait_for 90 has_window "Drawing parameters" || fail "F10 did not show the parameters window"
     params=$(window_named "Drawing parameters")
     wait_for 10 is_shown "$params" || fail "the parameters window is not on screen"
 }

@@ -10,6 +10,7 @@
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/widgets/tiled_background.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -46,8 +47,7 @@ bool IsNumber(const QString& text) {
 }
 
 TForm10::TForm10(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | fixedSizeWindowFlags()) {
     setObjectName(QStringLiteral("TForm10"));
     setModal(true);
     setFont(tahomaLike());
