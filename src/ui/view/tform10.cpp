@@ -46,8 +46,7 @@ bool IsNumber(const QString& text) {
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-TForm10::TForm10(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | fixedSizeWindowFlags()) {
+TForm10::TForm10(QWidget* parent) : QDialog(parent, Qt::Dialog | fixedSizeWindowFlags()) {
     setObjectName(QStringLiteral("TForm10"));
     setModal(true);
     setFont(tahomaLike());
