@@ -240,7 +240,10 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         QVERIFY(!form4->CheckBox3->isChecked());
         QVERIFY(!form4->ComboBox2->isEnabled());
         QCOMPARE(form4->previewTimerInterval(), 100);
-        QTest::mouseClick(form4->Button2, Qt::LeftButton);  // "..." checks the frame option
+        // "..." beside the frame option has no window to open yet, so it does not look usable; its
+        // handler still checks the frame option.
+        QVERIFY(!form4->Button2->isEnabled());
+        form4->Button2Click();
         QVERIFY(form4->CheckBox1->isChecked());
         const TDrawingParameters p = form4->drawingParameters();
         QVERIFY(p.FrameOn && !p.SoftenEdges && !p.AddTexture);

@@ -17,7 +17,7 @@ void AppContext::createWindows() {
     // source picture into its preview), so each is registered as soon as it exists.
     form1 = new TForm1();
     form10 = new TForm10(form1);
-    form4 = new TForm4();
+    form4 = new TForm4(form1);
     form7 = new TForm7(form1);
 }
 

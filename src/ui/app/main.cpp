@@ -11,9 +11,12 @@
 #include "ui/app/tform1.h"
 #include "ui/app/tsplashform.h"
 #include "ui/lang/language.h"
+#include "ui/widgets/window_stack.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Every dialog and message box from here on comes up above every window of the program.
+    gr::TWindowKeeper::install();
     auto* splash = new gr::TSplashForm();
     splash->show();
     QApplication::setApplicationName(QStringLiteral("Graphitorium"));

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
@@ -24,8 +25,11 @@
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
 #include "ui/widgets/interface_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
+
+Q_LOGGING_CATEGORY(lcJob, "graphitorium.job", QtWarningMsg)
 
 namespace {
 
@@ -212,6 +216,15 @@ void TForm1::buildMenus() {
 
     Canceloperation1 = MainMenu2->addAction(QString());
     connect(Canceloperation1, &QAction::triggered, this, &TForm1::Canceloperation1Click);
+
+    // The main commands answer wherever the focus is within the program (the parameters window, say,
+    // right after a drawing), not only in this window.
+    makeApplicationWide({Openpicture1, Savepicture1, EnregistrerenfonddcranWindows1, Batchprocessing1,
+                         Imprimer1, Quit1, English1, Franais1, Reverttooriginalsourceimage1,
+                         Copierledessindanslepressepapier1, Colleruneimagedepuislepressepapier1,
+                         Ajoutdetexte1, Sketchit1, About2, Canceloperation1});
+    // Quit also while a drawing runs, when its menu is not shown: the window itself holds it too.
+    addAction(Quit1);
 }
 
 void TForm1::buildToolBar() {
@@ -241,6 +254,9 @@ void TForm1::buildToolBar() {
     Image14 = button("print", 304, "Image14");
     Image13 = button("about", 342, "Image13");
     Image20 = button("donate", 382, "Image20");
+    // The revert button is as usable as its menu command: not until a file has been opened.
+    Image11->setEnabled(Reverttooriginalsourceimage1->isEnabled());
+    connect(Reverttooriginalsourceimage1, &QAction::enabledChanged, Image11, &QWidget::setEnabled);
     Image15 = button("zoomout", 831, "Image15");
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
@@ -267,9 +283,9 @@ void TForm1::buildStatusBar() {
     Panel2 = new TStatusPanel(Client);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(5, 712, 951, 20);
-    Label1 = new QLabel(Panel2);
+    Label1 = new TStatusLabel(Panel2);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(6, 2, 900, 16);
+    Label1->setGeometry(6, 2, 939, 16);
     Label2 = new QLabel(Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(918, 2, 32, 16);
@@ -354,11 +370,10 @@ void TForm1::showMenu(QMenuBar* menu) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        auto* control = qobject_cast<QWidget*>(watched);
-        if (control && control->window() == this) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) FormKeyPress(27);
-        }
+        // Escape cancels a drawing from any window of the program; the focus may well be elsewhere
+        // than here once the parameters window has gone.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched->isWidgetType() && key->key() == Qt::Key_Escape) FormKeyPress(27);
     } else if (watched == Client && event->type() == QEvent::Resize) {
         FormResize();
     } else if (watched == ScrollBox1) {
@@ -399,17 +414,38 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (commandLineHandled_) return;
     commandLineHandled_ = true;
-    // FormShow, once: after this first paint, so the window is on screen while a big photo loads.
+    // FormShow, once, and only once the window is on screen and painted: a large photo takes a while
+    // to read, and the window must not stay black meanwhile.
     const QStringList arguments = QApplication::arguments();
     const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
-    QTimer::singleShot(0, this, [this, first] { handleCommandLine(first); });
+    if (first.isEmpty()) return;
+    whenPainted([this, first] { handleCommandLine(first); });
+}
+
+void TForm1::whenPainted(std::function<void()> then, int attemptsLeft) {
+    QWindow* window = windowHandle();
+    // The window manager decides when the window appears; without one (or a stuck one) the wait ends
+    // after about two seconds, and the work is done all the same.
+    if ((!window || !window->isExposed()) && attemptsLeft > 0) {
+        QTimer::singleShot(10, this, [this, then = std::move(then), attemptsLeft]() mutable {
+            whenPainted(std::move(then), attemptsLeft - 1);
+        });
+        return;
+    }
+    repaint();
+    QGuiApplication::sync();  // drawn on the display, not just queued for it
+    then();
 }
 
 void TForm1::handleCommandLine(const QString& firstArgument) {
     if (firstArgument.isEmpty()) return;
     const std::string path = QFile::encodeName(firstArgument).toStdString();
     if (pictureFormatFromExtension(path) == PictureFormat::Jpeg) {
+        // Reading a large photo takes a moment: the busy cursor says so.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        processPendingPaints();
         LoadImageFile(firstArgument);
+        QApplication::restoreOverrideCursor();
     } else if (lowerCaseExtension(path) == kParameterFileExtension) {
         if (!QFileInfo::exists(firstArgument)) {
             QMessageBox::information(this, QApplication::applicationName(),
@@ -422,21 +458,25 @@ void TForm1::handleCommandLine(const QString& firstArgument) {
 }
 
 void TForm1::FormKeyPress(int key) {
-    if (key == 27 && isBusy()) job_.requestCancel();
+    if (key == 27 && isBusy()) requestCancel();
 }
 
 void TForm1::Canceloperation1Click() {
+    requestCancel();
+}
+
+void TForm1::requestCancel() {
+    if (isBusy() && !job_.cancelRequested()) {
+        qCInfo(lcJob, "cancel requested");
+        cancelClock_.start();
+    }
     job_.requestCancel();
 }
 
 void TForm1::Sketchit1Click() {
     // The text window, to be closed first, comes with later work.
     if (appContext().batchWindowVisible()) return;
-    if (TForm4* form4 = appContext().form4) {
-        form4->show();
-        form4->raise();
-        form4->activateWindow();
-    }
+    bringBack(appContext().form4);
 }
 
 void TForm1::Quit1Click() {
@@ -452,7 +492,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::showError(const QString& message) {
+    // Over a busy cursor (a photo from the command line), the message box gets the ordinary one.
+    const bool busyCursor = QApplication::overrideCursor() != nullptr;
+    if (busyCursor) QApplication::setOverrideCursor(Qt::ArrowCursor);
     QMessageBox::critical(this, QApplication::applicationName(), message);
+    if (busyCursor) QApplication::restoreOverrideCursor();
 }
 
 void TForm1::processPendingPaints() {

@@ -3,15 +3,18 @@
 // its progress display, and the commands that open, draw, finish and output a picture. It owns the
 // drawing document (source and result pictures and their sizes) and the busy flag.
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +29,11 @@
 #include "ui/widgets/tool_button_image.h"
 
 namespace gr {
+
+// What the drawing job does and when, for whoever watches the program run (off by default; on with
+// QT_LOGGING_RULES="graphitorium.job.info=true"): start, cancel request, end and how long the end took
+// after the request.
+Q_DECLARE_LOGGING_CATEGORY(lcJob)
 
 // What a drawing job hands back to the window.
 struct TJobOutcome {
@@ -76,6 +84,8 @@ class TForm1 : public QMainWindow {
     // --- Start-up and files.
     // The command line's first argument (FormShow).
     void handleCommandLine(const QString& firstArgument);
+    // Runs `then` once the window is on screen and painted (or after about two seconds at most).
+    void whenPainted(std::function<void()> then, int attemptsLeft = 200);
     // Opens a file without a dialog (command line, drop). Other extensions than .jpg, .jpeg and .bmp
     // are ignored.
     void LoadImageFile(const QString& path);
@@ -160,7 +170,7 @@ class TForm1 : public QMainWindow {
     QWidget* Client;  // the client area the panels and boxes are laid out in
     QFrame* Panel1;
     TStatusPanel* Panel2;
-    QLabel* Label1;
+    TStatusLabel* Label1;  // the status text (file and size)
     QLabel* Label2;
     QLabel* Label3;
     QSlider* TrackBar3;
@@ -230,6 +240,8 @@ class TForm1 : public QMainWindow {
     void buildBoxes();
     void connectViewHandlers();
     void FormKeyPress(int key);
+    // Escape and "Cancel operation": the running job stops at its next poll.
+    void requestCancel();
     void showMenu(QMenuBar* menu);
 
     // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
@@ -270,6 +282,7 @@ class TForm1 : public QMainWindow {
     int wheelRemainder_ = 0;
 
     JobContext job_;
+    QElapsedTimer cancelClock_;  // since the cancel request of the running job
     QFutureWatcher<TJobOutcome> jobWatcher_;
     QFutureWatcher<TCommandOutcome> commandWatcher_;
     bool parametersShownBeforeCommand_ = false;

@@ -12,6 +12,7 @@
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -57,6 +58,9 @@ void TForm1::startJob() {
     // In the current language, for a failure the worker reports.
     const std::string noMemory = caption(language_, "TForm1.NoMemoryForDrawing").toStdString();
 
+    qCInfo(lcJob, "drawing started: style %d on %dx%d", settings.parameters.Style, source->width(),
+           source->height());
+    cancelClock_.invalidate();
     // The parameters window is hidden while a drawing runs: the filters keep the interface alive and
     // report progress.
     job_.setPreviewMode(false);
@@ -94,6 +98,12 @@ void TForm1::waitForJob() {
 void TForm1::Finalize(TJobOutcome outcome) {
     // A failure inside the job goes back to idle as a cancel does, then says what went wrong.
     if (outcome.cancelled || !outcome.error.empty()) {
+        if (!outcome.error.empty()) {
+            qCInfo(lcJob, "drawing failed: %s", outcome.error.c_str());
+        } else {
+            qCInfo(lcJob, "drawing cancelled: ended %lld ms after the cancel request",
+                   cancelClock_.isValid() ? cancelClock_.elapsed() : -1LL);
+        }
         if (!appContext().batchWindowVisible()) job_.clearCancel();
         try {
             setResult(*source_);
@@ -120,6 +130,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
     }
     ResultWidth_ = result_.width();
     ResultHeight_ = result_.height();
+    qCInfo(lcJob, "drawing finished: %dx%d", ResultWidth_, ResultHeight_);
     // A filter that never reported its last step would leave the progress display up.
     if (Label2->isVisible()) ReportProgress(100, 100, 1, 1);
     job_.setBusy(false);
@@ -127,7 +138,8 @@ void TForm1::Finalize(TJobOutcome outcome) {
     // not stop the next drawing at its first row.
     if (!appContext().batchWindowVisible()) job_.clearCancel();
     TForm4* form4 = appContext().form4;
-    if (form4 && !appContext().batchWindowVisible()) form4->show();
+    // Back from wherever it is, minimised included.
+    if (form4 && !appContext().batchWindowVisible()) bringBack(form4);
     CenterImages();
     // A text step, when it comes, is a step of the engine's finishing pass, which the job has run.
     setResultHint(true);

@@ -86,6 +86,15 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
     }
     processPendingPaints();
     QThread::msleep(500);
+    // The desktop portal first: it is the way in on sandboxed and Wayland desktops, and it knows the
+    // desktop it serves. Where the user turned the request down there, nothing else is tried.
+    const QString parentWindow = QGuiApplication::platformName() == QLatin1String("xcb")
+                                     ? QStringLiteral("x11:%1").arg(winId(), 0, 16)
+                                     : QString();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TPortalAnswer portal = applyWallpaperThroughPortal(path, parentWindow);
+    QApplication::restoreOverrideCursor();
+    if (portal != TPortalAnswer::Unavailable) return;
     if (!applyWallpaper(path, currentDesktop())) {
         QMessageBox::information(
             this, QApplication::applicationName(),

@@ -29,6 +29,7 @@
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -90,10 +91,9 @@ void setLabelText(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TForm4::TForm4()
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                               Qt::WindowStaysOnTopHint) {
+TForm4::TForm4(QWidget* owner)
+    // A tool window of the main window, kept above it, of fixed size with only the system menu.
+    : QMainWindow(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TForm4"));
     // The layout is measured in pixels for a narrow 11-pixel sans-serif: wider faces would run the
     // check box captions under the buttons beside them.
@@ -206,6 +206,8 @@ void TForm4::buildControls() {
     CheckBox1->setChecked(true);
     Button2 = new QPushButton(QStringLiteral("..."), Client);
     Button2->setGeometry(114, 222, 41, 17);
+    // It opens the frames window, which comes with later work; until then it has nothing to open.
+    Button2->setEnabled(false);
     CheckBox3 = makeCheckBox(Client, 8, 254);
     CheckBox3->setChecked(true);
     UpDown1 = new TUpDown(Client);

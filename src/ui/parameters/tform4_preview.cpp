@@ -11,6 +11,7 @@
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -105,7 +106,7 @@ void TForm4::Image2MouseUp() {
 }
 
 void TForm4::previewReset() {
-    if (!appContext().batchWindowVisible()) show();
+    if (!appContext().batchWindowVisible()) bringBack(this);
     const TForm1* form1 = appContext().form1;
     workBitmap_.reset(kPreviewSize, kPreviewSize);
     lastMouseX_ = 0;
