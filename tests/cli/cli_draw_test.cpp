@@ -414,7 +414,7 @@ TEST_F(CliDraw, DashNamesFollowDoubleDashAndPhotosOverTheLimitFailAlone) {
     const std::string big = photo("big.bmp", 80, 60);
     const std::string small = photo("small.bmp", 40, 30);
     const std::string previous = fs::current_path().string();
-    fs::current_path(folder_);
+    fs::current_path(folder());
     const Result r =
         run({"draw", "-o", out, "--max-pixels", "3000", "--frame", "none", "--", "-dash.bmp", big, small});
     fs::current_path(previous);

@@ -338,13 +338,13 @@ TEST_F(CliFilter, HelpListsTheCommandsAndEveryOperation) {
 // Arguments swapped, a link, another spelling of the same path: OUTPUT is INPUT itself, refused even
 // with --overwrite, and the photo stays as it was.
 TEST_F(CliFilter, AnOutputThatIsTheInputFileIsRefusedEvenWithOverwrite) {
-    const std::string input = writeBmp("photo.bmp", test::photoLikePicture(12, 9, 3));
+    const std::string input = writePicture("photo.bmp", test::photoLikePicture(12, 9, 3));
     const Bytes before = readWholeFile(input);
     std::filesystem::create_hard_link(input, file("hard.bmp"));
     std::filesystem::create_symlink("photo.bmp", file("soft.bmp"));
     std::filesystem::create_directory(file("sub"));
     for (const std::string& output :
-         {input, folder_.string() + "/sub/../photo.bmp", file("hard.bmp"), file("soft.bmp")}) {
+         {input, folder().string() + "/sub/../photo.bmp", file("hard.bmp"), file("soft.bmp")}) {
         for (const bool overwrite : {false, true}) {
             SCOPED_TRACE(output + (overwrite ? " --overwrite" : ""));
             std::vector<std::string> arguments = {"filter", input, output, "soften"};
@@ -360,7 +360,7 @@ TEST_F(CliFilter, AnOutputThatIsTheInputFileIsRefusedEvenWithOverwrite) {
 // The pixel limit from the command line: just under, at and over it, given before the command or as
 // the command's option; and the default, which a header claiming more than 100 megapixels exceeds.
 TEST_F(CliFilter, PicturesOverThePixelLimitAreRefusedAndTheOptionRaisesIt) {
-    const std::string input = writeBmp("in.bmp", test::photoLikePicture(20, 10, 3));
+    const std::string input = writePicture("in.bmp", test::photoLikePicture(20, 10, 3));
     Bytes huge = encodeBmp(test::photoLikePicture(4, 4, 1));
     huge[18] = 0x10, huge[19] = 0x27, huge[22] = 0x11, huge[23] = 0x27;  // 10000 x 10001
     const std::string hugePath = file("huge.bmp");
@@ -424,7 +424,7 @@ TEST_F(CliFilter, EndlessInputsAreRefusedAndControlCharactersAreEscaped) {
 // the new one complete, and no temporary file beside them.
 TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
     const Bitmap photo = test::randomPicture(2000, 1500, 8);
-    const std::string input = writeBmp("big.bmp", photo);
+    const std::string input = writePicture("big.bmp", photo);
     const std::string output = file("out.bmp");
     const Bytes old = encodeBmp(test::randomPicture(3, 3, 3));
     int interrupted = 0;
@@ -451,7 +451,7 @@ TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
                 EXPECT_EQ(test::firstDifference(photo, readPictureFile(output)), "");
             }
             std::vector<std::string> names;
-            for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            for (const auto& entry : std::filesystem::directory_iterator(folder()))
                 names.push_back(entry.path().filename().string());
             std::sort(names.begin(), names.end());
             EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "out.bmp"}));
