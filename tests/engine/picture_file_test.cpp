@@ -24,7 +24,8 @@ namespace {
 
 using namespace codec_test;
 
-#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizers reserve shadow memory far beyond the address-space limit this test sets.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A header within the accepted limits whose picture the machine cannot hold: a message, not an abort.
 // The address-space limit makes that reproducible on any machine (not under AddressSanitizer, which
 // reserves more address space than any such limit allows).
