@@ -8,14 +8,18 @@ namespace gr {
 
 class TForm1;
 class TForm4;
+class TForm5;
 class TForm7;
+class TForm9;
 class TForm10;
 
 struct AppContext {
     TForm1* form1 = nullptr;
     TForm4* form4 = nullptr;
+    TForm5* form5 = nullptr;
     TForm7* form7 = nullptr;
     TForm10* form10 = nullptr;
+    TForm9* form9 = nullptr;
     // The last language switched to.
     Language language = Language::English;
 

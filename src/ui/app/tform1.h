@@ -62,6 +62,10 @@ class TForm1 : public QMainWindow {
     int ResultHeight() const { return ResultHeight_; }
     bool isBusy() const { return job_.busy(); }
     JobContext& job() { return job_; }
+    // The text window draws its preview straight onto the result picture, then names the area it
+    // changed so that the screen follows.
+    Bitmap& editableResult() { return result_; }
+    void resultAreaChanged(int x, int y, int width, int height);
     // The current picture file name (the open dialog's file name); empty until a file is opened.
     const QString& currentFileName() const { return currentFileName_; }
 

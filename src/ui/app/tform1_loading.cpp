@@ -63,6 +63,10 @@ void TForm1::setSourceAndResult(Bitmap picture) {
     Image2->setPicture(shown);
 }
 
+void TForm1::resultAreaChanged(int x, int y, int width, int height) {
+    Image2->updateArea(result_, QRect(x, y, width, height));
+}
+
 void TForm1::setResult(Bitmap picture) {
     QImage shown = toDisplayImage(picture);
     setResult(std::move(picture), std::move(shown));
