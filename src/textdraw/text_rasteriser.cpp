@@ -48,10 +48,11 @@ QFont toQFont(const TextFont& font) {
     q.setItalic(font.italic);
     q.setUnderline(font.underline);
     q.setStrikeOut(font.strikeOut);
-    // Hard pixels, hinted the same whatever the screen says: the anti-aliasing is our own (2 x 2
-    // blocks), and the program and the command-line tool must draw the same bytes.
+    // Hard pixels and unhinted outlines: the anti-aliasing is our own (2 x 2 blocks), and the program
+    // and the command-line tool must draw the same bytes. Hinting would not give that: how Qt hints
+    // depends on the application object and the platform's settings, and the two differ.
     q.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-    q.setHintingPreference(QFont::PreferFullHinting);
+    q.setHintingPreference(QFont::PreferNoHinting);
     q.setKerning(true);
     return q;
 }

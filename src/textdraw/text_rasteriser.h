@@ -1,7 +1,7 @@
 #pragma once
 // The text rasteriser of the program and of the command-line tool: Qt's font engine drawing onto a
 // copy of the few rows the text covers. Both routes resolve the same face and draw with the same
-// settings (pixel sizes, no smoothing, full hinting), so they give the same bytes.
+// settings (pixel sizes, no smoothing, no hinting), so they give the same bytes.
 //
 // Needs a QGuiApplication (the offscreen platform will do). Usable from any thread once the fonts are
 // registered.

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
 
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
@@ -165,10 +164,12 @@ void TForm5::connectHandlers() {
     connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1Change(); });
     connect(UpDown1, &TUpDown::clicked, this, &TForm5::UpDown1Click);
-    connect(UpDown2, &TUpDown::clicked, this, &TForm5::UpDown2Click);
-    // The caption follows the number when the mouse lets go of the arrows.
-    for (QToolButton* arrow : {UpDown2->leftArrow(), UpDown2->rightArrow()})
-        connect(arrow, &QToolButton::released, this, &TForm5::UpDown2MouseUp);
+    // The caption follows the number once the mouse has let go of the arrow (the click comes after
+    // the button's release, with the new number).
+    connect(UpDown2, &TUpDown::clicked, this, [this] {
+        UpDown2Click();
+        UpDown2MouseUp();
+    });
     connect(Shape1, &TColourSwatch::pressed, this, &TForm5::Shape1MouseDown);
     connect(Shape2, &TColourSwatch::pressed, this, &TForm5::Shape2MouseDown);
     connect(Timer1, &TIntervalTimer::timeout, this, &TForm5::Timer1Timer);
