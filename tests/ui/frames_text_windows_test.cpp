@@ -5,6 +5,7 @@
 // with what graphitorium-cli draw writes.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
@@ -352,6 +353,76 @@ class FramesTextWindowsTest : public QObject {
         QVERIFY(form9->grab().save(
             QDir::temp().filePath(QStringLiteral("graphitorium-text-%1.png").arg(suffix))));
         form9->close();
+    }
+
+    void theWindowsSettingsDriveTheDrawingAsTheCommandLineDoes() {
+        // A lined frame with a narrow margin and a line colour, chosen in the frames window, and a text
+        // at the top right, chosen in the text window: the drawing job makes what graphitorium-cli draw
+        // makes with the same options.
+        const QString path = openPhoto(gradientPhoto(173, 119));
+        TForm4* form4 = appContext().form4;
+        form4->ComboBox1->setCurrentIndex(dsPenAndInk);
+        emit form4->ComboBox1->activated(dsPenAndInk);
+        form4->setPreviewTimer(0);
+        form4->CheckBox4->setChecked(true);
+        form5->show();
+        form5->ComboBox1->setCurrentIndex(fsLined);
+        form5->Edit1->selectAll();
+        QTest::keyClicks(form5->Edit1, QStringLiteral("37"));
+        answerColourDialog(QColor(0x20, 0x40, 0xC0));
+        form5->Shape2MouseDown();
+        QTest::mouseClick(form5->Button1, Qt::LeftButton);
+        QVERIFY(!form5->isVisible());
+        form9->Edit1->setText(QStringLiteral("Zoë 2026"));
+        form9->ComboBox1->setCurrentIndex(tpTopRight);
+        TextFont font;
+        font.size = 12;
+        font.bold = true;
+        form9->setTextFont(font);
+        form9->setTextColour(rgbColour(0x10, 0x90, 0x30));
+
+        form1->startDrawingTimer(1);
+        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !form1->isBusy(); }, 120000));
+        const Bitmap byTheProgram = form1->resultPicture();
+        QCOMPARE(byTheProgram.width(), 173 + 37);
+        // The text window's positions followed the placement onto the framed result.
+        QCOMPARE(form9->ScrollBar1->maximum(), 173 + 37);
+        const TextMeasures m = measureText(form9->textSettings(), textRasteriser());
+        QCOMPARE(form9->ScrollBar1->value(), 173 + 37 - (18 + 3) - m.tr);
+        QCOMPARE(form9->ScrollBar2->value(), 18 + 3);
+
+        const QString output = dir.filePath(QStringLiteral("framed.bmp"));
+        const TDrawingParameters p = form4->drawingParameters();
+        const QString sliders =
+            QStringLiteral("%1,%2,%3,%4").arg(p.TrackBar1).arg(p.TrackBar2).arg(p.TrackBar5).arg(p.TrackBar3);
+        QProcess cli;
+        cli.start(QStringLiteral(GR_CLI_PATH), {QStringLiteral("draw"),
+                                                path,
+                                                QStringLiteral("-o"),
+                                                output,
+                                                QStringLiteral("--overwrite"),
+                                                QStringLiteral("--style"),
+                                                QStringLiteral("ink"),
+                                                QStringLiteral("--sliders"),
+                                                sliders,
+                                                QStringLiteral("--frame"),
+                                                QStringLiteral("lined"),
+                                                QStringLiteral("--margin"),
+                                                QStringLiteral("37"),
+                                                QStringLiteral("--line-colour"),
+                                                QStringLiteral("2040C0"),
+                                                QStringLiteral("--text"),
+                                                QStringLiteral("Zoë 2026"),
+                                                QStringLiteral("--font"),
+                                                QStringLiteral("Tahoma,12,bold"),
+                                                QStringLiteral("--text-colour"),
+                                                QStringLiteral("109030"),
+                                                QStringLiteral("--text-placement"),
+                                                QStringLiteral("top-right")});
+        QVERIFY(cli.waitForFinished(120000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        const Bitmap byTheCommandLine = readPictureFile(QFile::encodeName(output).toStdString());
+        QCOMPARE(firstDifference(byTheProgram, byTheCommandLine), QString());
     }
 
     void theProgramWritesTheTextTheCommandLineWrites() {

@@ -28,6 +28,21 @@ void AppContext::createWindows() {
     form7 = new TForm7(form1);
 }
 
+void AppContext::closeTextWindow() {
+    if (form9 && form9->isVisible()) form9->close();
+}
+
+void AppContext::textStepDone(TextPosition position) {
+    if (form9 && form1) form9->textStepDone(position, form1->ResultWidth(), form1->ResultHeight());
+}
+
+void AppContext::showTextWindow() {
+    if (!form9 || !form1 || form1->isBusy()) return;
+    form9->show();
+    form9->raise();
+    form9->activateWindow();
+}
+
 void AppContext::destroyWindows() {
     delete form7;
     form7 = nullptr;

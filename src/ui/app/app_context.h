@@ -2,6 +2,7 @@
 // The program's windows, one instance of each, and the little state they share. Windows reach each
 // other through small public methods on the instances held here.
 
+#include "engine/text/text_overlay.h"
 #include "ui/lang/language.h"
 
 namespace gr {
@@ -24,6 +25,13 @@ struct AppContext {
     Language language = Language::English;
 
     bool batchWindowVisible() const { return false; /* the batch window comes later */ }
+
+    // Closes the text window if it is open (its preview leaves the picture).
+    void closeTextWindow();
+    // After the finishing pass wrote the text: the text window's positions and ranges follow.
+    void textStepDone(TextPosition position);
+    // Shows the text window, unless a drawing runs.
+    void showTextWindow();
 
     // Creates the windows in the program's order (main window first) and registers them here.
     void createWindows();

@@ -18,6 +18,7 @@
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/pipelines/source_commands.h"
+#include "engine/text/text_overlay.h"
 #include "ui/app/status_panel.h"
 #include "ui/lang/language.h"
 #include "ui/view/view_box.h"
@@ -29,11 +30,13 @@ namespace gr {
 
 // What a drawing job hands back to the window.
 struct TJobOutcome {
-    Bitmap result;           // the framed drawing (normal path only)
-    QImage shown;            // the same, ready for the screen: converted off the interface thread
-    bool drawn = false;      // a style was selected and its pipeline ran
-    bool cancelled = false;  // the cancel flag was set when the pipeline returned
-    std::string error;       // a failure inside the job, for the message box
+    Bitmap result;             // the framed drawing (normal path only)
+    QImage shown;              // the same, ready for the screen: converted off the interface thread
+    bool drawn = false;        // a style was selected and its pipeline ran
+    bool cancelled = false;    // the cancel flag was set when the pipeline returned
+    std::string error;         // a failure inside the job, for the message box
+    bool textWritten = false;  // the text step wrote the text, at textPosition
+    TextPosition textPosition;
 };
 
 // What a long photo command (increase contrast, simplify) hands back to the window.

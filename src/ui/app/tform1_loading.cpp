@@ -90,7 +90,7 @@ void TForm1::setStatusText() {
 
 void TForm1::Openpicture1Click() {
     if (isBusy()) return;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     naturalSize();
     OpenPictureDialog1->setNameFilter(
         dialogNameFilter(caption(language_, "TForm1.OpenPictureDialog1.Filter")));
@@ -128,7 +128,7 @@ void TForm1::LoadImageFile(const QString& path) {
     // the photo no longer shown.
     if (isBusy()) job_.requestCancel();
     currentFileName_ = path;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     setSourceAndResult(std::move(picture));
     setZoom(100);
     processPendingPaints();
@@ -140,7 +140,7 @@ void TForm1::LoadImageFile(const QString& path) {
 
 void TForm1::Colleruneimagedepuislepressepapier1Click() {
     if (isBusy()) return;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     Bitmap picture = *source_;
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
     if (clipboard && clipboard->hasImage()) {
