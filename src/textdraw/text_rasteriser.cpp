@@ -94,7 +94,7 @@ void QtTextRasteriser::drawText(Bitmap& picture, int x, int y, const TextFont& f
     // The rows and columns the glyphs can reach: the advance and the cell, with a cell's height of
     // room on every side for slanted and overhanging letters. Only that part of the picture is copied
     // out, drawn on and copied back.
-    const int pad = metrics.height() + metrics.maxWidth();
+    const int pad = overhang(font);
     const int x0 = std::max(0, x - pad);
     const int y0 = std::max(0, y - pad);
     const long long right = static_cast<long long>(x) + metrics.horizontalAdvance(string) + pad;
@@ -131,6 +131,11 @@ void QtTextRasteriser::drawText(Bitmap& picture, int x, int y, const TextFont& f
             out[2] = static_cast<std::uint8_t>(qRed(in[i]));
         }
     }
+}
+
+int QtTextRasteriser::overhang(const TextFont& font) const {
+    const QFontMetrics metrics(toQFont(font));
+    return metrics.height() + metrics.maxWidth();
 }
 
 const QtTextRasteriser& textRasteriser() {

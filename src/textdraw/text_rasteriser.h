@@ -39,6 +39,7 @@ class QtTextRasteriser : public TextRasteriser {
     int textHeight(const TextFont& font, const std::string& text) const override;
     void drawText(Bitmap& picture, int x, int y, const TextFont& font, ColourValue colour,
                   const std::string& text) const override;
+    int overhang(const TextFont& font) const override;
 };
 
 // The one instance both routes use.

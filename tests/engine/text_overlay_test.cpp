@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class FixedMeasures : public TextRasteriser {
     }
     int textHeight(const TextFont&, const std::string&) const override { return 24; }
     void drawText(Bitmap&, int, int, const TextFont&, ColourValue, const std::string&) const override {}
+    int overhang(const TextFont&) const override { return 0; }
 };
 
 std::array<int, 3> pixelAt(const Bitmap& picture, int x, int y) {
@@ -108,6 +110,7 @@ class DotFont : public TextRasteriser {
         p[1] = static_cast<std::uint8_t>(colourGreen(colour));
         p[2] = static_cast<std::uint8_t>(colourRed(colour));
     }
+    int overhang(const TextFont&) const override { return 3; }
     mutable std::vector<int> sizes;
 };
 
@@ -215,6 +218,40 @@ TEST(TextPreview, EraseLeavesThePictureByteIdentical) {
         preview.erase(picture);
         ASSERT_EQ(test::firstDifference(original, picture), "") << size.width << "x" << size.height;
     }
+}
+
+// Letters that reach out of their cell: an accent above it and a tail left of it.
+class OverhangingFont : public test::BlockFont {
+  public:
+    void drawText(Bitmap& picture, int x, int y, const TextFont& font, ColourValue colour,
+                  const std::string& text) const override {
+        BlockFont::drawText(picture, x, y, font, colour, text);
+        for (const TextPosition p : {TextPosition{x + 1, y - 3}, TextPosition{x - 4, y + 2}}) {
+            if (p.x < 0 || p.y < 0 || p.x >= picture.width() || p.y >= picture.height()) continue;
+            std::fill_n(picture.row(p.y) + 3 * p.x, 3, std::uint8_t{7});
+        }
+    }
+    int overhang(const TextFont&) const override { return 4; }
+};
+
+TEST(TextPreview, LettersReachingOutOfTheirCellLeaveNoTrace) {
+    const OverhangingFont font;
+    Bitmap picture = test::uniformPicture(60, 40, 200, 200, 200);
+    const Bitmap original = picture;
+    TextSettings settings;
+    settings.font.size = 9;
+    TextPreview preview;
+    for (const TextPosition position : {TextPosition{20, 20}, TextPosition{2, 4}, TextPosition{30, 10}}) {
+        if (preview.shown()) preview.erase(picture);
+        preview.write(picture, settings, position, font);
+        preview.setShown(true);
+        const TextPosition corner = textCorner(position);
+        if (corner.y - 3 >= 0) {
+            ASSERT_EQ(pixelAt(picture, corner.x + 1, corner.y - 3), (std::array<int, 3>{7, 7, 7}));
+        }
+    }
+    preview.erase(picture);
+    EXPECT_EQ(test::firstDifference(original, picture), "");
 }
 
 TEST(ApplyTextOverlay, MatchesTheTextWindowsActivationAndConfirmation) {

@@ -19,6 +19,8 @@ class BlockFont : public TextRasteriser {
         return static_cast<int>(text.size()) * cellWidth(font);
     }
     int textHeight(const TextFont& font, const std::string&) const override { return cellHeight(font); }
+    // Italic cells lean right by up to a quarter of their height.
+    int overhang(const TextFont& font) const override { return cellHeight(font) / 4 + 1; }
     void drawText(Bitmap& picture, int x, int y, const TextFont& font, ColourValue colour,
                   const std::string& text) const override {
         const int cw = cellWidth(font);

@@ -115,16 +115,23 @@ void WriteAntiAlias(Bitmap& canvas, int x, int y, const std::string& s, const Te
 void TextPreview::saveBackground(const Bitmap& result, const TextSettings& settings, TextPosition position,
                                  const TextRasteriser& rasteriser) {
     const std::string padded = settings.text + " ";
-    const int width = std::max(1, rasteriser.textWidth(settings.font, padded) + 50);
-    const int height = std::max(1, rasteriser.textHeight(settings.font, padded) + 20);
-    if (background_.width() != width || background_.height() != height) background_.reset(width, height);
+    const int reach = std::max(0, rasteriser.overhang(settings.font));
+    const int width = rasteriser.textWidth(settings.font, padded) + 50;
+    const int height = rasteriser.textHeight(settings.font, padded) + 20;
+    const int drawnWidth = rasteriser.textWidth(settings.font, settings.text);
+    const int drawnHeight = rasteriser.textHeight(settings.font, settings.text);
     corner_ = textCorner(position);
-    background_.drawFrom(result, 0, 0, corner_.x, corner_.y, width, height);
+    origin_ = {corner_.x - reach, corner_.y - reach};
+    const int savedWidth = std::max(1, reach + std::max(width, drawnWidth + reach));
+    const int savedHeight = std::max(1, reach + std::max(height, drawnHeight + reach));
+    if (background_.width() != savedWidth || background_.height() != savedHeight)
+        background_.reset(savedWidth, savedHeight);
+    background_.drawFrom(result, 0, 0, origin_.x, origin_.y, savedWidth, savedHeight);
 }
 
 void TextPreview::erase(Bitmap& result) const {
     // Only what was read from the result goes back: the rest of the saved box lay outside it.
-    result.drawFrom(background_, corner_.x, corner_.y);
+    result.drawFrom(background_, origin_.x, origin_.y);
 }
 
 void TextPreview::write(Bitmap& result, const TextSettings& settings, TextPosition position,
@@ -134,10 +141,10 @@ void TextPreview::write(Bitmap& result, const TextSettings& settings, TextPositi
 }
 
 TextPreview::Box TextPreview::box(const Bitmap& result) const {
-    const int x0 = std::clamp(corner_.x, 0, result.width());
-    const int y0 = std::clamp(corner_.y, 0, result.height());
-    const int x1 = std::clamp(corner_.x + background_.width(), 0, result.width());
-    const int y1 = std::clamp(corner_.y + background_.height(), 0, result.height());
+    const int x0 = std::clamp(origin_.x, 0, result.width());
+    const int y0 = std::clamp(origin_.y, 0, result.height());
+    const int x1 = std::clamp(origin_.x + background_.width(), 0, result.width());
+    const int y1 = std::clamp(origin_.y + background_.height(), 0, result.height());
     return {x0, y0, x1 - x0, y1 - y0};
 }
 

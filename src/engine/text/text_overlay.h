@@ -74,6 +74,9 @@ class TextRasteriser {
     // the picture is clipped.
     virtual void drawText(Bitmap& picture, int x, int y, const TextFont& font, ColourValue colour,
                           const std::string& text) const = 0;
+    // How far beyond the text's box (TextWidth by TextHeight from (x, y)) drawText may write, on any
+    // side: slanted letters, accents above the cell, tails below it.
+    virtual int overhang(const TextFont& font) const = 0;
 };
 
 struct TextPosition {
@@ -119,11 +122,14 @@ class TextPreview {
     bool shown() const { return shown_; }
     void setShown(bool shown) { shown_ = shown; }
     TextPosition corner() const { return corner_; }
+    // The top-left corner of the saved background on the result.
+    TextPosition origin() const { return origin_; }
     const Bitmap& background() const { return background_; }
 
-    // Sizes the background to TextWidth(T + blank) + 50 by TextHeight(T + blank) + 20, sets the corner
-    // from the position and copies the result's pixels there into it (clipped: what lies outside the
-    // result is never read back).
+    // Sets the corner from the position and copies the result's pixels under the text into the
+    // background: the box of TextWidth(T + blank) + 50 by TextHeight(T + blank) + 20 from the corner,
+    // widened by the rasteriser's overhang, so that letters reaching out of their cell leave no trace
+    // when erased. Clipped: what lies outside the result is never read or written back.
     void saveBackground(const Bitmap& result, const TextSettings& settings, TextPosition position,
                         const TextRasteriser& rasteriser);
     // EraseText: puts the saved background back at the corner, clipped to the result.
@@ -140,6 +146,7 @@ class TextPreview {
   private:
     Bitmap background_;
     TextPosition corner_;
+    TextPosition origin_;
     bool shown_ = false;
 };
 
