@@ -293,6 +293,30 @@ class FramesTextWindowsTest : public QObject {
         form9->close();
     }
 
+    void commandsThatChangeThePictureTakeThePreviewAwayFirst() {
+        openPhoto(gradientPhoto(300, 200));
+        const Bitmap photo = form1->resultPicture();
+        // A drawing: the window closes first, so its saved background never lands on the new drawing.
+        form9->show();
+        form9->FormActivate();
+        QVERIFY(form9->TextShown());
+        appContext().form4->ComboBox1->setCurrentIndex(-1);  // no style: nothing is drawn
+        form1->startDrawingTimer(1);
+        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !form1->isBusy(); }, 60000));
+        QVERIFY(!form9->isVisible());
+        QCOMPARE(firstDifference(photo, form1->resultPicture()), QString());
+        // Resizing the photo: closed, then open again with its positions at the new picture's origin.
+        form9->show();
+        form9->FormActivate();
+        form9->ComboBox1->setCurrentIndex(tpCenter);
+        QVERIFY(form1->resizesource(150, 100));
+        QVERIFY(form9->isVisible());
+        QCOMPARE(form9->ScrollBar1->maximum(), 150);
+        QCOMPARE(form9->ScrollBar2->maximum(), 100);
+        form9->close();
+        QCOMPARE(firstDifference(form1->sourcePicture(), form1->resultPicture()), QString());
+    }
+
     void emptyPositionTextIsReportedAsNotANumber() {
         openPhoto(gradientPhoto(200, 100));
         form9->show();

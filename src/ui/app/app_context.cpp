@@ -28,12 +28,20 @@ void AppContext::createWindows() {
     form7 = new TForm7(form1);
 }
 
-void AppContext::closeTextWindow() {
-    if (form9 && form9->isVisible()) form9->close();
+bool AppContext::closeTextWindow() {
+    if (!form9 || !form9->isVisible()) return false;
+    form9->close();
+    return true;
+}
+
+void AppContext::reopenTextWindowAtOrigin() {
+    if (!form9 || !form1) return;
+    form9->setPositions({0, 0}, form1->ResultWidth(), form1->ResultHeight());
+    form9->show();
 }
 
 void AppContext::textStepDone(TextPosition position) {
-    if (form9 && form1) form9->textStepDone(position, form1->ResultWidth(), form1->ResultHeight());
+    if (form9 && form1) form9->setPositions(position, form1->ResultWidth(), form1->ResultHeight());
 }
 
 void AppContext::showTextWindow() {

@@ -26,8 +26,11 @@ struct AppContext {
 
     bool batchWindowVisible() const { return false; /* the batch window comes later */ }
 
-    // Closes the text window if it is open (its preview leaves the picture).
-    void closeTextWindow();
+    // Closes the text window if it is open (its preview leaves the picture); tells whether it was.
+    bool closeTextWindow();
+    // Shows the text window again after the picture changed under it, its positions at 0 and its
+    // ranges the result's size.
+    void reopenTextWindowAtOrigin();
     // After the finishing pass wrote the text: the text window's positions and ranges follow.
     void textStepDone(TextPosition position);
     // Shows the text window, unless a drawing runs.

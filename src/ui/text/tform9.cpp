@@ -193,7 +193,7 @@ void TForm9::applyTo(DrawingSettings& settings) const {
     settings.textRasteriser = &textRasteriser();
 }
 
-void TForm9::textStepDone(TextPosition position, int resultWidth, int resultHeight) {
+void TForm9::setPositions(TextPosition position, int resultWidth, int resultHeight) {
     const QSignalBlocker block1(ScrollBar1);
     const QSignalBlocker block2(ScrollBar2);
     ScrollBar1->setRange(0, resultWidth);
@@ -302,7 +302,9 @@ void TForm9::FormClose() {
 
 void TForm9::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    // An activation that arrives after the window was hidden again (events are delivered late) must
+    // not draw a preview on a picture that is about to change.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FormActivate();
 }
 
 void TForm9::closeEvent(QCloseEvent* event) {
@@ -378,7 +380,7 @@ void TForm9::validatePosition(QLineEdit* field, QScrollBar* bar) {
     if (!ok) {
         // The empty text, or digits beyond a 32-bit number: the conversion's own message.
         QMessageBox::critical(isVisible() ? this : nullptr, QStringLiteral("Graphitorium"),
-                              QStringLiteral("'%1' is not a valid integer value").arg(text));
+                              caption(appContext().language, "TForm10.NotAnInteger").arg(text));
         return;
     }
     if (value > bar->maximum()) {

@@ -34,9 +34,10 @@ class TForm9 : public QDialog {
     TextSettings textSettings() const;
     // Puts the text settings and the rasteriser into a drawing's settings.
     void applyTo(DrawingSettings& settings) const;
-    // After the finishing pass wrote the text on a new result: the scroll bars take its size as their
-    // ranges and the positions the text was written at.
-    void textStepDone(TextPosition position, int resultWidth, int resultHeight);
+    // After the result picture changed (the finishing pass wrote the text on a new drawing, the photo
+    // was resized): the scroll bars take its size as their ranges and the given positions, without a
+    // redraw.
+    void setPositions(TextPosition position, int resultWidth, int resultHeight);
     bool TextShown() const { return preview_.shown(); }
     const TextPreview& preview() const { return preview_; }
     void setTextFont(const TextFont& font) { font_ = font; }
