@@ -7,6 +7,7 @@
 
 #include "cli/cli_before.h"
 #include "cli/cli_common.h"
+#include "cli/cli_text.h"
 #include "engine/pipelines/drawing.h"
 
 namespace gr::cli {
@@ -27,6 +28,7 @@ struct DrawOptions {
     std::optional<std::string> framePictureFile;
     std::vector<BeforeStep> before;  // photo commands run on each photo before it is drawn
     DrawingSettings settings;        // the options other than style and sliders
+    TextOptions text;
 };
 
 // Checks the whole command line; a wrong one is a UsageError, before any file is touched.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -315,6 +316,16 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
         {"draw", input, "-o", file("x.jpg"), "--unknown"},
         {"draw", input, "-o", file("x.jpg"), "--margin"},
         {"draw", input, input, "-o", file("plain-file.jpg")},
+        {"draw", input, "-o", file("x.jpg"), "--text-placement", "nowhere"},
+        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5"},
+        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5,-1"},
+        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5,5", "--text-placement", "center"},
+        {"draw", input, "-o", file("x.jpg"), "--font", ",12"},
+        {"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,0"},
+        {"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,12,wavy"},
+        {"draw", input, "-o", file("x.jpg"), "--font", "No Such Face At All,12"},
+        {"draw", input, "-o", file("x.jpg"), "--text-colour", "12345"},
+        {"draw", input, "-o", file("x.jpg"), "--text"},
         {"resources"},
         {"resources", "import", file("r")},
         {"resources", "export"},
@@ -331,6 +342,48 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
     EXPECT_FALSE(fs::exists(file("x.png")));
     EXPECT_FALSE(fs::exists(file("r")));
     EXPECT_EQ(fileText(file("plain-file.jpg")), "x");
+}
+
+TEST_F(CliDraw, TextIsWrittenInsideItsBoxAndClampedToThePicture) {
+    const std::string input = photo("t.bmp", 90, 40);
+    const std::vector<std::string> plain = {"--style", "texture-only", "--frame", "none", "--overwrite"};
+    auto draw = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> arguments = {"draw", input, "-o", file(name)};
+        arguments.insert(arguments.end(), plain.begin(), plain.end());
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const Result r = run(arguments);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return readPictureFile(file(name));
+    };
+    const Bitmap none = draw("none.bmp", {});
+    // The empty text writes nothing.
+    EXPECT_EQ(test::firstDifference(none, draw("empty.bmp", {"--text", ""})), "");
+    // A text at the bottom right changes pixels only in the lower right part.
+    const Bitmap signed_ = draw("signed.bmp", {"--text", "Ab", "--text-colour", "000000"});
+    bool changed = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 90; ++x) {
+            const bool differs =
+                !std::equal(none.row(y) + 3 * x, none.row(y) + 3 * x + 3, signed_.row(y) + 3 * x);
+            changed = changed || differs;
+            if (differs) {
+                EXPECT_TRUE(x >= 45 && y >= 10) << x << "," << y;
+            }
+        }
+    EXPECT_TRUE(changed);
+    // Positions beyond the picture are clamped to its size, as the text window's scroll bars clamp them;
+    // text reaching past the edges draws what fits.
+    EXPECT_EQ(test::firstDifference(draw("far.bmp", {"--text", "Ab", "--text-pos", "5000,900"}),
+                                    draw("edge.bmp", {"--text", "Ab", "--text-pos", "90,40"})),
+              "");
+    const Bitmap wide = draw("wide.bmp", {"--text", "A text far wider than the photo", "--font", "Tahoma,30",
+                                          "--text-placement", "center"});
+    EXPECT_NE(test::firstDifference(none, wide), "");
+    // Bad fonts are refused before anything is written.
+    const Result r = run({"draw", input, "-o", file("bad.bmp"), "--font", "No Such Face At All"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("No Such Face At All"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file("bad.bmp")));
 }
 
 TEST_F(CliDraw, UnreadableSettingsFilesFailBeforeAnyPhotoIsDrawn) {

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -135,6 +136,11 @@ class DesktopBehaviourTest : public QObject {
         QAbstractItemView* list = nameField->completer()->popup();
         bool listWasUp = false;
         QTimer::singleShot(0, dialog, [&] {
+            // Typed once the dialog lists the folder, as a user sees it: the completion list offers only
+            // what the dialog's file model has read so far, which happens in the background.
+            QTRY_VERIFY(dialog->isActiveWindow());
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            QTRY_VERIFY(files && files->rowCount(files->index(folder)) == 2);
             nameField->setFocus();
             QTest::keyClicks(nameField, QStringLiteral("photo"));
             QTRY_VERIFY(list->isVisible());
@@ -320,8 +326,6 @@ class DesktopBehaviourTest : public QObject {
         form1->LoadImageFile(photo);
         QVERIFY(form1->Reverttooriginalsourceimage1->isEnabled());
         QVERIFY(form1->Image11->isEnabled());
-        // The frame's "..." has no window to open yet.
-        QVERIFY(!form4->Button2->isEnabled());
     }
 };
 

@@ -202,10 +202,9 @@ void TForm1::buildMenus() {
                                                          &TForm1::Copierledessindanslepressepapier1Click);
     Colleruneimagedepuislepressepapier1 = Edit1->addAction(QString(), keys(Qt::CTRL | Qt::Key_V), this,
                                                            &TForm1::Colleruneimagedepuislepressepapier1Click);
-    // The text window comes with later work.
     Ajoutdetexte1 = Edit1->addAction(QString());
     Ajoutdetexte1->setShortcut(keys(Qt::CTRL | Qt::Key_T));
-    Ajoutdetexte1->setEnabled(false);
+    connect(Ajoutdetexte1, &QAction::triggered, this, [] { appContext().showTextWindow(); });
     Sketchit1 = Edit1->addAction(QString(), QKeySequence(Qt::Key_F10), this, &TForm1::Sketchit1Click);
 
     About1 = MainMenu1->addMenu(QString());
@@ -260,8 +259,9 @@ void TForm1::buildToolBar() {
     Image15 = button("zoomout", 831, "Image15");
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
-    // The text, print, about and donation windows come with later work.
-    for (TToolButtonImage* later : {Image18, Image14, Image13, Image20})
+    connect(Image18, &TToolButtonImage::clicked, this, [] { appContext().showTextWindow(); });
+    // The print, about and donation windows come with later work.
+    for (TToolButtonImage* later : {Image14, Image13, Image20})
         later->setEnabled(false);
 
     Label3 = new QLabel(QStringLiteral("100 %"), Panel1);
@@ -474,7 +474,7 @@ void TForm1::requestCancel() {
 }
 
 void TForm1::Sketchit1Click() {
-    // The text window, to be closed first, comes with later work.
+    appContext().closeTextWindow();
     if (appContext().batchWindowVisible()) return;
     bringBack(appContext().form4);
 }

@@ -21,6 +21,7 @@
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/pipelines/source_commands.h"
+#include "engine/text/text_overlay.h"
 #include "ui/app/status_panel.h"
 #include "ui/lang/language.h"
 #include "ui/view/view_box.h"
@@ -37,11 +38,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcJob)
 
 // What a drawing job hands back to the window.
 struct TJobOutcome {
-    Bitmap result;           // the framed drawing (normal path only)
-    QImage shown;            // the same, ready for the screen: converted off the interface thread
-    bool drawn = false;      // a style was selected and its pipeline ran
-    bool cancelled = false;  // the cancel flag was set when the pipeline returned
-    std::string error;       // a failure inside the job, for the message box
+    Bitmap result;             // the framed drawing (normal path only)
+    QImage shown;              // the same, ready for the screen: converted off the interface thread
+    bool drawn = false;        // a style was selected and its pipeline ran
+    bool cancelled = false;    // the cancel flag was set when the pipeline returned
+    std::string error;         // a failure inside the job, for the message box
+    bool textWritten = false;  // the text step wrote the text, at textPosition
+    TextPosition textPosition;
 };
 
 // What a long photo command (increase contrast, simplify) hands back to the window.
@@ -70,6 +73,10 @@ class TForm1 : public QMainWindow {
     int ResultHeight() const { return ResultHeight_; }
     bool isBusy() const { return job_.busy(); }
     JobContext& job() { return job_; }
+    // The text window draws its preview straight onto the result picture, then names the area it
+    // changed so that the screen follows.
+    Bitmap& editableResult() { return result_; }
+    void resultAreaChanged(int x, int y, int width, int height);
     // The current picture file name (the open dialog's file name); empty until a file is opened.
     const QString& currentFileName() const { return currentFileName_; }
 

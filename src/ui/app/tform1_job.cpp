@@ -23,6 +23,8 @@ void TForm1::startDrawingTimer(int ms) {
 void TForm1::Timer1Timer() {
     Timer1->setInterval(0);
     if (isBusy()) return;  // one job at a time
+    // The text window's saved background belongs to the picture shown now, not to the new drawing.
+    appContext().closeTextWindow();
     TForm4* form4 = appContext().form4;
     const int style = form4 ? form4->drawingParameters().Style : dsNone;
     job_.setBusy(true);
@@ -73,6 +75,8 @@ void TForm1::startJob() {
                 Drawing drawing = drawPhoto(*source, settings, DrawingResources::builtin(), job_);
                 outcome.drawn = drawing.drawn;
                 outcome.cancelled = drawing.cancelled;
+                outcome.textWritten = drawing.drawn && settings.parameters.AddText;
+                outcome.textPosition = drawing.textPosition;
                 if (!outcome.cancelled) {
                     outcome.result = std::move(drawing.picture);
                     outcome.shown = toDisplayImage(outcome.result);
@@ -141,7 +145,8 @@ void TForm1::Finalize(TJobOutcome outcome) {
     // Back from wherever it is, minimised included.
     if (form4 && !appContext().batchWindowVisible()) bringBack(form4);
     CenterImages();
-    // A text step, when it comes, is a step of the engine's finishing pass, which the job has run.
+    // The finishing pass's text step ran in the job; the text window follows the new result.
+    if (outcome.textWritten) appContext().textStepDone(outcome.textPosition);
     setResultHint(true);
     ScrollBox1->update();
     ScrollBox2->update();

@@ -69,6 +69,10 @@ void TForm1::setSourceAndResult(Bitmap picture) {
     Image2->setPicture(shown);
 }
 
+void TForm1::resultAreaChanged(int x, int y, int width, int height) {
+    Image2->updateArea(result_, QRect(x, y, width, height));
+}
+
 void TForm1::setResult(Bitmap picture) {
     QImage shown = toDisplayImage(picture);
     setResult(std::move(picture), std::move(shown));
@@ -92,7 +96,7 @@ void TForm1::setStatusText() {
 
 void TForm1::Openpicture1Click() {
     if (isBusy()) return;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     naturalSize();
     OpenPictureDialog1->setNameFilter(
         dialogNameFilter(caption(language_, "TForm1.OpenPictureDialog1.Filter")));
@@ -130,7 +134,7 @@ void TForm1::LoadImageFile(const QString& path) {
     // the photo no longer shown.
     if (isBusy()) job_.requestCancel();
     currentFileName_ = path;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     setSourceAndResult(std::move(picture));
     setZoom(100);
     processPendingPaints();
@@ -142,7 +146,7 @@ void TForm1::LoadImageFile(const QString& path) {
 
 void TForm1::Colleruneimagedepuislepressepapier1Click() {
     if (isBusy()) return;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     Bitmap picture = *source_;
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
     if (clipboard && clipboard->hasImage()) {

@@ -111,6 +111,37 @@ const CaptionRow kCaptions[] = {
     {"TForm4.Dialogs.Filter", "Graphitorium parameter files (*.grh)|*.grh",
                               "Fichiers de paramètres Graphitorium (*.grh)|*.grh"},
 
+    // Frames window.
+    {"TForm5.Caption", "Frame parameters", "Paramètres de cadre"},
+    {"TForm5.Label1", "Frame style ", "Style de cadre"},
+    {"TForm5.Label3", "Fill colour", "Couleur"},
+    {"TForm5.Label4", "Line colour", "Liseré"},
+    {"TForm5.Label2", "Margin size", "Marge"},
+    {"TForm5.ComboBox1.Item0", "Simple frame ", "Cadre simple "},
+    {"TForm5.ComboBox1.Item1", "Lined frame ", "Cadre avec liseré "},
+    {"TForm5.ComboBox1.Item2", "Realistic frame ", "Cadre réaliste "},
+    {"TForm5.Button1", "OK", "OK"},
+
+    // Text window.
+    {"TForm9.Caption", "Add text   ", "Ajouter du texte   "},
+    {"TForm9.Label1", "Enter text     ", "Texte :     "},
+    {"TForm9.BitBtn1", " Font ", " Police "},
+    {"TForm9.BitBtn2", " Colour ", " Couleur "},
+    {"TForm9.ComboBox1.Item0", "User defined position", "position personnalisée"},
+    {"TForm9.ComboBox1.Item1", "Top left", "en haut, à gauche"},
+    {"TForm9.ComboBox1.Item2", "Top middle", "en haut, au mileu"},
+    {"TForm9.ComboBox1.Item3", "Top right", "en haut, à droite"},
+    {"TForm9.ComboBox1.Item4", "Middle left", "au milieu, à gauche"},
+    {"TForm9.ComboBox1.Item5", "Center", "au centre"},
+    {"TForm9.ComboBox1.Item6", "Middle right", "au milieu, à droite"},
+    {"TForm9.ComboBox1.Item7", "Bottom left", "en bas, à gauche"},
+    {"TForm9.ComboBox1.Item8", "Bottom middle", "en bas, au milieu"},
+    {"TForm9.ComboBox1.Item9", "Bottom right", "en bas, à droite"},
+    {"TForm9.Label2", "x =", "x ="},
+    {"TForm9.Label3", "y =", "y ="},
+    {"TForm9.Button1", "OK", "OK"},
+    {"TForm9.Button2", "Cancel", "Cancel"},
+
     // Resize window. The per-cent labels and "OK" are the same in both languages.
     {"TForm10.Caption", "Resize source image", "Redimensionner l'image source"},
     {"TForm10.Label1", "Width  ", "Largeur  "},

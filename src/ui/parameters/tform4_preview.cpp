@@ -65,7 +65,8 @@ void TForm4::Timer1Timer() {
     TForm1* form1 = appContext().form1;
     // No preview while a drawing job runs; the timer stays stopped until the next change.
     if (!form1 || form1->isBusy()) return;
-    // (The text window's preview flag is cleared here once that window exists.)
+    // The text window's preview stays as it is: clearing its flag here would leave the preview text
+    // on the drawing for good, with nothing left to erase it.
     copyPreviewArea(form1->sourcePicture(), crop_, previewImage_);
     const int style = ComboBox1->currentIndex();
     applyPresetAndVisibility(style);
