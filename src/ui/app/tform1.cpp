@@ -165,13 +165,10 @@ void TForm1::buildMenus() {
     Savepicture1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_S), this, &TForm1::Savepicture1Click);
     EnregistrerenfonddcranWindows1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_W), this,
                                                       &TForm1::EnregistrerenfonddcranWindows1Click);
-    // The batch and print windows come with later work; their commands are shown but not offered yet.
-    Batchprocessing1 = File1->addAction(QString());
-    Batchprocessing1->setShortcut(keys(Qt::CTRL | Qt::Key_B));
-    Batchprocessing1->setEnabled(false);
-    Imprimer1 = File1->addAction(QString());
-    Imprimer1->setShortcut(keys(Qt::CTRL | Qt::Key_P));
-    Imprimer1->setEnabled(false);
+    Batchprocessing1 =
+        File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_B), this, &TForm1::Batchprocessing1Click);
+    // Printing is offered on every machine: without a printer the print window writes a PDF file.
+    Imprimer1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_P), this, &TForm1::Imprimer1Click);
     Quit1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_Q), this, &TForm1::Quit1Click);
     N1 = File1->addAction(QString());  // a line of underscores: the menu's own separator
     Changelangage1 = File1->addMenu(QString());
@@ -244,8 +241,8 @@ void TForm1::buildToolBar() {
     Image15 = button("zoomout", 831, "Image15");
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
-    // The text, print, about and donation windows come with later work.
-    for (TToolButtonImage* later : {Image18, Image14, Image13, Image20})
+    // The text, about and donation windows come with later work.
+    for (TToolButtonImage* later : {Image18, Image13, Image20})
         later->setEnabled(false);
 
     Label3 = new QLabel(QStringLiteral("100 %"), Panel1);

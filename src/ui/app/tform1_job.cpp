@@ -31,6 +31,7 @@ void TForm1::Timer1Timer() {
         job_.setBusy(false);
         ScrollBox1->update();
         ScrollBox2->update();
+        emit jobFinished(false, QString());
         return;
     }
     // What each pipeline does to the view before it starts.
@@ -108,8 +109,10 @@ void TForm1::Finalize(TJobOutcome outcome) {
         job_.setBusy(false);
         ScrollBox1->update();
         ScrollBox2->update();
-        if (!outcome.error.empty())
-            showError(caption(language_, "TForm1.DrawingFailed").arg(QString::fromStdString(outcome.error)));
+        const QString error = QString::fromStdString(outcome.error);
+        if (!error.isEmpty() && !appContext().batchWindowVisible())
+            showError(caption(language_, "TForm1.DrawingFailed").arg(error));
+        emit jobFinished(outcome.cancelled, error);
         return;
     }
 
@@ -133,6 +136,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
     setResultHint(true);
     ScrollBox1->update();
     ScrollBox2->update();
+    emit jobFinished(false, QString());
 }
 
 void TForm1::ReportProgress(int step, int steps, int stage, int stages) {
