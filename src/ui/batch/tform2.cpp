@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -39,10 +38,11 @@ constexpr int kCloseDelay = 1000;
 constexpr int kMinimumExtent = 320;
 constexpr int kExtentMargin = 30;
 
+// Tahoma, or a narrow sans-serif face where Tahoma itself is not installed.
 QFont tahomaLike() {
     QFont font;
-    font.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
@@ -251,7 +251,7 @@ void TForm2::showEvent(QShowEvent* event) {
     if (!running_) clearCancel();
 }
 
-void TForm2::closeEvent(QCloseEvent* event) {
+void TForm2::FormClose() {
     // Closing during a batch stops it: the running drawing at its next row, the chain before its next
     // step. The batch itself clears the flags when it has stopped, so no second drawing can start.
     if (running_) {
@@ -260,11 +260,11 @@ void TForm2::closeEvent(QCloseEvent* event) {
     } else {
         clearCancel();
     }
-    QDialog::closeEvent(event);
 }
 
 void TForm2::reject() {
-    close();
+    FormClose();
+    QDialog::reject();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -38,6 +38,8 @@ class TForm2 : public QDialog {
     bool CancelRequested() const;
     // A batch has been started and has not ended yet (the parameters step included).
     bool running() const { return running_; }
+    // The drawings the last (or running) batch has written.
+    int writtenCount() const { return written_; }
     // The list's entries, in conversion order.
     QStringList files() const;
     void addFiles(const QStringList& paths);
@@ -75,9 +77,9 @@ class TForm2 : public QDialog {
     void batchEnded();
 
   protected:
-    void showEvent(QShowEvent* event) override;    // FormShow
-    void closeEvent(QCloseEvent* event) override;  // FormClose
-    void reject() override;                        // Escape closes as the close box does
+    void showEvent(QShowEvent* event) override;  // FormShow
+    // Every way of closing ends here: the close box, Escape and close(). FormClose, then hidden.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -96,6 +98,7 @@ class TForm2 : public QDialog {
     void stopCancelled();
     void stopFailed(const QString& file, const QString& error);
     void endBatch();
+    void FormClose();
     void clearCancel();
     void showMessage(const QString& text);
 

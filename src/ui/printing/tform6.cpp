@@ -41,11 +41,12 @@ constexpr int kClientHeight = 329;
 constexpr int kPdfResolution = 600;
 constexpr int kRefreshInterval = 500;
 
-// Tahoma, or a face of its width where Tahoma itself is not installed.
+// Tahoma, or a narrow sans-serif face where Tahoma itself is not installed: the captions are padded
+// for the window's fixed positions.
 QFont tahomaLike() {
     QFont font;
-    font.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
