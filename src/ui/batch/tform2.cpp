@@ -299,6 +299,7 @@ void TForm2::Button5Click() {
         stopFailed(first, error);
         return;
     }
+    firstPhotoOpen_ = true;
     // The parameters for the whole batch: the parameters window, modal; its start button closes it.
     waitingForParameters_ = true;
     form4->installEventFilter(this);
@@ -342,11 +343,13 @@ void TForm2::convertNext() {
     // The highlight follows the photo being converted.
     ListBox1->setCurrentRow(index_, QItemSelectionModel::ClearAndSelect);
     const QString path = ListBox1->item(index_)->text();
+    // The first photo is still open from the parameters step, untouched while that window was modal.
     QString error;
-    if (!form1->OpenBatchImage(path, error)) {
+    if (!firstPhotoOpen_ && !form1->OpenBatchImage(path, error)) {
         stopFailed(path, error);
         return;
     }
+    firstPhotoOpen_ = false;
     waitingForDrawing_ = true;
     form1->startDrawingTimer(10);
     if (TForm4* form4 = appContext().form4) form4->hide();
@@ -426,6 +429,7 @@ void TForm2::stopFailed(const QString& file, const QString& error) {
 
 void TForm2::endBatch() {
     running_ = false;
+    firstPhotoOpen_ = false;
     waitingForDrawing_ = false;
     if (waitingForParameters_) {
         waitingForParameters_ = false;

@@ -107,6 +107,7 @@ class TForm2 : public QDialog {
     bool running_ = false;
     bool waitingForParameters_ = false;
     bool waitingForDrawing_ = false;
+    bool firstPhotoOpen_ = false;  // the parameters step opened the first photo
     int index_ = 0;
     int written_ = 0;
     int horizontalExtent_ = 0;

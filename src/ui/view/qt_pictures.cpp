@@ -3,14 +3,25 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/bitmap.h"
 #include "engine/core/parallel.h"
 
 namespace gr {
 
 QImage toDisplayImage(const Bitmap& picture) {
     if (picture.empty()) return {};
-    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
-    if (image.isNull()) throw std::bad_alloc();
+    // The screen picture's memory comes the way the engine's pictures do (large pages for a large
+    // one): a 12-megapixel photo shown, drawn and shown again would otherwise spend more time in the
+    // system's page faults than in the conversion. The image owns the memory and frees it.
+    const std::size_t stride = static_cast<std::size_t>(picture.width()) * 4;
+    auto* memory = new PixelMemory(stride * static_cast<std::size_t>(picture.height()));
+    QImage image(
+        memory->data(), picture.width(), picture.height(), static_cast<qsizetype>(stride),
+        QImage::Format_RGB32, [](void* m) { delete static_cast<PixelMemory*>(m); }, memory);
+    if (image.isNull()) {
+        delete memory;
+        throw std::bad_alloc();
+    }
     const int width = picture.width();
     // Rows are independent: spread them, so showing a big photo does not stall the window.
     parallelFor(picture.height(), [&](int begin, int end) {
