@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     // The user's confirmation in the parameters window, as soon as it shows.
     QTimer confirm;
     QObject::connect(&confirm, &QTimer::timeout, [&] {
-        if (context.form4->isVisible()) context.form4->Image1Click();
+        if (!context.form4->isVisible()) return;
+        context.form4->Image1Click();
+        confirm.stop();  // a running timer would wake the process through the whole batch
     });
     confirm.start(1);
     QSignalSpy ended(batch, &gr::TForm2::batchEnded);

@@ -14,6 +14,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
+#include <memory>
+#include <mutex>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
@@ -85,10 +88,49 @@ TForm1::TForm1() : QMainWindow(nullptr) {
     // The overwrite question is asked by the save command itself, after it has settled the extension.
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
 
-    job_.setProgressSink([this](int step, int steps, int stage, int stages) {
-        // From the worker: the display belongs to this thread.
+    // Progress comes from the worker after every row, and the display belongs to this thread. The
+    // display changes at most once a percent, so this thread is woken only when a stage's percentage
+    // moves, and reports pass through one slot, the latest replacing one not yet taken: a 12-megapixel
+    // drawing would otherwise wake it some twenty thousand times. A job's first report (which puts the
+    // display up) and its last (which takes it down) are always delivered, in order.
+    struct ProgressSlot {
+        std::mutex mutex;
+        std::array<int, 4> latest{};
+        long long lastKey = -1;  // stage and percentage of the last report passed on
+        bool pending = false;
+    };
+    auto slot = std::make_shared<ProgressSlot>();
+    job_.setProgressSink([this, slot](int step, int steps, int stage, int stages) {
+        if ((step == 0 && stage == 1) || (step >= steps && stage >= stages)) {
+            {
+                const std::lock_guard lock(slot->mutex);
+                slot->lastKey = -1;
+            }
+            QMetaObject::invokeMethod(
+                this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
+                Qt::QueuedConnection);
+            return;
+        }
+        {
+            const std::lock_guard lock(slot->mutex);
+            slot->latest = {step, steps, stage, stages};
+            const long long key =
+                static_cast<long long>(stage) * 1000 + (steps > 0 ? (step * 100LL) / steps : 0);
+            if (slot->pending || key == slot->lastKey) return;
+            slot->lastKey = key;
+            slot->pending = true;
+        }
         QMetaObject::invokeMethod(
-            this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
+            this,
+            [this, slot] {
+                std::array<int, 4> p;
+                {
+                    const std::lock_guard lock(slot->mutex);
+                    p = slot->latest;
+                    slot->pending = false;
+                }
+                ReportProgress(p[0], p[1], p[2], p[3]);
+            },
             Qt::QueuedConnection);
     });
     connect(&jobWatcher_, &QFutureWatcher<TJobOutcome>::finished, this,
