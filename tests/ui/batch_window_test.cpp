@@ -167,6 +167,10 @@ class BatchWindowTest : public QObject {
         QVERIFY(!form2()->isVisible());
         QVERIFY(answers.messages.isEmpty());
         // ".jpeg" stays ".jpeg"; the second drawing of a.jpg found the first and was not written.
+        QCOMPARE(form2()->outputNameFor(QStringLiteral("/p/IMG_1.JPG")),
+                 out + QStringLiteral("Graphitorium - IMG_1.JPG"));
+        QCOMPARE(form2()->outputNameFor(QStringLiteral("/p/cat.bmp")),
+                 out + QStringLiteral("Graphitorium - cat.bmp.jpg"));
         QVERIFY(QFileInfo::exists(out + QStringLiteral("Graphitorium - a.jpg")));
         QVERIFY(QFileInfo::exists(out + QStringLiteral("Graphitorium - cat.jpeg")));
         QCOMPARE(form2()->writtenCount(), 2);

@@ -209,7 +209,12 @@ void TForm2::Edit1Exit() {
 QString TForm2::outputNameFor(const QString& sourcePath) const {
     const QString directory =
         running_ ? outputDirectory_ : withSeparator(QDir::fromNativeSeparators(Edit1->text().trimmed()));
-    return directory + proposedSaveName(sourcePath);
+    QString name = proposedSaveName(sourcePath);
+    // The drawing is a JPEG file: a photo of another type gets ".jpg" after its own extension, as the
+    // command line names it ("cat.bmp" gives "Graphitorium - cat.bmp.jpg").
+    const std::string extension = lowerCaseExtension(QFile::encodeName(sourcePath).toStdString());
+    if (extension != ".jpg" && extension != ".jpeg") name += QStringLiteral(".jpg");
+    return directory + name;
 }
 
 // ---------------------------------------------------------------------------------------------------

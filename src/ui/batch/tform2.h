@@ -46,7 +46,8 @@ class TForm2 : public QDialog {
     // The list's horizontal scroll extent in pixels.
     int horizontalExtent() const { return horizontalExtent_; }
     // Where an entry's drawing goes: the output directory (with a separator added when it lacks
-    // one) and "Graphitorium - " with the photo's name.
+    // one) and "Graphitorium - " with the photo's name, ".jpg" added after any extension but .jpg
+    // and .jpeg.
     QString outputNameFor(const QString& sourcePath) const;
 
     // --- Handlers, under their design names.
