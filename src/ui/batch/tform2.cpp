@@ -293,6 +293,8 @@ void TForm2::Button5Click() {
     outputDirectory_ = withSeparator(directory);
     Edit1->setText(QDir::toNativeSeparators(outputDirectory_));
 
+    // A close still pending from an earlier Cancel must not end this batch.
+    Timer1->setInterval(0);
     clearCancel();
     running_ = true;
     index_ = 0;
