@@ -30,6 +30,9 @@ class TStatusPanel : public QFrame {
 
   private:
     QImage canvas_;  // transparent where the panel shows itself
+    // Columns 0 .. drawnColumns_ - 1 already hold the stripe since the canvas was last cleared: the
+    // bar is only ever extended, so each report draws just its new columns.
+    int drawnColumns_ = 0;
 };
 
 }  // namespace gr
