@@ -7,19 +7,24 @@
 namespace gr {
 
 class TForm1;
+class TForm2;
 class TForm4;
+class TForm6;
 class TForm7;
 class TForm10;
 
 struct AppContext {
     TForm1* form1 = nullptr;
+    TForm2* form2 = nullptr;
     TForm4* form4 = nullptr;
+    TForm6* form6 = nullptr;
     TForm7* form7 = nullptr;
     TForm10* form10 = nullptr;
     // The last language switched to.
     Language language = Language::English;
 
-    bool batchWindowVisible() const { return false; /* the batch window comes later */ }
+    // The batch window is open: a batch is being prepared or converted.
+    bool batchWindowVisible() const;
 
     // Creates the windows in the program's order (main window first) and registers them here.
     void createWindows();

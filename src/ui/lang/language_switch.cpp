@@ -12,8 +12,10 @@
 
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
+#include "ui/batch/tform2.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
+#include "ui/printing/tform6.h"
 #include "ui/view/tform10.h"
 
 namespace gr {
@@ -50,9 +52,11 @@ void switchLanguage(Language language) {
     app.language = language;
     loadQtTranslations(language);
     if (app.form1) app.form1->retranslate(language);
+    if (app.form2) app.form2->retranslate(language);
     // The parameters window's part ends with its activation step: replacing the list entries has
     // cleared both selections, so the pencil sketch and normal strength come back.
     if (app.form4) app.form4->retranslate(language);
+    if (app.form6) app.form6->retranslate(language);
     if (app.form10) app.form10->retranslate(language);
 }
 
