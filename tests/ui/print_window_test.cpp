@@ -24,10 +24,10 @@
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/parameter_widgets.h"
 #include "ui/parameters/tform4.h"
 #include "ui/printing/page_geometry.h"
 #include "ui/printing/tform6.h"
+#include "ui/widgets/up_down.h"
 
 using namespace gr;
 

@@ -27,8 +27,10 @@
 #include "ui/app/app_context.h"
 #include "ui/app/save_naming.h"
 #include "ui/app/tform1.h"
-#include "ui/parameters/parameter_widgets.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/interval_timer.h"
+#include "ui/widgets/tiled_background.h"
+#include "ui/widgets/up_down.h"
 
 namespace gr {
 
