@@ -2,8 +2,10 @@
 
 #include "textdraw/text_rasteriser.h"
 #include "ui/app/tform1.h"
+#include "ui/batch/tform2.h"
 #include "ui/frames/tform5.h"
 #include "ui/parameters/tform4.h"
+#include "ui/printing/tform6.h"
 #include "ui/text/tform9.h"
 #include "ui/view/tform10.h"
 #include "ui/view/tform7.h"
@@ -24,9 +26,15 @@ void AppContext::createWindows() {
     form1 = new TForm1();
     form10 = new TForm10(form1);
     form9 = new TForm9(form1);
+    form2 = new TForm2(form1);
     form4 = new TForm4(form1);
     form5 = new TForm5(form1);
+    form6 = new TForm6(form1);
     form7 = new TForm7(form1);
+}
+
+bool AppContext::batchWindowVisible() const {
+    return form2 && form2->isVisible();
 }
 
 bool AppContext::closeTextWindow() {
@@ -53,10 +61,14 @@ void AppContext::showTextWindow() {
 void AppContext::destroyWindows() {
     delete form7;
     form7 = nullptr;
+    delete form6;
+    form6 = nullptr;
     delete form5;
     form5 = nullptr;
     delete form4;
     form4 = nullptr;
+    delete form2;
+    form2 = nullptr;
     delete form9;
     form9 = nullptr;
     delete form10;

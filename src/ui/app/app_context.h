@@ -8,23 +8,28 @@
 namespace gr {
 
 class TForm1;
+class TForm2;
 class TForm4;
 class TForm5;
+class TForm6;
 class TForm7;
 class TForm9;
 class TForm10;
 
 struct AppContext {
     TForm1* form1 = nullptr;
+    TForm2* form2 = nullptr;
     TForm4* form4 = nullptr;
     TForm5* form5 = nullptr;
+    TForm6* form6 = nullptr;
     TForm7* form7 = nullptr;
     TForm10* form10 = nullptr;
     TForm9* form9 = nullptr;
     // The last language switched to.
     Language language = Language::English;
 
-    bool batchWindowVisible() const { return false; /* the batch window comes later */ }
+    // The batch window is open: a batch is being prepared or converted.
+    bool batchWindowVisible() const;
 
     // Closes the text window if it is open (its preview leaves the picture); tells whether it was.
     bool closeTextWindow();

@@ -16,20 +16,24 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QFrame(parent) {
 
 void TStatusPanel::paintWhite() {
     canvas_.fill(Qt::white);
+    drawnColumns_ = 0;
     update();
 }
 
 void TStatusPanel::drawBar(const QImage& stripe, int lastColumn) {
     if (canvas_.isNull()) return;
+    if (lastColumn < drawnColumns_) return;
     QPainter painter(&canvas_);
-    for (int x = 0; x <= lastColumn; ++x) {
+    for (int x = drawnColumns_; x <= lastColumn; ++x) {
         if (x % 8 != 0) painter.drawImage(x, 0, stripe);  // every eighth column stays white
     }
+    drawnColumns_ = lastColumn + 1;
     update();
 }
 
 void TStatusPanel::wipe() {
     canvas_.fill(Qt::transparent);
+    drawnColumns_ = 0;
     update();
 }
 
@@ -44,6 +48,7 @@ void TStatusPanel::resizeEvent(QResizeEvent* event) {
     // A resized panel repaints itself: whatever bar was drawn is gone, as on any repaint.
     canvas_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     canvas_.fill(Qt::transparent);
+    drawnColumns_ = 0;
 }
 
 QString elideStatusText(const QString& text, const QFontMetrics& metrics, int width) {

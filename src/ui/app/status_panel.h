@@ -32,6 +32,9 @@ class TStatusPanel : public QFrame {
 
   private:
     QImage canvas_;  // transparent where the panel shows itself
+    // Columns 0 .. drawnColumns_ - 1 already hold the stripe since the canvas was last cleared: the
+    // bar is only ever extended, so each report draws just its new columns.
+    int drawnColumns_ = 0;
 };
 
 // The status text "<file> - <width>x<height>" made to fit `width` pixels: the middle of the file's

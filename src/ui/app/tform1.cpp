@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <array>
+#include <memory>
+#include <mutex>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
@@ -89,10 +92,49 @@ TForm1::TForm1() : QMainWindow(nullptr) {
     // The overwrite question is asked by the save command itself, after it has settled the extension.
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
 
-    job_.setProgressSink([this](int step, int steps, int stage, int stages) {
-        // From the worker: the display belongs to this thread.
+    // Progress comes from the worker after every row, and the display belongs to this thread. The
+    // display changes at most once a percent, so this thread is woken only when a stage's percentage
+    // moves, and reports pass through one slot, the latest replacing one not yet taken: a 12-megapixel
+    // drawing would otherwise wake it some twenty thousand times. A job's first report (which puts the
+    // display up) and its last (which takes it down) are always delivered, in order.
+    struct ProgressSlot {
+        std::mutex mutex;
+        std::array<int, 4> latest{};
+        long long lastKey = -1;  // stage and percentage of the last report passed on
+        bool pending = false;
+    };
+    auto slot = std::make_shared<ProgressSlot>();
+    job_.setProgressSink([this, slot](int step, int steps, int stage, int stages) {
+        if ((step == 0 && stage == 1) || (step >= steps && stage >= stages)) {
+            {
+                const std::lock_guard lock(slot->mutex);
+                slot->lastKey = -1;
+            }
+            QMetaObject::invokeMethod(
+                this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
+                Qt::QueuedConnection);
+            return;
+        }
+        {
+            const std::lock_guard lock(slot->mutex);
+            slot->latest = {step, steps, stage, stages};
+            const long long key =
+                static_cast<long long>(stage) * 1000 + (steps > 0 ? (step * 100LL) / steps : 0);
+            if (slot->pending || key == slot->lastKey) return;
+            slot->lastKey = key;
+            slot->pending = true;
+        }
         QMetaObject::invokeMethod(
-            this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
+            this,
+            [this, slot] {
+                std::array<int, 4> p;
+                {
+                    const std::lock_guard lock(slot->mutex);
+                    p = slot->latest;
+                    slot->pending = false;
+                }
+                ReportProgress(p[0], p[1], p[2], p[3]);
+            },
             Qt::QueuedConnection);
     });
     connect(&jobWatcher_, &QFutureWatcher<TJobOutcome>::finished, this,
@@ -169,13 +211,10 @@ void TForm1::buildMenus() {
     Savepicture1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_S), this, &TForm1::Savepicture1Click);
     EnregistrerenfonddcranWindows1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_W), this,
                                                       &TForm1::EnregistrerenfonddcranWindows1Click);
-    // The batch and print windows come with later work; their commands are shown but not offered yet.
-    Batchprocessing1 = File1->addAction(QString());
-    Batchprocessing1->setShortcut(keys(Qt::CTRL | Qt::Key_B));
-    Batchprocessing1->setEnabled(false);
-    Imprimer1 = File1->addAction(QString());
-    Imprimer1->setShortcut(keys(Qt::CTRL | Qt::Key_P));
-    Imprimer1->setEnabled(false);
+    Batchprocessing1 =
+        File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_B), this, &TForm1::Batchprocessing1Click);
+    // Printing is offered on every machine: without a printer the print window writes a PDF file.
+    Imprimer1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_P), this, &TForm1::Imprimer1Click);
     Quit1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_Q), this, &TForm1::Quit1Click);
     N1 = File1->addAction(QString());  // a line of underscores: the menu's own separator
     Changelangage1 = File1->addMenu(QString());
@@ -260,8 +299,8 @@ void TForm1::buildToolBar() {
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
     connect(Image18, &TToolButtonImage::clicked, this, [] { appContext().showTextWindow(); });
-    // The print, about and donation windows come with later work.
-    for (TToolButtonImage* later : {Image14, Image13, Image20})
+    // The about and donation windows come with later work.
+    for (TToolButtonImage* later : {Image13, Image20})
         later->setEnabled(false);
 
     Label3 = new QLabel(QStringLiteral("100 %"), Panel1);

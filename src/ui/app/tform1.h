@@ -96,6 +96,9 @@ class TForm1 : public QMainWindow {
     // Opens a file without a dialog (command line, drop). Other extensions than .jpg, .jpeg and .bmp
     // are ignored.
     void LoadImageFile(const QString& path);
+    // Batch conversion's opening of one photo: the source picture and an exact copy as the result, the
+    // sizes, zoom 100, centred; the preview crop stays. A failure changes nothing and is handed back.
+    bool OpenBatchImage(const QString& path, QString& error);
     // The first file of a drop onto the source box.
     void HandleDropFiles(const QStringList& paths);
 
@@ -108,6 +111,8 @@ class TForm1 : public QMainWindow {
     void Copierledessindanslepressepapier1Click();
     void EnregistrerenfonddcranWindows1Click();
     void Sketchit1Click();
+    void Batchprocessing1Click();
+    void Imprimer1Click();
     void Quit1Click();
     void Canceloperation1Click();
     void English1Click();
@@ -233,6 +238,11 @@ class TForm1 : public QMainWindow {
     // The status text from the current file name and the source size.
     void setStatusText();
 
+  signals:
+    // A drawing job ended, the busy flag already cleared: cancelled, or failed with the error (which
+    // the window shows itself unless the batch window, which reports it, is open), or drawn.
+    void jobFinished(bool cancelled, const QString& error);
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -257,8 +267,9 @@ class TForm1 : public QMainWindow {
     void setResult(Bitmap picture, QImage shown);
     void setSizeFieldsFromSource();
     // Reads a picture file by its extension: .jpg, .jpeg and .bmp through the engine's codecs, others
-    // (when allowed) through Qt's image readers. Shows the error and returns false on failure.
-    bool readPicture(const QString& path, bool otherFormats, Bitmap& picture);
+    // (when allowed) through Qt's image readers. Shows the error (or hands it back in error)
+    // and returns false on failure.
+    bool readPicture(const QString& path, bool otherFormats, Bitmap& picture, QString* error = nullptr);
     void showError(const QString& message);
     void fullScreenPreview(TImage* image, const Bitmap& picture);
     void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);

@@ -34,6 +34,7 @@ void TForm1::Timer1Timer() {
         job_.setBusy(false);
         ScrollBox1->update();
         ScrollBox2->update();
+        emit jobFinished(false, QString());
         return;
     }
     // What each pipeline does to the view before it starts.
@@ -122,8 +123,10 @@ void TForm1::Finalize(TJobOutcome outcome) {
         job_.setBusy(false);
         ScrollBox1->update();
         ScrollBox2->update();
-        if (!outcome.error.empty())
-            showError(caption(language_, "TForm1.DrawingFailed").arg(QString::fromStdString(outcome.error)));
+        const QString error = QString::fromStdString(outcome.error);
+        if (!error.isEmpty() && !appContext().batchWindowVisible())
+            showError(caption(language_, "TForm1.DrawingFailed").arg(error));
+        emit jobFinished(outcome.cancelled, error);
         return;
     }
 
@@ -150,6 +153,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
     setResultHint(true);
     ScrollBox1->update();
     ScrollBox2->update();
+    emit jobFinished(false, QString());
 }
 
 void TForm1::ReportProgress(int step, int steps, int stage, int stages) {

@@ -27,7 +27,13 @@ bool isEngineFormat(const QString& path) {
 
 }  // namespace
 
-bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture) {
+bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture, QString* error) {
+    const auto fail = [this, error](const QString& message) {
+        if (error)
+            *error = message;
+        else
+            showError(message);
+    };
     try {
         if (isEngineFormat(path)) {
             picture = readPictureFile(QFile::encodeName(path).toStdString());
@@ -50,9 +56,9 @@ bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture
         picture = fromQImage(image);
         return true;
     } catch (const std::bad_alloc&) {
-        showError(caption(language_, "TForm1.NoMemoryForPicture").arg(path));
+        fail(caption(language_, "TForm1.NoMemoryForPicture").arg(path));
     } catch (const std::exception& e) {
-        showError(QString::fromStdString(e.what()));
+        fail(QString::fromStdString(e.what()));
     }
     return false;
 }
@@ -181,6 +187,24 @@ void TForm1::Reverttooriginalsourceimage1Click() {
     CenterImages();
     TForm4* form4 = appContext().form4;
     if (form4 && form4->isVisible()) form4->setPreviewTimer(200);
+}
+
+bool TForm1::OpenBatchImage(const QString& path, QString& error) {
+    setZoom(100);
+    Image1->setAutoSize(true);
+    Image1->setStretch(false);
+    Image2->setAutoSize(true);
+    Image2->setStretch(false);
+    Bitmap picture;
+    // Any picture type the program reads, JPEG and BMP through the engine, others through Qt.
+    if (!readPicture(path, true, picture, &error)) return false;
+    currentFileName_ = path;
+    setSourceAndResult(std::move(picture));
+    setSizeFieldsFromSource();
+    setZoom(100);
+    setStatusText();
+    CenterImages();
+    return true;
 }
 
 }  // namespace gr

@@ -91,6 +91,29 @@ const CaptionRow kCaptions[] = {
     {"TForm1.ResizeWhileBusy", "The picture cannot be resized while a drawing is being made.",
                                "L'image ne peut pas être redimensionnée pendant qu'un dessin est en cours."},
 
+    // Batch window.
+    {"TForm2.Caption", "Batch processing", "Conversions multiples"},
+    {"TForm2.Label1", "Files to process", "Fichiers à convertir"},
+    {"TForm2.Label2", "Output directory", "Répertoire de destination"},
+    {"TForm2.CheckBox1", "Overwrite existing files", "Ecraser les fichiers existants"},
+    {"TForm2.Button1", "Add files", "Ajouter des fichiers"},
+    {"TForm2.Button4", "Cancel", "Annuler"},
+    {"TForm2.Button5", "Process", "Valider"},
+    {"TForm2.Button2", "...", "..."},
+    // Batch window: messages and dialogs.
+    {"TForm2.EmptyList", "Add the photos to convert with \"Add files\" first.",
+                         "Ajoutez d'abord les photos à convertir avec \"Ajouter des fichiers\"."},
+    {"TForm2.EmptyDirectory", "Choose the output directory first.",
+                              "Choisissez d'abord le répertoire de destination."},
+    // %1: the file, %2: what went wrong, %3: how many drawings were written before it.
+    {"TForm2.Failed", "The batch stopped at %1:\n%2\n\nDrawings written: %3.",
+                      "La conversion s'est arrêtée à %1 :\n%2\n\nDessins enregistrés : %3."},
+    {"TForm2.OpenDialog1.Filter", "JPEG Image File (*.jpg)|*.jpg;*.jpeg", "JPEG Image File (*.jpg)|*.jpg;*.jpeg"},
+    // The other pictures the program opens, offered beside the JPEG filter.
+    {"TForm2.AllPictures.Filter", "Pictures (*.jpg, *.jpeg, *.bmp)|*.jpg;*.jpeg;*.bmp",
+                                  "Images (*.jpg, *.jpeg, *.bmp)|*.jpg;*.jpeg;*.bmp"},
+    {"TForm2.FolderDialog.Title", "Select a directory", "Select a directory"},
+
     // Drawing parameters window.
     {"TForm4.Caption", "Drawing parameters", "Paramètres de dessin"},
     {"TForm4.Label10", "Drawing style", "Style de dessin"},
@@ -141,6 +164,25 @@ const CaptionRow kCaptions[] = {
     {"TForm9.Label3", "y =", "y ="},
     {"TForm9.Button1", "OK", "OK"},
     {"TForm9.Button2", "Cancel", "Cancel"},
+
+    // Print preview window.
+    {"TForm6.Caption", "Print preview ", "Aperçu avant impression"},
+    {"TForm6.Label6", "Printer                     ", "Imprimante                     "},
+    {"TForm6.Label1", "Image scale     ", "Echelle de l'image"},
+    {"TForm6.Button2", "OK", "OK"},
+    {"TForm6.Button3", "Cancel", "Annuler"},
+    {"TForm6.RadioButton4", "Vertical  ", "Verticale  "},
+    {"TForm6.RadioButton5", "Horizontal  ", "Horizontale  "},
+    {"TForm6.GroupBox1", "Position and size of image ", "Placement et taille de l'image "},
+    {"TForm6.RadioButton1", "Full page  ", "Pleine page  "},
+    {"TForm6.RadioButton2", "Center image  ", "Centrer l'image  "},
+    {"TForm6.RadioButton3", "User-defined position ", "Position personnalisée "},
+    // Print preview window: the PDF output, which stands in the printer list on every machine, and
+    // messages.
+    {"TForm6.SaveAsPdf", "Save as PDF", "Enregistrer en PDF"},
+    {"TForm6.PdfDialog.Filter", "PDF files (*.pdf)|*.pdf", "Fichiers PDF (*.pdf)|*.pdf"},
+    {"TForm6.ScaleNotANumber", "'%1' is not a valid whole number", "'%1' n'est pas un nombre entier valide"},
+    {"TForm6.PrintFailed", "Printing failed: %1", "L'impression a échoué : %1"},
 
     // Resize window. The per-cent labels and "OK" are the same in both languages.
     {"TForm10.Caption", "Resize source image", "Redimensionner l'image source"},

@@ -49,6 +49,7 @@ void TForm1::connectViewHandlers() {
         if (!isBusy()) Improvesourceimage1->popup(Image9->mapToGlobal(QPoint(16, Image9->height())));
     });
     connect(Image11, &TToolButtonImage::clicked, this, &TForm1::Reverttooriginalsourceimage1Click);
+    connect(Image14, &TToolButtonImage::clicked, this, &TForm1::Imprimer1Click);
     connect(Image12, &TToolButtonImage::clicked, this, [this] {
         if (!isBusy()) Sketchit1Click();
     });
