@@ -7,15 +7,19 @@
 namespace gr {
 
 class TForm1;
+class TForm3;
 class TForm4;
 class TForm7;
 class TForm10;
+class TForm8;
 
 struct AppContext {
     TForm1* form1 = nullptr;
+    TForm3* form3 = nullptr;
     TForm4* form4 = nullptr;
     TForm7* form7 = nullptr;
     TForm10* form10 = nullptr;
+    TForm8* form8 = nullptr;
     // The last language switched to.
     Language language = Language::English;
 

@@ -205,10 +205,7 @@ void TForm1::buildMenus() {
     Sketchit1 = Edit1->addAction(QString(), QKeySequence(Qt::Key_F10), this, &TForm1::Sketchit1Click);
 
     About1 = MainMenu1->addMenu(QString());
-    // The about window comes with later work.
-    About2 = About1->addAction(QString());
-    About2->setShortcut(QKeySequence(Qt::Key_F1));
-    About2->setEnabled(false);
+    About2 = About1->addAction(QString(), QKeySequence(Qt::Key_F1), this, &TForm1::About2Click);
 
     Canceloperation1 = MainMenu2->addAction(QString());
     connect(Canceloperation1, &QAction::triggered, this, &TForm1::Canceloperation1Click);
@@ -244,9 +241,11 @@ void TForm1::buildToolBar() {
     Image15 = button("zoomout", 831, "Image15");
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
-    // The text, print, about and donation windows come with later work.
-    for (TToolButtonImage* later : {Image18, Image14, Image13, Image20})
+    // The text and print windows come with later work.
+    for (TToolButtonImage* later : {Image18, Image14})
         later->setEnabled(false);
+    connect(Image13, &TToolButtonImage::clicked, this, &TForm1::About2Click);
+    connect(Image20, &TToolButtonImage::clicked, this, &TForm1::Image20Click);
 
     Label3 = new QLabel(QStringLiteral("100 %"), Panel1);
     Label3->setObjectName(QStringLiteral("Label3"));
