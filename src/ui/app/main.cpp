@@ -6,6 +6,7 @@
 #include <QThread>
 #include <exception>
 
+#include "graphitorium/version.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/app/tsplashform.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     auto* splash = new gr::TSplashForm();
     splash->show();
     QApplication::setApplicationName(QStringLiteral("Graphitorium"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(GR_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
     // Drawn at once, before the slow creation of the windows.
     splash->repaint();
