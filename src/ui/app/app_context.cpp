@@ -4,6 +4,8 @@
 #include "ui/app/tform1.h"
 #include "ui/batch/tform2.h"
 #include "ui/frames/tform5.h"
+#include "ui/info/tform3.h"
+#include "ui/info/tform8.h"
 #include "ui/parameters/tform4.h"
 #include "ui/printing/tform6.h"
 #include "ui/text/tform9.h"
@@ -27,6 +29,8 @@ void AppContext::createWindows() {
     form10 = new TForm10(form1);
     form9 = new TForm9(form1);
     form2 = new TForm2(form1);
+    form8 = new TForm8(form1);
+    form3 = new TForm3(form1);
     form4 = new TForm4(form1);
     form5 = new TForm5(form1);
     form6 = new TForm6(form1);
@@ -67,6 +71,10 @@ void AppContext::destroyWindows() {
     form5 = nullptr;
     delete form4;
     form4 = nullptr;
+    delete form3;
+    form3 = nullptr;
+    delete form8;
+    form8 = nullptr;
     delete form2;
     form2 = nullptr;
     delete form9;

@@ -9,22 +9,26 @@ namespace gr {
 
 class TForm1;
 class TForm2;
+class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
 class TForm9;
 class TForm10;
+class TForm8;
 
 struct AppContext {
     TForm1* form1 = nullptr;
     TForm2* form2 = nullptr;
+    TForm3* form3 = nullptr;
     TForm4* form4 = nullptr;
     TForm5* form5 = nullptr;
     TForm6* form6 = nullptr;
     TForm7* form7 = nullptr;
     TForm10* form10 = nullptr;
     TForm9* form9 = nullptr;
+    TForm8* form8 = nullptr;
     // The last language switched to.
     Language language = Language::English;
 

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <exception>
 
+#include "graphitorium/version.h"
 #include "ui/app/app_context.h"
 #include "ui/app/picture_limit_setting.h"
 #include "ui/app/tform1.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     auto* splash = new gr::TSplashForm();
     splash->show();
     QApplication::setApplicationName(QStringLiteral("Graphitorium"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(GR_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
     gr::applyPictureLimitSetting();
     // Drawn at once, before the slow creation of the windows.

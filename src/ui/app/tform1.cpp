@@ -247,10 +247,7 @@ void TForm1::buildMenus() {
     Sketchit1 = Edit1->addAction(QString(), QKeySequence(Qt::Key_F10), this, &TForm1::Sketchit1Click);
 
     About1 = MainMenu1->addMenu(QString());
-    // The about window comes with later work.
-    About2 = About1->addAction(QString());
-    About2->setShortcut(QKeySequence(Qt::Key_F1));
-    About2->setEnabled(false);
+    About2 = About1->addAction(QString(), QKeySequence(Qt::Key_F1), this, &TForm1::About2Click);
 
     Canceloperation1 = MainMenu2->addAction(QString());
     connect(Canceloperation1, &QAction::triggered, this, &TForm1::Canceloperation1Click);
@@ -299,9 +296,8 @@ void TForm1::buildToolBar() {
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
     connect(Image18, &TToolButtonImage::clicked, this, [] { appContext().showTextWindow(); });
-    // The about and donation windows come with later work.
-    for (TToolButtonImage* later : {Image13, Image20})
-        later->setEnabled(false);
+    connect(Image13, &TToolButtonImage::clicked, this, &TForm1::About2Click);
+    connect(Image20, &TToolButtonImage::clicked, this, &TForm1::Image20Click);
 
     Label3 = new QLabel(QStringLiteral("100 %"), Panel1);
     Label3->setObjectName(QStringLiteral("Label3"));

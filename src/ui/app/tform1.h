@@ -117,6 +117,8 @@ class TForm1 : public QMainWindow {
     void Canceloperation1Click();
     void English1Click();
     void Franais1Click();
+    void About2Click();   // the about window, F1 and the about tool button
+    void Image20Click();  // the donation window, the coffee tool button
 
     // --- The commands of the "Modify source image" menu. Each is refused while Busy is set.
     void Redimensionnerlimagesource1Click();

@@ -14,6 +14,8 @@
 #include "ui/app/tform1.h"
 #include "ui/batch/tform2.h"
 #include "ui/frames/tform5.h"
+#include "ui/info/tform3.h"
+#include "ui/info/tform8.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
 #include "ui/printing/tform6.h"
@@ -55,12 +57,14 @@ void switchLanguage(Language language) {
     loadQtTranslations(language);
     if (app.form1) app.form1->retranslate(language);
     if (app.form2) app.form2->retranslate(language);
+    if (app.form3) app.form3->retranslate(language);
     // The parameters window's part ends with its activation step: replacing the list entries has
     // cleared both selections, so the pencil sketch and normal strength come back.
     if (app.form4) app.form4->retranslate(language);
     if (app.form5) app.form5->retranslate(language);
     if (app.form9) app.form9->retranslate(language);
     if (app.form6) app.form6->retranslate(language);
+    if (app.form8) app.form8->retranslate(language);
     if (app.form10) app.form10->retranslate(language);
 }
 
