@@ -71,6 +71,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://graphitorium.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Text on drawings starts in Tahoma (fonts-wine), falling back to DejaVu Sans; Qt's own dialogs and
+# buttons follow the French interface with Qt's translations. The program runs without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core, qt6-translations-l10n")
 # CPack puts the summary above this as the description's first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Graphitorium turns a photograph into a pencil sketch, a pen-and-ink drawing
