@@ -18,8 +18,9 @@ ResizeSize parseResizeSize(const std::string& text, int minimum, const std::stri
     ResizeSize size;
     if (!sides[0].empty()) size.width = parseInteger(sides[0], minimum, kMaxPictureSide, what + ": width");
     if (!sides[1].empty()) size.height = parseInteger(sides[1], minimum, kMaxPictureSide, what + ": height");
-    if (size.width > 0 && size.height > 0 && std::int64_t{size.width} * size.height > kMaxPicturePixels) {
-        throw UsageError(what + ": more than " + std::to_string(kMaxPicturePixels) + " pixels");
+    if (size.width > 0 && size.height > 0 && std::int64_t{size.width} * size.height > maxPicturePixels()) {
+        throw UsageError(what + ": more than the limit of " + std::to_string(maxPicturePixels()) +
+                         " pixels (--max-pixels raises it)");
     }
     return size;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <iostream>
 
+#include "engine/codecs/picture_limits.h"
+
 namespace gr::cli {
 
 int parseInteger(std::string_view text, int minimum, int maximum, const std::string& what) {
@@ -24,6 +26,22 @@ int parseInteger(std::string_view text, int minimum, int maximum, const std::str
     return value;
 }
 
+std::int64_t parseMaxPixels(std::string_view text) {
+    std::int64_t value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (!text.empty() && text.front() == '+') ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (text.empty() || begin == end || error == std::errc::invalid_argument || stop != end) {
+        throw UsageError("--max-pixels \"" + std::string(text) + "\" is not a whole number");
+    }
+    if (error == std::errc::result_out_of_range || value < 1 || value > kLargestMaxPicturePixels) {
+        throw UsageError("--max-pixels " + std::string(text) + " is outside 1.." +
+                         std::to_string(kLargestMaxPicturePixels));
+    }
+    return value;
+}
+
 std::vector<std::string> splitFields(std::string_view text, char separator) {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -40,8 +58,39 @@ bool isHelpOption(std::string_view argument) {
     return argument == "--help" || argument == "-h";
 }
 
+std::string printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escapeByte = [&](unsigned char b) {
+        out += "\\x";
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0x0F]);
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\n') {
+            out += "\\n";
+        } else if (b == '\t') {
+            out += "\\t";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b < 0x20 || b == 0x7F) {
+            escapeByte(b);
+        } else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080..U+009F: terminals take some of them (CSI) as the start of a command.
+            escapeByte(b);
+            escapeByte(static_cast<unsigned char>(text[++i]));
+        } else {
+            out.push_back(static_cast<char>(b));
+        }
+    }
+    return out;
+}
+
 void printError(const std::string& message) {
-    std::cerr << kProgramName << ": " << message << '\n';
+    std::cerr << kProgramName << ": " << printable(message) << '\n';
 }
 
 }  // namespace gr::cli

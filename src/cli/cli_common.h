@@ -1,6 +1,7 @@
 #pragma once
 // What the commands of graphitorium-cli share: exit statuses, the usage error, argument parsing.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,12 +30,22 @@ using Arguments = std::vector<std::string>;
 // UsageError whose message starts with what, e.g. "lighten:x: amount".
 int parseInteger(std::string_view text, int minimum, int maximum, const std::string& what);
 
+// The value of --max-pixels: a whole number of pixels within 1..kLargestMaxPicturePixels.
+std::int64_t parseMaxPixels(std::string_view text);
+// The help line of --max-pixels, shared by the commands that take it.
+inline constexpr char kMaxPixelsHint[] = " (--max-pixels raises it)";
+
 // Splits at every separator; "a::b" gives "a", "", "b".
 std::vector<std::string> splitFields(std::string_view text, char separator);
 
 bool isHelpOption(std::string_view argument);
 
-// "graphitorium-cli: message" on standard error.
+// Text from outside (file names, parameter-file values, the bytes of a file given by mistake) made
+// safe for a terminal: control characters (C0, DEL and the C1 range in UTF-8) become \n, \t, \r or
+// \xHH, so that no escape sequence reaches the terminal and a name split over lines reads as one.
+std::string printable(std::string_view text);
+
+// "graphitorium-cli: message" on standard error, the message made printable.
 void printError(const std::string& message);
 
 }  // namespace gr::cli

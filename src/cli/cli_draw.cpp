@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
-#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -37,12 +37,16 @@ bool hasJpegExtension(const std::string& name) {
     return pictureFormatFromExtension(name) == PictureFormat::Jpeg;
 }
 
-// One photo to draw and where its drawing goes; skipReason set when it is not to be drawn.
+// One photo to draw and where its drawing goes; skipReason set when it is not to be drawn, renamed
+// when its drawing's name has a number because an earlier input's drawing has the plain name.
 struct Task {
     std::string input;
     std::string output;
     std::string skipReason;
+    bool renamed = false;
 };
+
+enum class Outcome { Drawn, Skipped, Failed };
 
 struct Plan {
     std::vector<Task> tasks;
@@ -61,20 +65,26 @@ Plan planOutputs(const DrawOptions& o) {
             throw UsageError("cannot tell the picture type of \"" + o.output + "\" from its extension: use " +
                              writableExtensionsText() + " (or name a directory)");
         }
-        tasks.push_back({o.inputs.front(), o.output, {}});
+        tasks.push_back({o.inputs.front(), o.output, {}, false});
         return plan;
     }
     if (fs::exists(o.output, error) && !isDirectory) {
         throw UsageError("\"" + o.output + "\" is not a directory; with several inputs OUTPUT must be one");
     }
-    std::map<std::string, std::string> firstInputOf;
+    // Inputs of the same file name from different folders: each gets a drawing of its own, the later
+    // ones numbered as file managers number copies, so that no photo is silently left out.
+    std::set<std::string> taken;
     for (const std::string& input : o.inputs) {
         std::string name = drawingFileName(input);
         if (!hasJpegExtension(name)) name += ".jpg";  // the drawing is written as JPEG
-        const std::string output = (fs::path(o.output) / name).string();
-        Task task{input, output, {}};
-        const auto [at, inserted] = firstInputOf.emplace(output, input);
-        if (!inserted) task.skipReason = "its output name is the same as for an earlier input, " + at->second;
+        Task task{input, (fs::path(o.output) / name).string(), {}, false};
+        for (int copy = 2; !taken.insert(task.output).second; ++copy) {
+            const std::string extension = fs::path(name).extension().string();
+            const std::string stem = name.substr(0, name.size() - extension.size());
+            task.output =
+                (fs::path(o.output) / (stem + " (" + std::to_string(copy) + ")" + extension)).string();
+            task.renamed = true;
+        }
         tasks.push_back(task);
     }
     return plan;
@@ -91,17 +101,27 @@ std::string failureOf(const std::string& input, const std::string& what) {
     return aboutInput(input, what);
 }
 
-void drawOne(const Task& task, const DrawingSettings& settings, const std::vector<BeforeStep>& before,
-             const std::shared_future<DrawingResources>& resources, bool overwrite, int quality,
-             ProgressLine& progress, int index) {
+Outcome drawOne(const Task& task, const DrawingSettings& settings, const std::vector<BeforeStep>& before,
+                const std::shared_future<DrawingResources>& resources, bool overwrite, int quality,
+                ProgressLine& progress, int index) {
     std::error_code error;
-    if (!overwrite && fs::exists(task.output, error)) {
+    if (!overwrite && fs::exists(fs::symlink_status(task.output, error))) {
         progress.message(
             aboutInput(task.input, "skipped, \"" + task.output + "\" exists (--overwrite replaces it)"));
         progress.update(index, 1.0);
-        return;
+        return Outcome::Skipped;
+    }
+    if (task.renamed) {
+        progress.message(aboutInput(
+            task.input, "drawn as \"" + task.output + "\" (an earlier input has the same file name)"));
     }
     const Bitmap photo = applyBeforeChain(readPictureFile(task.input), before);
+    // The drawing is at least the photo's size: one too large for the output's format is refused now,
+    // not after the work.
+    if (const std::string problem = writableSizeProblem(task.output, photo.width(), photo.height());
+        !problem.empty()) {
+        throw PictureFileError(task.output + ": " + problem);
+    }
     JobContext job;
     job.setBusy(true);  // the filters report progress only to a running job
     job.setProgressSink([&](int step, int steps, int stage, int stages) {
@@ -112,6 +132,22 @@ void drawOne(const Task& task, const DrawingSettings& settings, const std::vecto
     const Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
     writePictureFile(drawing.picture, task.output, quality);
     progress.update(index, 1.0);
+    return Outcome::Drawn;
+}
+
+// The last line of a run of several photos, or of one that was not drawn.
+std::string summaryOf(int photos, int drawn, int skipped, int failed) {
+    if (drawn == 0 && failed == 0) {
+        return std::string(kProgramName) + ": nothing was drawn: " +
+               (photos == 1 ? std::string("the drawing exists")
+                            : "all " + std::to_string(photos) + " drawings exist") +
+               " (--overwrite replaces them)";
+    }
+    std::string text = std::string(kProgramName) + ": " + std::to_string(drawn) + " of " +
+                       std::to_string(photos) + (photos == 1 ? " photo" : " photos") + " drawn";
+    if (skipped > 0) text += ", " + std::to_string(skipped) + " skipped (the drawing exists)";
+    if (failed > 0) text += ", " + std::to_string(failed) + " failed";
+    return text;
 }
 
 }  // namespace
@@ -165,23 +201,32 @@ int runDraw(const Arguments& arguments) {
                                 1, static_cast<int>(tasks.size()));
     ProgressLine progress(static_cast<int>(tasks.size()), isatty(fileno(stderr)) != 0);
     std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
+    std::atomic<int> drawn{0};
+    std::atomic<int> skipped{0};
+    std::atomic<int> failed{0};
     auto worker = [&] {
         for (int i = next++; i < static_cast<int>(tasks.size()); i = next++) {
             const Task& task = tasks[static_cast<std::size_t>(i)];
             if (!task.skipReason.empty()) {
                 progress.message(aboutInput(task.input, "skipped, " + task.skipReason));
                 progress.update(i, 1.0);
+                ++skipped;
                 continue;
             }
             try {
-                drawOne(task, o.settings, o.before, resources, o.overwrite, o.quality, progress, i);
+                const Outcome outcome =
+                    drawOne(task, o.settings, o.before, resources, o.overwrite, o.quality, progress, i);
+                ++(outcome == Outcome::Drawn ? drawn : skipped);
             } catch (const std::bad_alloc&) {
-                failed = true;
+                ++failed;
                 progress.message(aboutInput(task.input, "not enough memory to draw it"));
                 progress.update(i, 1.0);
+            } catch (const PictureTooLargeError& fault) {
+                ++failed;
+                progress.message(failureOf(task.input, std::string(fault.what()) + kMaxPixelsHint));
+                progress.update(i, 1.0);
             } catch (const std::exception& fault) {
-                failed = true;
+                ++failed;
                 progress.message(failureOf(task.input, fault.what()));
                 progress.update(i, 1.0);
             }
@@ -194,7 +239,9 @@ int runDraw(const Arguments& arguments) {
     for (std::thread& thread : threads)
         thread.join();
     progress.finish();
-    return failed ? kExitFailure : kExitSuccess;
+    const int photos = static_cast<int>(tasks.size());
+    if (photos > 1 || drawn < photos) progress.message(summaryOf(photos, drawn, skipped, failed));
+    return failed > 0 ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace gr::cli

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "engine/codecs/picture_limits.h"
 #include "engine/parameters/parameter_file.h"
 
 namespace gr::cli {
@@ -12,9 +13,9 @@ namespace gr::cli {
 const char kDrawHelp[] = R"(Usage: graphitorium-cli draw INPUT... -o OUTPUT [OPTION...]
 
 Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the style's drawing, then
-the frame. Without options the drawing is made as the program starts up: pencil sketch at its
-preset, soften edges on, paper texture 1 at normal strength, realistic frame 1 with a margin of 150
-pixels.
+the frame, then a line of text if the text options ask for one. Without options the drawing is made
+as the program starts up: pencil sketch at its preset, soften edges on, paper texture 1 at normal
+strength, realistic frame 1 with a margin of 150 pixels.
 
 Output:
   With one INPUT, OUTPUT is the file to write, by its extension: JPEG (.jpg, .jpeg; baseline, see
@@ -24,8 +25,11 @@ Output:
   JPEG, named "Graphitorium - " followed by the input's file name, extension included, as batch
   conversion names them: cat.jpg gives "Graphitorium - cat.jpg". An input whose extension is not .jpg
   or .jpeg gets ".jpg" appended, so that the name says what the file holds: cat.bmp gives
-  "Graphitorium - cat.bmp.jpg". When two inputs would give the same name, the first one is drawn.
-  An existing output file is left alone and reported as skipped, unless --overwrite is given.
+  "Graphitorium - cat.bmp.jpg". When inputs from different folders share a file name, the second
+  is drawn as "Graphitorium - cat (2).jpg", the third with (3) and so on, in the order given, and
+  the new name is reported.
+  An existing output file is left alone and reported as skipped, unless --overwrite is given; the
+  summary at the end says how many photos were drawn, skipped and failed.
 
 Options:
   -o, --output OUTPUT       the output file or directory (required)
@@ -61,6 +65,22 @@ Options:
   --overwrite               replace existing output files
   --quality N               JPEG quality 1..100 (default 90)
   --jobs N                  photos drawn at the same time (default: the number of cores)
+  --max-pixels N            open photos of up to N pixels (default 100000000; a larger photo is
+                            refused before any memory is taken for it)
+  --                        every argument after it is an INPUT, even one that starts with a
+                            dash: graphitorium-cli draw -o out -- -photo.jpg
+
+Text (written after the frame, as the program's text window writes it):
+  --text TEXT               write TEXT (UTF-8) on every drawing after its frame, anti-aliased
+  --text-placement WHERE    top-left, top-middle, top-right, middle-left, center, middle-right,
+                            bottom-left, bottom-middle, bottom-right (the default) or free;
+                            the nine keep 3 pixels clear of the drawing's edge inside the frame
+  --text-pos X,Y            position for the free placement (implies it), clamped to the drawing;
+                            the text's cell starts 1 pixel left of X and 5 pixels above Y
+  --font "FACE,SIZE,STYLE"  the text's font: an installed face, SIZE in points (1..300, 15 if left
+                            out), any of bold, italic, underline, strikeout; default "Tahoma,15"
+                            (DejaVu Sans where Tahoma from fonts-wine is missing)
+  --text-colour RRGGBB      the text's colour (default FFFFFF, white)
 
 Presets: pencil 35,227,100,135  ink 30,110,90,140  painting1 40,230,20,170
          painting2 50,255,30,127  painting3 50,5,30,127 (its second slider runs 1..10)
@@ -70,6 +90,7 @@ Examples:
   graphitorium-cli draw *.jpg -o drawings --style painting3 --frame lined --margin 60
   graphitorium-cli draw cat.bmp -o cat.bmp --style ink --sliders 30,150,90,127 --no-texture
   graphitorium-cli draw photo.jpg -o sketch.jpg --before contrast,simplify,resize:1200x
+  graphitorium-cli draw cat.jpg -o cat-signed.jpg --text "Anna, 2026" --font "Tahoma,15,italic"
 
 Progress is shown on a terminal. Exit status: 0 every photo drawn (or skipped), 1 a photo, the
 parameter file or the frame picture could not be read or written (or a --before resize does not fit
@@ -142,6 +163,8 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             if (o.output.empty()) throw UsageError("the output name is empty");
         } else if (argument == "--style") {
             o.style = parseStyle(value());
+        } else if (argument == "--max-pixels") {
+            setMaxPicturePixels(parseMaxPixels(value()));
         } else if (argument == "--params") {
             o.paramsFile = value();
         } else if (argument == "--sliders") {
@@ -208,6 +231,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             o.quality = parseInteger(value(), 1, 100, "quality");
         } else if (argument == "--jobs" || argument == "-j") {
             o.jobs = parseInteger(value(), 1, kMaxDrawJobs, "jobs");
+        } else if (parseTextOption(argument, value, o.settings, o.text)) {
         } else {
             throw UsageError("unknown option \"" + argument + "\"");
         }
@@ -215,6 +239,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
     if (o.inputs.empty()) throw UsageError("draw needs at least one INPUT photo");
     if (o.output.empty())
         throw UsageError("draw needs an OUTPUT: -o FILE, or -o DIRECTORY for several photos");
+    prepareText(o.settings, o.text);
     return o;
 }
 

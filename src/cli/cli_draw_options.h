@@ -7,6 +7,7 @@
 
 #include "cli/cli_before.h"
 #include "cli/cli_common.h"
+#include "cli/cli_text.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/pipelines/drawing.h"
 
@@ -29,6 +30,7 @@ struct DrawOptions {
     std::optional<std::string> framePictureFile;
     std::vector<BeforeStep> before;  // photo commands run on each photo before it is drawn
     DrawingSettings settings;        // the options other than style and sliders
+    TextOptions text;
 };
 
 // Checks the whole command line; a wrong one is a UsageError, before any file is touched.

@@ -2,6 +2,9 @@
 // and writes the result. The whole command line is checked before any file is touched, the input and
 // texture files are read before the work starts, and the output is replaced only once it is complete.
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -37,7 +40,14 @@ constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATI
 Reads INPUT (JPEG, PNG, TIFF, WebP or BMP), applies the operations in the order given and writes
 OUTPUT by its extension: .jpg or .jpeg as baseline JPEG (--quality N, 1..100, default 90), .png as
 PNG, .tif or .tiff as TIFF, .webp as lossless WebP, .bmp as 24-bit BMP. Without operations the
-picture is only converted. An existing OUTPUT is replaced only once the new file is complete.
+picture is only converted. An existing OUTPUT is left alone (exit status 1) unless --overwrite is
+given, and then replaced only once the new file is complete; OUTPUT may never be INPUT itself.
+
+Options (anywhere before a "--", after which every argument is a file name or an operation):
+  --overwrite               replace an existing OUTPUT
+  --quality N               JPEG quality 1..100 (default 90)
+  --max-pixels N            open pictures of up to N pixels (default 100000000; a picture over the
+                            limit is refused before any memory is taken for it)
 
 Operations (A is a signed percentage, -1000..1000):
   box-blur                  each pixel becomes the mean of its 3 x 3 neighbourhood
@@ -51,7 +61,8 @@ Operations (A is a signed percentage, -1000..1000):
                             the pixel (N 2..11; the (N*N-1)/2-th smallest); for even N the window
                             reaches one pixel further up and left; past the right and bottom edges
                             it reads white, past the top and left edges the first rows and columns
-  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535); resize:Wx and
+  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535, at most the pixel
+                            limit in all; at most 65500 each for a JPEG OUTPUT); resize:Wx and
                             resize:xH keep the proportions, the missing side rounded as the
                             resize window rounds it
   rotate:DEGREES            turns clockwise about the centre (negative: anticlockwise, -360..360)
@@ -66,14 +77,17 @@ Examples:
   graphitorium-cli filter photo.jpg out.bmp soften sharpen lighten:10 rotate:40
   graphitorium-cli filter photo.bmp out.jpg contrast:127:10 texture:3:128:full
 
-Exit status: 0 done, 1 a file could not be read or written, 2 wrong arguments.
+Exit status: 0 done, 1 a file could not be read or written (or OUTPUT exists), 2 wrong arguments
+(OUTPUT the same file as INPUT among them).
 )";
 
-// One step of the chain: load reads what the step needs from files, apply changes the picture.
+// One step of the chain: load reads what the step needs from files, apply changes the picture, and
+// resize (when set) gives the size the step makes of a picture of the size given.
 struct Operation {
     std::string text;
     std::function<void()> load;
     std::function<void(Bitmap&)> apply;
+    std::function<RotatedSize(int, int)> resize;
 };
 
 void expectFields(const std::vector<std::string>& fields, std::size_t count, const std::string& text,
@@ -93,14 +107,14 @@ Bitmap loadTexture(const std::string& source) {
         throw std::runtime_error("built-in texture " + std::to_string(number) + " is missing (no " + name +
                                  " in this build)");
     }
-    return decodeBmp(bytes, name);
+    return decodeBmp(bytes, name, kLargestMaxPicturePixels);  // ours: no outside input
 }
 
 Operation parseOperation(const std::string& text, JobContext& job) {
     const std::vector<std::string> fields = splitFields(text, ':');
     const std::string& name = fields.front();
     const std::string prefix = text + ": ";
-    Operation op{text, nullptr, nullptr};
+    Operation op{text, nullptr, nullptr, nullptr};
 
     if (name == "box-blur" || name == "soften" || name == "sharpen") {
         expectFields(fields, 1, text, "without arguments");
@@ -131,6 +145,10 @@ Operation parseOperation(const std::string& text, JobContext& job) {
     } else if (name == "resize") {
         expectFields(fields, 2, text, "resize:WxH");
         const ResizeSize given = parseResizeSize(fields[1], 1, text);
+        op.resize = [given](int width, int height) {
+            const ResizeSize size = resolveResizeSize(given, width, height);
+            return RotatedSize{size.width, size.height};
+        };
         op.apply = [given, text](Bitmap& p) {
             // One side given: the other follows the picture's proportions as they are at this step.
             const ResizeSize size = resolveResizeSize(given, p.width(), p.height());
@@ -141,8 +159,9 @@ Operation parseOperation(const std::string& text, JobContext& job) {
                                          " pixels (nothing is left)");
             }
             if (size.width > kMaxPictureSide || size.height > kMaxPictureSide ||
-                std::int64_t{size.width} * size.height > kMaxPicturePixels) {
-                throw std::runtime_error(text + ": " + sizeText + " pixels is more than a picture may hold");
+                std::int64_t{size.width} * size.height > maxPicturePixels()) {
+                throw PictureTooLargeError(text + ": " + sizeText + " pixels is more than the limit of " +
+                                           std::to_string(maxPicturePixels()) + " pixels");
             }
             Bitmap resized(size.width, size.height);
             ResampleBilinear(p, resized);
@@ -151,6 +170,7 @@ Operation parseOperation(const std::string& text, JobContext& job) {
     } else if (name == "rotate") {
         expectFields(fields, 2, text, "rotate:DEGREES");
         const int degrees = parseInteger(fields[1], -kMaxDegrees, kMaxDegrees, prefix + "degrees");
+        op.resize = [degrees](int width, int height) { return RotatedImageSize(width, height, degrees); };
         op.apply = [degrees, text, &job](Bitmap& p) {
             const RotatedSize size = RotatedImageSize(p.width(), p.height(), degrees);
             if (size.width < 1 || size.height < 1) {
@@ -195,12 +215,22 @@ Operation parseOperation(const std::string& text, JobContext& job) {
     return op;
 }
 
+// OUTPUT must not be INPUT under another name (a link, "./", a swapped pair of arguments): the
+// picture would be replaced by its own result, or the photo by the wrong file.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 int runFilter(const Arguments& arguments) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
     int quality = kDefaultJpegQuality;
+    bool overwrite = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (!optionsEnded && isHelpOption(argument)) {
@@ -214,6 +244,18 @@ int runFilter(const Arguments& arguments) {
             quality = parseInteger(arguments[++i], 1, 100, "quality");
         } else if (!optionsEnded && argument.rfind("--quality=", 0) == 0) {
             quality = parseInteger(argument.substr(10), 1, 100, "quality");
+        } else if (!optionsEnded && argument == "--overwrite") {
+            overwrite = true;
+        } else if (!optionsEnded && (argument == "--max-pixels" || argument.rfind("--max-pixels=", 0) == 0)) {
+            std::string value;
+            if (argument.size() > std::string_view("--max-pixels").size()) {
+                value = argument.substr(std::string_view("--max-pixels=").size());
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                throw UsageError("option --max-pixels needs a value");
+            }
+            setMaxPicturePixels(parseMaxPixels(value));
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option \"" + argument + "\"");
         } else {
@@ -233,9 +275,39 @@ int runFilter(const Arguments& arguments) {
     for (std::size_t i = 2; i < positional.size(); ++i)
         operations.push_back(parseOperation(positional[i], job));
 
+    if (sameFile(input, output)) {
+        throw UsageError("the OUTPUT \"" + output + "\" is the INPUT file itself; name another OUTPUT");
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(output, error))
+        throw PictureFileError(output + ": cannot write the file: it is a folder");
+    if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(output, error))) {
+        throw std::runtime_error(output + ": exists; nothing was written (--overwrite replaces it)");
+    }
+
     Bitmap picture = readPictureFile(input);
     for (const Operation& op : operations) {
         if (op.load) op.load();
+    }
+    // Whether the result can be saved at all is known before the work: say so now, not after it.
+    RotatedSize size{picture.width(), picture.height()};
+    for (const Operation& op : operations) {
+        if (!op.resize) continue;
+        size = op.resize(size.width, size.height);
+        if (size.width < 1 || size.height < 1) break;  // the step itself says why, when it runs
+        const std::string sizeText = std::to_string(size.width) + " x " + std::to_string(size.height);
+        if (size.width > kMaxPictureSide || size.height > kMaxPictureSide) {
+            throw std::runtime_error(op.text + ": " + sizeText + " pixels is more than a picture may hold (" +
+                                     std::to_string(kMaxPictureSide) + " pixels a side)");
+        }
+        if (std::int64_t{size.width} * size.height > maxPicturePixels()) {
+            throw PictureTooLargeError(op.text + ": " + sizeText + " pixels is more than the limit of " +
+                                       std::to_string(maxPicturePixels()) + " pixels");
+        }
+    }
+    if (const std::string problem = writableSizeProblem(output, size.width, size.height);
+        size.width >= 1 && size.height >= 1 && !problem.empty()) {
+        throw PictureFileError(output + ": " + problem);
     }
     for (const Operation& op : operations)
         op.apply(picture);

@@ -1,5 +1,7 @@
 #include "cli/cli_progress_line.h"
 
+#include "cli/cli_common.h"
+
 #include <iostream>
 
 namespace gr::cli {
@@ -14,7 +16,7 @@ void ProgressLine::update(int photo, double fraction) {
 void ProgressLine::message(const std::string& text) {
     std::lock_guard lock(mutex_);
     if (shown_) std::cerr << "\r\033[K";
-    std::cerr << text << '\n';
+    std::cerr << printable(text) << '\n';
     if (shown_) redraw(true);
 }
 

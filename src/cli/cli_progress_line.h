@@ -14,6 +14,7 @@ class ProgressLine {
     ProgressLine(int photos, bool shown) : fractions_(static_cast<std::size_t>(photos), 0.0), shown_(shown) {}
 
     void update(int photo, double fraction);
+    // The text made printable (cli_common.h): it carries file names and file contents.
     void message(const std::string& text);
     void finish();
 

@@ -11,6 +11,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
+#include "engine/codecs/picture_file.h"
 #include "engine/core/parallel.h"
 #include "graphitorium/version.h"
 
@@ -40,8 +41,11 @@ void printHelp(std::ostream& out) {
         << "Turns photographs into drawings with the Graphitorium image engine, without windows.\n"
         << "\n"
         << "Options (before the command):\n"
-        << "  --threads N  threads the image engine works with (1.." << kMaxThreads
+        << "  --threads N     threads the image engine works with (1.." << kMaxThreads
         << "; default: the number of cores)\n"
+        << "  --max-pixels N  open pictures of up to N pixels (default " << kDefaultMaxPicturePixels
+        << "); larger ones are refused\n"
+        << "                  before any memory is taken for them\n"
         << "  --version    print the version and stop\n"
         << "\n"
         << "Commands:\n";
@@ -61,17 +65,27 @@ int parseGlobalOptions(int argc, char** argv) {
     while (i < argc) {
         std::string_view argument = argv[i];
         std::string value;
-        if (argument == "--threads") {
-            if (i + 1 >= argc) throw UsageError("option --threads needs a value");
-            value = argv[i + 1];
-            i += 2;
-        } else if (argument.rfind("--threads=", 0) == 0) {
-            value = argument.substr(std::string_view("--threads=").size());
-            ++i;
-        } else {
-            break;
+        std::string_view name;
+        for (std::string_view option : {"--threads", "--max-pixels"}) {
+            if (argument == option) {
+                if (i + 1 >= argc) throw UsageError("option " + std::string(option) + " needs a value");
+                value = argv[i + 1];
+                i += 2;
+                name = option;
+            } else if (argument.size() > option.size() && argument.rfind(option, 0) == 0 &&
+                       argument[option.size()] == '=') {
+                value = argument.substr(option.size() + 1);
+                ++i;
+                name = option;
+            }
+            if (!name.empty()) break;
         }
-        setEngineThreads(parseInteger(value, 1, kMaxThreads, "--threads"));
+        if (name.empty()) break;
+        if (name == "--threads") {
+            setEngineThreads(parseInteger(value, 1, kMaxThreads, "--threads"));
+        } else {
+            setMaxPicturePixels(parseMaxPixels(value));
+        }
     }
     return i;
 }
@@ -121,6 +135,9 @@ int run(int argc, char** argv) {
         return kExitUsage;
     } catch (const std::bad_alloc&) {
         printError("not enough memory");
+        return kExitFailure;
+    } catch (const PictureTooLargeError& error) {
+        printError(std::string(error.what()) + kMaxPixelsHint);
         return kExitFailure;
     } catch (const std::exception& error) {
         printError(error.what());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -224,10 +225,14 @@ TEST_F(CliDraw, SeveralPhotosGoToADirectoryUnderTheBatchNames) {
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF) << name << " is JPEG";
         EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << name << " is JPEG";
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3);
-    // The second photo named a.jpg is not drawn over the first.
-    EXPECT_NE(r.err.find("second/a.jpg"), std::string::npos) << r.err;
+    // The second photo named a.jpg is drawn beside the first, under a numbered name that is reported.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+    EXPECT_NE(r.err.find("second/a.jpg: drawn as \"" + out + "/Graphitorium - a (2).jpg\""),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(readPictureFile(out + "/Graphitorium - a.jpg").width(), 64 + 150);
+    EXPECT_EQ(readPictureFile(out + "/Graphitorium - a (2).jpg").width(), 30 + 150);
+    EXPECT_NE(r.err.find("4 of 4 photos drawn"), std::string::npos) << r.err;
 }
 
 TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
@@ -239,6 +244,7 @@ TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
     const Result skipped = run({"draw", input, "-o", out, "--style", "ink", "--frame", "none"});
     EXPECT_EQ(skipped.status, 0);
     EXPECT_NE(skipped.err.find("skipped"), std::string::npos) << skipped.err;
+    EXPECT_NE(skipped.err.find("nothing was drawn: the drawing exists"), std::string::npos) << skipped.err;
     EXPECT_EQ(fileText(out), first);
 
     const Result replaced =
@@ -335,6 +341,16 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
         {"draw", input, "-o", file("x.jpg"), "--unknown"},
         {"draw", input, "-o", file("x.jpg"), "--margin"},
         {"draw", input, input, "-o", file("plain-file.jpg")},
+        {"draw", input, "-o", file("x.jpg"), "--text-placement", "nowhere"},
+        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5"},
+        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5,-1"},
+        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5,5", "--text-placement", "center"},
+        {"draw", input, "-o", file("x.jpg"), "--font", ",12"},
+        {"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,0"},
+        {"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,12,wavy"},
+        {"draw", input, "-o", file("x.jpg"), "--font", "No Such Face At All,12"},
+        {"draw", input, "-o", file("x.jpg"), "--text-colour", "12345"},
+        {"draw", input, "-o", file("x.jpg"), "--text"},
         {"resources"},
         {"resources", "import", file("r")},
         {"resources", "export"},
@@ -351,6 +367,48 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
     EXPECT_FALSE(fs::exists(file("x.gif")));
     EXPECT_FALSE(fs::exists(file("r")));
     EXPECT_EQ(fileText(file("plain-file.jpg")), "x");
+}
+
+TEST_F(CliDraw, TextIsWrittenInsideItsBoxAndClampedToThePicture) {
+    const std::string input = photo("t.bmp", 90, 40);
+    const std::vector<std::string> plain = {"--style", "texture-only", "--frame", "none", "--overwrite"};
+    auto draw = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> arguments = {"draw", input, "-o", file(name)};
+        arguments.insert(arguments.end(), plain.begin(), plain.end());
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const Result r = run(arguments);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return readPictureFile(file(name));
+    };
+    const Bitmap none = draw("none.bmp", {});
+    // The empty text writes nothing.
+    EXPECT_EQ(test::firstDifference(none, draw("empty.bmp", {"--text", ""})), "");
+    // A text at the bottom right changes pixels only in the lower right part.
+    const Bitmap signed_ = draw("signed.bmp", {"--text", "Ab", "--text-colour", "000000"});
+    bool changed = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 90; ++x) {
+            const bool differs =
+                !std::equal(none.row(y) + 3 * x, none.row(y) + 3 * x + 3, signed_.row(y) + 3 * x);
+            changed = changed || differs;
+            if (differs) {
+                EXPECT_TRUE(x >= 45 && y >= 10) << x << "," << y;
+            }
+        }
+    EXPECT_TRUE(changed);
+    // Positions beyond the picture are clamped to its size, as the text window's scroll bars clamp them;
+    // text reaching past the edges draws what fits.
+    EXPECT_EQ(test::firstDifference(draw("far.bmp", {"--text", "Ab", "--text-pos", "5000,900"}),
+                                    draw("edge.bmp", {"--text", "Ab", "--text-pos", "90,40"})),
+              "");
+    const Bitmap wide = draw("wide.bmp", {"--text", "A text far wider than the photo", "--font", "Tahoma,30",
+                                          "--text-placement", "center"});
+    EXPECT_NE(test::firstDifference(none, wide), "");
+    // Bad fonts are refused before anything is written.
+    const Result r = run({"draw", input, "-o", file("bad.bmp"), "--font", "No Such Face At All"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("No Such Face At All"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file("bad.bmp")));
 }
 
 TEST_F(CliDraw, UnreadableSettingsFilesFailBeforeAnyPhotoIsDrawn) {
@@ -402,6 +460,49 @@ TEST_F(CliDraw, ResourcesExportWritesTheBuiltInFilesByteForByte) {
     EXPECT_EQ(fileText(dir + "/ink0.bmp"), "mine");
     EXPECT_EQ(run({"resources", "export", dir, "--overwrite"}).status, 0);
     EXPECT_NE(fileText(dir + "/ink0.bmp"), "mine");
+}
+
+// Parameter files from elsewhere: a device is refused after 64 KiB, and the bytes of a binary file
+// given by mistake reach the terminal escaped, with the file named.
+TEST_F(CliDraw, HostileParameterFilesAreRefusedAndTheirBytesEscaped) {
+    const std::string input = photo("s.bmp");
+    std::ofstream(file("binary.grh"), std::ios::binary) << "Pencil\r\n35\r\n\x1b]0;owned\x07\x9b\r\n";
+    struct Case {
+        std::string params;
+        std::string fragment;
+    };
+    for (const Case& c : {Case{"/dev/zero", "/dev/zero: the file is larger than 64 KiB"},
+                          Case{file("binary.grh"), "\\x1b]0;owned\\x07"}}) {
+        SCOPED_TRACE(c.params);
+        const Result r = run({"draw", input, "-o", file("never.jpg"), "--params", c.params});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(file("never.jpg")));
+}
+
+// File names that start with a dash follow "--"; a photo over the pixel limit
+// fails alone, and the summary counts it.
+TEST_F(CliDraw, DashNamesFollowDoubleDashAndPhotosOverTheLimitFailAlone) {
+    photo("-dash.bmp", 50, 40);
+    const std::string out = file("out");
+    fs::create_directory(out);
+    const std::string big = photo("big.bmp", 80, 60);
+    const std::string small = photo("small.bmp", 40, 30);
+    const std::string previous = fs::current_path().string();
+    fs::current_path(folder());
+    const Result r =
+        run({"draw", "-o", out, "--max-pixels", "3000", "--frame", "none", "--", "-dash.bmp", big, small});
+    fs::current_path(previous);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::exists(out + "/Graphitorium - -dash.bmp.jpg"));
+    EXPECT_TRUE(fs::exists(out + "/Graphitorium - small.bmp.jpg"));
+    EXPECT_FALSE(fs::exists(out + "/Graphitorium - big.bmp.jpg"));
+    EXPECT_NE(r.err.find("larger than the limit of 3000 pixels (--max-pixels raises it)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("2 of 3 photos drawn, 1 failed"), std::string::npos) << r.err;
 }
 
 }  // namespace

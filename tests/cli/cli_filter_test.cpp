@@ -2,6 +2,13 @@
 // lossless, so every result is compared bit for bit with the engine functions called here directly.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -100,7 +107,7 @@ TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
         const std::string output = file("out.bmp");
-        const Result result = run({"filter", input, output, c.operation});
+        const Result result = run({"filter", "--overwrite", input, output, c.operation});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         Bitmap expected = photo;
@@ -164,7 +171,7 @@ TEST_F(CliFilter, TheEngineThreadCountChangesNoByte) {
          {std::vector<std::string>{}, {"--threads", "1"}, {"--threads=3"}}) {
         const std::string output = file("threads.bmp");
         std::vector<std::string> arguments = threads;
-        arguments.insert(arguments.end(), {"filter", input, output});
+        arguments.insert(arguments.end(), {"filter", "--overwrite", input, output});
         arguments.insert(arguments.end(), chain.begin(), chain.end());
         const Result result = run(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
@@ -294,13 +301,18 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
         std::string fragment;
     };
     const std::vector<Case> cases = {
-        {{"filter", file("missing.jpg"), existing, "soften"}, "missing.jpg"},
-        {{"filter", file("garbage.bmp"), existing}, "garbage.bmp: not a BMP file"},
-        {{"filter", input, existing, "texture:" + file("nothing.bmp") + ":128:full"}, "nothing.bmp"},
-        {{"filter", input, existing, "resize:1x1", "rotate:0"}, "too small to turn"},
+        {{"filter", "--overwrite", file("missing.jpg"), existing, "soften"}, "missing.jpg"},
+        {{"filter", "--overwrite", file("garbage.bmp"), existing}, "garbage.bmp: not a BMP file"},
+        {{"filter", "--overwrite", input, existing, "texture:" + file("nothing.bmp") + ":128:full"},
+         "nothing.bmp"},
+        {{"filter", "--overwrite", input, existing, "resize:1x1", "rotate:0"}, "too small to turn"},
+        {{"filter", input, existing, "soften"}, "existing.bmp: exists; nothing was written (--overwrite"},
+        // A result JPEG cannot hold is refused before the work, with the reason.
+        {{"filter", "--overwrite", input, file("wide.jpg"), "resize:65501x2", "soften"},
+         "at most 65500 pixels a side"},
         // The side the proportions give for this picture is 0, or beyond what a picture may hold.
-        {{"filter", input, existing, "resize:1x"}, "would become 1 x 0 pixels"},
-        {{"filter", input, existing, "resize:x65535"}, "78642 x 65535 pixels is more than"},
+        {{"filter", "--overwrite", input, existing, "resize:1x"}, "would become 1 x 0 pixels"},
+        {{"filter", "--overwrite", input, existing, "resize:x65535"}, "78642 x 65535 pixels is more than"},
         {{"filter", input, file("no/such/folder/out.bmp")}, "out.bmp: cannot write"},
         {{"filter", input, file("folder.bmp")}, "folder.bmp: cannot write"},
     };
@@ -343,6 +355,137 @@ TEST_F(CliFilter, HelpListsTheCommandsAndEveryOperation) {
                                   "rotate:DEGREES", "texture:SOURCE:S:VARIANT", "less-one"}) {
         EXPECT_NE(result.out.find(operation), std::string::npos) << operation;
     }
+    result = run({"draw", "--help"});
+    EXPECT_EQ(result.status, 0);
+    for (const char* option : {"\n  --  ", "-- -photo.jpg", "--max-pixels N", "cat (2).jpg"})
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+// Arguments swapped, a link, another spelling of the same path: OUTPUT is INPUT itself, refused even
+// with --overwrite, and the photo stays as it was.
+TEST_F(CliFilter, AnOutputThatIsTheInputFileIsRefusedEvenWithOverwrite) {
+    const std::string input = writePicture("photo.bmp", test::photoLikePicture(12, 9, 3));
+    const Bytes before = readWholeFile(input);
+    std::filesystem::create_hard_link(input, file("hard.bmp"));
+    std::filesystem::create_symlink("photo.bmp", file("soft.bmp"));
+    std::filesystem::create_directory(file("sub"));
+    for (const std::string& output :
+         {input, folder().string() + "/sub/../photo.bmp", file("hard.bmp"), file("soft.bmp")}) {
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(output + (overwrite ? " --overwrite" : ""));
+            std::vector<std::string> arguments = {"filter", input, output, "soften"};
+            if (overwrite) arguments.insert(arguments.begin() + 1, "--overwrite");
+            const Result result = run(arguments);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_NE(result.err.find("is the INPUT file itself"), std::string::npos) << result.err;
+            EXPECT_EQ(readWholeFile(input), before);
+        }
+    }
+}
+
+// The pixel limit from the command line: just under, at and over it, given before the command or as
+// the command's option; and the default, which a header claiming more than 100 megapixels exceeds.
+TEST_F(CliFilter, PicturesOverThePixelLimitAreRefusedAndTheOptionRaisesIt) {
+    const std::string input = writePicture("in.bmp", test::photoLikePicture(20, 10, 3));
+    Bytes huge = encodeBmp(test::photoLikePicture(4, 4, 1));
+    huge[18] = 0x10, huge[19] = 0x27, huge[22] = 0x11, huge[23] = 0x27;  // 10000 x 10001
+    const std::string hugePath = file("huge.bmp");
+    std::ofstream(hugePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(huge.data()), static_cast<std::streamsize>(huge.size()));
+    const std::string output = file("out.bmp");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string fragment;
+    };
+    const std::vector<Case> cases = {
+        {{"filter", input, output}, 0, ""},
+        {{"filter", "--max-pixels", "201", input, output}, 0, ""},
+        {{"filter", "--max-pixels=200", input, output}, 0, ""},
+        {{"filter", "--max-pixels", "199", input, output},
+         1,
+         "in.bmp: the picture size 20 x 10 (200 pixels) is larger than the limit of 199 pixels "
+         "(--max-pixels raises it)"},
+        {{"--max-pixels", "199", "filter", input, output}, 1, "larger than the limit of 199 pixels"},
+        {{"--max-pixels=200", "filter", input, output}, 0, ""},
+        {{"filter", hugePath, output},
+         1,
+         "larger than the limit of 100000000 pixels (--max-pixels raises it)"},
+        {{"filter", "--max-pixels", "100010000", hugePath, output}, 1, "truncated"},
+        {{"filter", "--max-pixels", "200", input, output, "resize:20x11"}, 2, "more than the limit of 200"},
+        {{"filter", "--max-pixels", "0", input, output}, 2, "--max-pixels 0 is outside 1..4294836225"},
+        {{"filter", "--max-pixels", "lots", input, output}, 2, "\"lots\" is not a whole number"},
+        {{"--max-pixels", "99999999999", "filter", input, output}, 2, "outside"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments)
+            shown += " " + a;
+        SCOPED_TRACE(shown);
+        std::filesystem::remove(output);
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.fragment), std::string::npos) << result.err;
+        EXPECT_EQ(std::filesystem::exists(output), c.status == 0);
+    }
+}
+
+// Devices and control characters: an endless input is refused after its first bytes, and names and
+// file contents reach the terminal escaped.
+TEST_F(CliFilter, EndlessInputsAreRefusedAndControlCharactersAreEscaped) {
+    Result result = run({"filter", "/dev/zero", file("out.bmp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("/dev/zero: not a JPEG, PNG, TIFF, WebP or BMP picture"), std::string::npos)
+        << result.err;
+
+    const std::string hostile = file("a\x1b[31mred\nline\x07.bmp");
+    result = run({"filter", hostile, file("out.bmp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\x07'), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("a\\x1b[31mred\\nline\\x07.bmp"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+// Stopping a large write at any moment (SIGINT, SIGTERM or even SIGKILL) leaves the old file whole or
+// the new one complete, and no temporary file beside them.
+TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
+    const Bitmap photo = test::randomPicture(2000, 1500, 8);
+    const std::string input = writePicture("big.bmp", photo);
+    const std::string output = file("out.bmp");
+    const Bytes old = encodeBmp(test::randomPicture(3, 3, 3));
+    int interrupted = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        for (const int delayMs : {0, 10, 40, 80, 150, 300}) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delayMs) + " ms");
+            std::ofstream(output, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+            std::vector<std::string> all = {GR_CLI_PATH, "filter", "--overwrite", input, output};
+            std::vector<char*> argv;
+            for (std::string& a : all)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, GR_CLI_PATH, nullptr, nullptr, argv.data(), environ), 0);
+            ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+            ::kill(pid, signal);
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (WIFSIGNALED(status)) ++interrupted;
+            const Bytes now = readWholeFile(output);
+            if (now != old) {
+                EXPECT_EQ(test::firstDifference(photo, readPictureFile(output)), "");
+            }
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder()))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "out.bmp"}));
+        }
+    }
+    // Most of the runs were stopped on the way, or the test would show nothing.
+    EXPECT_GT(interrupted, 6);
 }
 
 }  // namespace

@@ -307,8 +307,20 @@ TEST(Bmp, HeadersThatLieAreErrorsThatSayWhat) {
         {"negative width", [](BmpFile& f) { f.width = -4; }, none, "no pixels"},
         {"zero height", [](BmpFile& f) { f.height = 0; }, none, "no pixels"},
         {"most negative height", [](BmpFile& f) { f.height = INT32_MIN; }, none, "larger than"},
-        {"absurd width", [](BmpFile& f) { f.width = 70000; }, none, "larger than"},
-        {"absurd pixel count", [](BmpFile& f) { f.width = 60000, f.height = 60000; }, none, "larger than"},
+        {"absurd width", [](BmpFile& f) { f.width = 70000; }, none, "larger than the 65535 pixels a side"},
+        {"absurd pixel count", [](BmpFile& f) { f.width = 60000, f.height = 60000; }, none,
+         "60000 x 60000 (3600000000 pixels) is larger than the limit of 100000000 pixels"},
+        {"run-length file claiming 65500 x 16383",
+         [](BmpFile& f) {
+             f.compression = 1, f.width = 65500, f.height = 16383, f.pixels = {0, 1};
+         },
+         none, "larger than the limit"},
+        {"run-length file claiming 10000 x 10000 with 12 bytes of data",
+         [](BmpFile& f) {
+             f.compression = 1, f.width = 10000, f.height = 10000;
+             f.pixels = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};
+         },
+         none, "data of 12 bytes are far too few for a picture of 10000 x 10000"},
         {"bit count 7", [](BmpFile& f) { f.bits = 7; }, none, "bit count 7"},
         {"RLE8 with 4 bits", [](BmpFile& f) { f.compression = 1, f.bits = 4; }, none,
          "RLE8 data with 4 bits"},

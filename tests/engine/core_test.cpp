@@ -19,7 +19,8 @@ TEST(PseudoRandom, FollowsTheLinearCongruentialStepAndTheHighHalfOfTheProduct) {
     for (int i = 0; i < 1000; ++i) {
         expected = expected * 134775813u + 1u;
         const std::int32_t range = 1 + i * 37;
-        const auto draw = static_cast<std::int32_t>((std::uint64_t{expected} * static_cast<std::uint32_t>(range)) >> 32);
+        const auto draw =
+            static_cast<std::int32_t>((std::uint64_t{expected} * static_cast<std::uint32_t>(range)) >> 32);
         ASSERT_EQ(PseudoRandom(state, range), draw);
         ASSERT_GE(draw, 0);
         ASSERT_LT(draw, range);
@@ -35,15 +36,16 @@ TEST(PseudoRandom, RangesZeroOneAndNegative) {
     // A negative range is read as 2^32 + range: the draw is the high half of state * that.
     RandomState negative{12345u};
     const std::uint32_t next = 12345u * 134775813u + 1u;
-    const auto expected = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>((std::uint64_t{next} * (std::uint64_t{1} << 32) - std::uint64_t{next} * 5u) >> 32));
+    const auto expected = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        (std::uint64_t{next} * (std::uint64_t{1} << 32) - std::uint64_t{next} * 5u) >> 32));
     EXPECT_EQ(PseudoRandom(negative, -5), expected);
 }
 
 TEST(PseudoRandom, JumpAheadMatchesSteppingOneByOne) {
     for (std::uint64_t n : {0ull, 1ull, 2ull, 3ull, 17ull, 1000ull, 123457ull}) {
         RandomState stepped{RandomState::kFilterSeed};
-        for (std::uint64_t i = 0; i < n; ++i) PseudoRandom(stepped, 7);
+        for (std::uint64_t i = 0; i < n; ++i)
+            PseudoRandom(stepped, 7);
         EXPECT_EQ(RandomJump::steps(n).apply(RandomState::kFilterSeed), stepped.value) << n;
     }
 }
@@ -51,7 +53,8 @@ TEST(PseudoRandom, JumpAheadMatchesSteppingOneByOne) {
 TEST(Bitmap, NewAreaIsWhiteAndCopiesAreIndependent) {
     Bitmap picture(3, 2);
     for (int y = 0; y < 2; ++y)
-        for (std::size_t i = 0; i < picture.stride(); ++i) EXPECT_EQ(picture.row(y)[i], 255);
+        for (std::size_t i = 0; i < picture.stride(); ++i)
+            EXPECT_EQ(picture.row(y)[i], 255);
     picture.row(1)[4] = 7;
     Bitmap copy = picture;
     copy.row(1)[4] = 9;
@@ -112,10 +115,15 @@ TEST(Parallel, EveryIndexRunsExactlyOnceAtAnyThreadCount) {
         test::EngineThreads scoped(threads);
         for (int count : {0, 1, 5, 16, 17, 1000, 4099}) {
             std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count));
-            parallelFor(count, [&](int begin, int end) {
-                for (int i = begin; i < end; ++i) hits[static_cast<std::size_t>(i)]++;
-            }, 3);
-            for (int i = 0; i < count; ++i) ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << threads;
+            parallelFor(
+                count,
+                [&](int begin, int end) {
+                    for (int i = begin; i < end; ++i)
+                        hits[static_cast<std::size_t>(i)]++;
+                },
+                3);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << threads;
         }
     }
 }
@@ -123,21 +131,30 @@ TEST(Parallel, EveryIndexRunsExactlyOnceAtAnyThreadCount) {
 TEST(Parallel, NestedCallsFinishAndExceptionsReachTheCaller) {
     test::EngineThreads scoped(3);
     std::atomic<long> total{0};
-    parallelFor(8, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            parallelFor(100, [&](int b, int e) { total += e - b; }, 1);
-        }
-    }, 1);
+    parallelFor(
+        8,
+        [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                parallelFor(
+                    100, [&](int b, int e) { total += e - b; }, 1);
+            }
+        },
+        1);
     EXPECT_EQ(total.load(), 800);
-    EXPECT_THROW(parallelFor(100, [](int begin, int) {
-        if (begin > 40) throw std::runtime_error("range failed");
-    }, 1), std::runtime_error);
+    EXPECT_THROW(parallelFor(
+                     100,
+                     [](int begin, int) {
+                         if (begin > 40) throw std::runtime_error("range failed");
+                     },
+                     1),
+                 std::runtime_error);
 }
 
 TEST(Parallel, StopSkipsTheRemainingRanges) {
     test::EngineThreads scoped(1);
     int ran = 0;
-    parallelForUntil(100, [&](int, int) { ++ran; }, [&] { return ran >= 3; }, 10);
+    parallelForUntil(
+        100, [&](int, int) { ++ran; }, [&] { return ran >= 3; }, 10);
     EXPECT_EQ(ran, 3);
 }
 

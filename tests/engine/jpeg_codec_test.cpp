@@ -47,58 +47,6 @@ struct Rgb {
            << ", expected " << expected.red << "/" << expected.green << "/" << expected.blue;
 }
 
-// An APP1 segment holding a TIFF header and IFD 0 with one orientation entry (or, with inThumbnail,
-// an empty IFD 0 followed by an IFD 1 holding it), spliced in after the start marker.
-Bytes withExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian, bool inThumbnail = false) {
-    Bytes tiff;
-    auto put16 = [&](unsigned v) {
-        if (bigEndian) {
-            tiff.push_back(static_cast<unsigned char>(v >> 8));
-            tiff.push_back(static_cast<unsigned char>(v));
-        } else {
-            tiff.push_back(static_cast<unsigned char>(v));
-            tiff.push_back(static_cast<unsigned char>(v >> 8));
-        }
-    };
-    auto put32 = [&](unsigned v) {
-        if (bigEndian) {
-            put16(v >> 16);
-            put16(v & 0xFFFF);
-        } else {
-            put16(v & 0xFFFF);
-            put16(v >> 16);
-        }
-    };
-    tiff.push_back(bigEndian ? 'M' : 'I');
-    tiff.push_back(bigEndian ? 'M' : 'I');
-    put16(42);
-    put32(8);  // IFD 0 right after the header
-    auto putOrientationIfd = [&](unsigned next) {
-        put16(1);       // one entry
-        put16(0x0112);  // Orientation
-        put16(3);       // SHORT
-        put32(1);
-        put16(static_cast<unsigned>(orientation));
-        put16(0);
-        put32(next);
-    };
-    if (inThumbnail) {
-        put16(0);   // IFD 0: no entries
-        put32(14);  // IFD 1 follows
-        putOrientationIfd(0);
-    } else {
-        putOrientationIfd(0);
-    }
-    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-    segment.insert(segment.end(), tiff.begin(), tiff.end());
-    const std::size_t length = segment.size() - 2;
-    segment[2] = static_cast<unsigned char>(length >> 8);
-    segment[3] = static_cast<unsigned char>(length);
-    Bytes out = jpeg;
-    out.insert(out.begin() + 2, segment.begin(), segment.end());
-    return out;
-}
-
 // The orientation rule as the EXIF standard words it: where stored row 0 and stored column 0 belong
 // in the upright picture. Maps every stored pixel forward to its upright place.
 Bitmap uprightByDefinition(const Bitmap& stored, int orientation) {
@@ -398,6 +346,182 @@ TEST(Jpeg, CorruptFilesAreErrorsNeverCrashes) {
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that libjpeg decodes without complaint although they are damaged, or made to stall
+
+// RGB samples of a photo-like picture, for LibjpegFile.
+std::vector<unsigned char> rgbSamples(const Bitmap& picture) {
+    std::vector<unsigned char> rgb;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint8_t* p = picture.row(y) + 3 * x;
+            rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+        }
+    return rgb;
+}
+
+LibjpegFile photoFile(int width, int height, bool progressive, bool arithmetic) {
+    LibjpegFile file{
+        width, height, 3, JCS_RGB, JCS_YCbCr, true, rgbSamples(test::photoLikePicture(width, height, 9))};
+    file.progressive = progressive;
+    file.arithmetic = arithmetic;
+    return file;
+}
+
+// The file cut inside its first scan's data (at `share` of it) and closed with an end-of-image marker.
+Bytes cutInFirstScan(const Bytes& jpeg, double share) {
+    const std::vector<Scan> scans = findScans(jpeg);
+    const Scan scan = scans.front();
+    Bytes cut(jpeg.begin(),
+              jpeg.begin() + static_cast<std::ptrdiff_t>(
+                                 scan.begin + static_cast<std::size_t>(
+                                                  static_cast<double>(scan.end - scan.begin) * share)));
+    if (cut.back() == 0xFF) cut.pop_back();
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    return cut;
+}
+
+// The file with its scan `index` left out.
+Bytes withoutScan(const Bytes& jpeg, std::size_t index) {
+    const Scan scan = findScans(jpeg).at(index);
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scan.begin));
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(scan.end), jpeg.end());
+    return out;
+}
+
+// The file with its last scan repeated until it has `total` scans.
+Bytes withScans(const Bytes& jpeg, std::size_t total) {
+    const std::vector<Scan> scans = findScans(jpeg);
+    const Scan last = scans.back();
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(last.end));
+    for (std::size_t i = scans.size(); i < total; ++i)
+        out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last.begin),
+                   jpeg.begin() + static_cast<std::ptrdiff_t>(last.end));
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last.end), jpeg.end());
+    return out;
+}
+
+// A header claiming width x height over the data of a small file.
+Bytes claimingSize(Bytes jpeg, int width, int height) {
+    std::size_t sof = findMarker(jpeg, 0xC0);
+    if (sof == std::string::npos) sof = findMarker(jpeg, 0xC2);
+    jpeg[sof + 5] = static_cast<unsigned char>(height >> 8);
+    jpeg[sof + 6] = static_cast<unsigned char>(height);
+    jpeg[sof + 7] = static_cast<unsigned char>(width >> 8);
+    jpeg[sof + 8] = static_cast<unsigned char>(width);
+    return jpeg;
+}
+
+TEST(Jpeg, DamageLibjpegWouldPassOffAsAWholePictureIsRefused) {
+    const Bytes arithmetic = photoFile(48, 256, false, true).encode();
+    const Bytes progressive = photoFile(48, 64, true, false).encode();
+    const Bytes progressiveArithmetic = photoFile(48, 256, true, true).encode();
+    const Bytes small = photoFile(16, 16, false, false).encode();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"arithmetic scan cut at a third, end marker appended", cutInFirstScan(arithmetic, 0.33),
+         "data end early"},
+        {"arithmetic scan cut at two thirds", cutInFirstScan(arithmetic, 0.66), "data end early"},
+        {"progressive arithmetic DC scan cut at a half", cutInFirstScan(progressiveArithmetic, 0.5),
+         "data end early"},
+        {"progressive file without its DC scan", withoutScan(progressive, 0), "lacks the first scan"},
+        {"progressive file with 501 scans", withScans(progressive, 501), "more than 500 scans"},
+        {"progressive file with 3000 scans", withScans(progressive, 3000), "more than 500 scans"},
+        {"header claiming 9000 x 9000 over 16 x 16 of data", claimingSize(small, 9000, 9000),
+         "far too small"},
+        {"header claiming 65500 x 16383", claimingSize(small, 65500, 16383), "larger than the limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectFileError([&] { decodeJpeg(c.bytes, "hostile.jpg"); }, "hostile.jpg", c.fragment);
+    }
+}
+
+// The other side of the checks above: legitimate files just inside them open. A flat picture coded
+// arithmetically takes almost no bytes for many rows, so its decoder meets the end marker early
+// without any damage.
+TEST(Jpeg, ArithmeticFilesAndFilesOfManyScansWithinTheLimitOpen) {
+    struct Case {
+        const char* what;
+        LibjpegFile file;
+    };
+    std::vector<Case> cases;
+    for (const test::Size size : test::awkwardSizes())
+        cases.push_back({"arithmetic, awkward size", photoFile(size.width, size.height, false, true)});
+    cases.push_back({"arithmetic, progressive", photoFile(61, 203, true, true)});
+    for (const auto& [w, h] : {std::pair{8, 2000}, std::pair{2000, 8}, std::pair{16, 4000}}) {
+        LibjpegFile flat{w, h, 3, JCS_RGB, JCS_YCbCr, true, std::vector<unsigned char>(w * h * 3, 255)};
+        flat.arithmetic = true;
+        cases.push_back({"arithmetic, flat white", flat});
+        flat.progressive = true;
+        cases.push_back({"arithmetic, flat white, progressive", flat});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.file.width) + "x" +
+                     std::to_string(c.file.height));
+        const Bitmap picture = decodeJpeg(c.file.encode(), "fine.jpg");
+        EXPECT_EQ(picture.width(), c.file.width);
+        EXPECT_EQ(picture.height(), c.file.height);
+    }
+    const Bytes progressive = photoFile(48, 64, true, false).encode();
+    EXPECT_EQ(decodeJpeg(withScans(progressive, 500), "many.jpg").width(), 48);
+}
+
+// Just under, at and over the limit, as set by the command-line option or the GUI's setting; the
+// headers of every format alike, checked before the data (which here would not even be enough).
+TEST(PictureLimits, PicturesOverThePixelLimitAreRefusedBeforeAnythingIsAllocated) {
+    const Bitmap picture = test::photoLikePicture(20, 10, 4);
+    const Bytes jpeg = encodeJpeg(picture);
+    const std::vector<std::pair<std::string, Bytes>> files = {{"a.jpg", jpeg},
+                                                              {"a.bmp", encodeBmp(picture)},
+                                                              {"a.png", encodePng(picture)},
+                                                              {"a.tif", encodeTiff(picture)},
+                                                              {"a.webp", encodeWebp(picture)}};
+    struct Case {
+        std::int64_t limit;
+        bool opens;
+    };
+    for (const Case c : {Case{201, true}, Case{200, true}, Case{199, false}, Case{1, false}}) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        const ScopedPixelLimit limit(c.limit);
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name);
+            auto decode = [&name, &bytes] { return decodePicture(bytes, name); };
+            if (c.opens) {
+                EXPECT_EQ(decode().width(), 20);
+            } else {
+                EXPECT_THROW(decode(), PictureTooLargeError);
+                expectFileError(decode, name,
+                                "20 x 10 (200 pixels) is larger than the limit of " +
+                                    std::to_string(c.limit) + " pixels");
+            }
+        }
+    }
+    EXPECT_EQ(maxPicturePixels(), kDefaultMaxPicturePixels);
+    // The default: 10000 x 10000 is within it (the data then fall short), one row more is not.
+    expectFileError([&] { decodeJpeg(claimingSize(jpeg, 10000, 10000), "d.jpg"); }, "d.jpg", "far too small");
+    expectFileError([&] { decodeJpeg(claimingSize(jpeg, 10000, 10001), "d.jpg"); }, "d.jpg",
+                    "larger than the limit of 100000000 pixels");
+    // The largest limit still has sides the formats can say.
+    const ScopedPixelLimit largest(kLargestMaxPicturePixels * 2);
+    EXPECT_EQ(maxPicturePixels(), kLargestMaxPicturePixels);
+}
+
+// JPEG holds at most 65500 pixels a side: such a picture is refused before it is encoded.
+TEST(Jpeg, SizesJpegCannotHoldAreRefusedUpFront) {
+    EXPECT_EQ(writableSizeProblem("x.jpg", 65500, 3), "");
+    for (const auto& [w, h] : {std::pair{65501, 1}, std::pair{1, 65535}}) {
+        const Bitmap tall(w, h);
+        expectFileError([&] { encodeJpeg(tall); }, "", "at most 65500 pixels a side");
+        EXPECT_NE(writableSizeProblem("x.JPG", w, h), "");
+        EXPECT_EQ(writableSizeProblem("x.bmp", w, h), "");
+    }
 }
 
 }  // namespace

@@ -329,5 +329,15 @@ TEST(ParameterFile, SavedNamesEndInGrh) {
     }
 }
 
+// A parameter file is a few hundred bytes: a device or a large file given by mistake is refused once
+// 64 KiB are read, with its name, and nothing of it is applied.
+TEST(ParameterFile, ReadingStopsAt64KiB) {
+    const ParameterFileContents endless = readParameterFile("/dev/zero");
+    ASSERT_TRUE(endless.error);
+    EXPECT_NE(endless.error->find("/dev/zero: the file is larger than 64 KiB"), std::string::npos)
+        << *endless.error;
+    EXPECT_TRUE(endless.blocks.empty());
+}
+
 }  // namespace
 }  // namespace gr

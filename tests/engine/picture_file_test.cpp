@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/atomic_write.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "support/codec_test_files.h"
@@ -21,19 +24,25 @@ namespace {
 
 using namespace codec_test;
 
-#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizers reserve shadow memory far beyond the address-space limit this test sets.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A header within the accepted limits whose picture the machine cannot hold: a message, not an abort.
 // The address-space limit makes that reproducible on any machine (not under AddressSanitizer, which
 // reserves more address space than any such limit allows).
 TEST(PictureFiles, PicturesTooLargeForMemoryAreErrors) {
+    const ScopedPixelLimit raised(kLargestMaxPicturePixels);
     BmpFile file = validRunLengthFile();
     file.width = 65535;
-    file.height = 16383;  // just under the pixel limit: 3 GB of picture
+    file.height = 16383;  // 3 GB of picture, with line ends enough to be believed
+    file.pixels = Bytes(65535 * std::size_t{16383} / 4096 + 2, 0);
     const Bytes bmp = file.bytes();
 
+    // Arithmetic coding, where no data are too few for a picture.
     LibjpegFile small{16, 16, 3, JCS_RGB, JCS_YCbCr, true, std::vector<unsigned char>(16 * 16 * 3, 90)};
+    small.arithmetic = true;
     Bytes jpeg = small.encode();
-    const std::size_t sof = findMarker(jpeg, 0xC0);
+    const std::size_t sof = findMarker(jpeg, 0xC9);
+    ASSERT_NE(sof, std::string::npos);
     jpeg[sof + 5] = 0x3F;  // 16383 rows
     jpeg[sof + 6] = 0xFF;
     jpeg[sof + 7] = 0xFF;  // 65500 columns
@@ -168,6 +177,86 @@ TEST(PictureFiles, AFailedWriteLeavesTheOldFileWhole) {
 
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.bmp"});
+}
+
+// A picture file is read no further than a picture within the pixel limit can take, and a file that
+// does not start as its kind must is refused after its first bytes: an endless device is refused at
+// once, not read until memory runs out.
+TEST(PictureFiles, ReadingIsCappedAndEndlessFilesAreRefusedAtOnce) {
+    TempFolder folder;
+    std::filesystem::create_symlink("/dev/zero", folder.file("zero.jpg"));
+    std::filesystem::create_symlink("/dev/zero", folder.file("zero.bmp"));
+    expectFileError([&] { readPictureFile("/dev/zero"); }, "/dev/zero",
+                    "not a JPEG, PNG, TIFF, WebP or BMP picture");
+    expectFileError([&] { readPictureFile(folder.file("zero.jpg")); }, "zero.jpg", "Not a JPEG file");
+    expectFileError([&] { readPictureFile(folder.file("zero.bmp")); }, "zero.bmp", "not a BMP file");
+    expectFileError([&] { readWholeFile("/dev/zero", 100000); }, "/dev/zero", "larger than 97 KiB");
+
+    // A file larger than the limit allows is refused by its size, before it is read.
+    const std::string big = folder.file("big.jpg");
+    writeBytes(big, encodeJpeg(test::photoLikePicture(8, 8, 1)));
+    {
+        const ScopedPixelLimit small(1000);
+        std::filesystem::resize_file(big, maxPictureFileBytes() + 1);  // sparse: costs no disk
+        expectFileError([&] { readPictureFile(big); }, "big.jpg",
+                        "more than a picture of at most 1000 pixels");
+        std::filesystem::resize_file(big, maxPictureFileBytes());
+        EXPECT_EQ(readPictureFile(big).width(), 8);  // at the cap: read (what follows the picture is ignored)
+    }
+}
+
+// Writes go to a file of no name, linked in only when complete; where that is impossible, to a hidden
+// named file. Either way the target ends up whole and nothing stays beside it.
+TEST(PictureFiles, AtomicWritesLeaveNothingBesideTheTarget) {
+    TempFolder folder;
+    const Bytes first(100000, 7);
+    const Bytes second(3000, 9);
+    for (TemporaryFile kind : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
+        writeFileAtomically(folder.file("t.bin"), first, kind);
+        EXPECT_EQ(fileBytes(folder.file("t.bin")), first);
+        ::chmod(folder.file("t.bin").c_str(), 0604);
+        writeFileAtomically(folder.file("t.bin"), second, kind);
+        EXPECT_EQ(fileBytes(folder.file("t.bin")), second);
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.file("t.bin").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0604u);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"t.bin"});
+        std::filesystem::remove(folder.file("t.bin"));
+    }
+}
+
+// A named temporary file is removed when SIGINT or SIGTERM stops the process, which then ends by the
+// signal as it would have; a handler installed before ours still runs, and an ignored signal stays
+// ignored. Run in a child process each, so the test's own process keeps its signals.
+TEST(PictureFiles, ATemporaryFileIsRemovedWhenTheProcessIsStopped) {
+    TempFolder folder;
+    struct Case {
+        int signal;
+        bool ignored;
+    };
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGTERM, true}}) {
+        SCOPED_TRACE(std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") + (c.ignored ? ", ignored" : ""));
+        const std::string temporary = folder.file(".graphitorium-test.tmp");
+        writeBytes(temporary, Bytes(10, 1));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.ignored) std::signal(c.signal, SIG_IGN);
+            const TemporaryFileGuard guard(temporary);
+            ::raise(c.signal);
+            ::_exit(42);  // reached only when the signal is ignored
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
+            EXPECT_TRUE(std::filesystem::exists(temporary));
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+            EXPECT_FALSE(std::filesystem::exists(temporary));
+        }
+        std::filesystem::remove(temporary);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "engine/styles/drawing_resources.h"
 #include "reference/frames_reference.h"
 #include "reference/pipelines_reference.h"
+#include "reference/text_reference.h"
+#include "support/block_font.h"
 #include "support/comparison.h"
 #include "support/recording_job.h"
 #include "support/style_settings.h"
@@ -327,6 +329,49 @@ TEST(DrawPhoto, NoStyleDrawsNothing) {
     const Drawing drawing = drawPhoto(photo, settings, DrawingResources{}, job);
     EXPECT_FALSE(drawing.drawn);
     EXPECT_EQ(test::firstDifference(photo, drawing.picture), "");
+}
+
+TEST(DrawPhoto, WritesTheTextAfterTheFrameAndNotAfterACancel) {
+    const Bitmap photo = test::photoLikePicture(60, 40, 8);
+    const test::BlockFont blocks;
+    DrawingSettings settings;
+    settings.parameters = defaultParameters(dsFrameAndTextureOnly);
+    settings.parameters.FrameOn = true;
+    settings.parameters.AddText = true;
+    settings.frameStyle = fsSolid;
+    settings.margin = 20;
+    settings.text.text = "Anna";
+    settings.text.font.size = 8;
+    settings.text.placement = tpBottomLeft;
+    settings.text.colour = rgbColour(1, 2, 3);
+    settings.textRasteriser = &blocks;
+    const DrawingResources& builtin = DrawingResources::builtin();
+
+    // The text lands on the framed picture, placed inside the frame's margin.
+    JobContext job;
+    const Drawing drawing = drawPhoto(photo, settings, builtin, job);
+    DrawingSettings withoutText = settings;
+    withoutText.parameters.AddText = false;
+    JobContext plainJob;
+    Bitmap expected = drawPhoto(photo, withoutText, builtin, plainJob).picture;
+    ASSERT_EQ(expected.width(), 80);
+    TextSettings text = settings.text;
+    reference::ApplyTextOverlay(expected, 60, 40, text, blocks);
+    EXPECT_EQ(test::firstDifference(expected, drawing.picture), "");
+    EXPECT_EQ(drawing.textPosition,
+              (TextPosition{10 + 3, 60 - 10 + 3 - blocks.textHeight(settings.text.font, "")}));
+
+    // After a cancel the photo comes back: no frame, no text.
+    JobContext cancelled;
+    cancelled.requestCancel();
+    const Drawing none = drawPhoto(photo, settings, builtin, cancelled);
+    EXPECT_TRUE(none.cancelled);
+    EXPECT_EQ(test::firstDifference(photo, none.picture), "");
+
+    // The text option without a rasteriser is a fault of the caller, reported before any drawing.
+    settings.textRasteriser = nullptr;
+    JobContext refused;
+    EXPECT_THROW(drawPhoto(photo, settings, builtin, refused), std::invalid_argument);
 }
 
 TEST(DrawingResources, BuiltinPicturesHaveTheSizesTheFiltersExpect) {

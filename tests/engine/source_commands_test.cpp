@@ -242,11 +242,14 @@ TEST(ResizeSourceImage, NoMemoryIsAClearRefusal) {
     tight.rlim_cur = std::min<rlim_t>(original.rlim_cur, mapped + (std::size_t{256} << 20));
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     std::string message;
+    const std::int64_t previousLimit = maxPicturePixels();
+    setMaxPicturePixels(kLargestMaxPicturePixels);  // the pixel limit raised as far as it goes
     try {
         resizeSourceImage(photo, 60000, 17000);  // 3 GB of pixels, within the size limits
     } catch (const SourceResizeError& e) {
         message = e.what();
     }
+    setMaxPicturePixels(previousLimit);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
     EXPECT_EQ(message,
               "not enough memory for a picture of 60000 x 17000 pixels; the picture was left as it was");

@@ -182,3 +182,88 @@ Bitmap ApplyFrame(const Bitmap& resultIn, int sw, int sh, const FrameSettings& s
 }
 
 }  // namespace gr::reference
+
+namespace gr::reference {
+namespace {
+
+void previewSet(Bitmap& p, int x, int y, ColourValue c) {
+    if (x < 0 || y < 0 || x >= p.width() || y >= p.height()) return;
+    std::uint8_t* q = p.row(y) + 3 * x;
+    q[0] = static_cast<std::uint8_t>(colourBlue(c));
+    q[1] = static_cast<std::uint8_t>(colourGreen(c));
+    q[2] = static_cast<std::uint8_t>(colourRed(c));
+}
+
+ColourValue previewGet(const Bitmap& p, int x, int y) {
+    const std::uint8_t* q = p.row(y) + 3 * x;
+    return rgbColour(q[2], q[1], q[0]);
+}
+
+void previewFill(Bitmap& p, int x0, int y0, int x1, int y1, ColourValue c) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            previewSet(p, x, y, c);
+}
+
+void previewDraw(Bitmap& p, const Bitmap& picture, int dx, int dy) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            previewSet(p, dx + x, dy + y, previewGet(picture, x, y));
+}
+
+void previewOutline(Bitmap& p, int x0, int y0, int x1, int y1) {
+    for (int x = x0; x <= x1; ++x) {
+        previewSet(p, x, y0, 0);
+        previewSet(p, x, y1, 0);
+    }
+    for (int y = y0; y <= y1; ++y) {
+        previewSet(p, x0, y, 0);
+        previewSet(p, x1, y, 0);
+    }
+}
+
+}  // namespace
+
+void FramePreviewRedraw(Bitmap& preview, const FramePreviewSettings& settings, const Bitmap& source,
+                        const FramePictures& frames) {
+    const int m = settings.margin / 2;
+    if (settings.style == 2) {
+        const int k = settings.frameNumber >= 1 && settings.frameNumber <= 5 ? settings.frameNumber : 1;
+        const Bitmap& frame = frames[static_cast<std::size_t>(k - 1)];
+        // Stretched into (0, 0)-(700, 700): preview pixel (x, y) shows frame pixel (x * fw div 700,
+        // y * fh div 700).
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                previewSet(preview, x, y,
+                           previewGet(frame, x * frame.width() / 700, y * frame.height() / 700));
+        int a = 0;
+        for (int y = 199; y >= 0; --y)
+            if (previewGet(preview, 180, y) < 15625000) {
+                a = y;
+                break;
+            }
+        int c = 0;
+        for (int x = 199; x >= 0; --x)
+            if (previewGet(preview, x, 180) < 15625000) {
+                c = x;
+                break;
+            }
+        previewFill(preview, c, a, 200, 200, settings.fillColour);
+        previewDraw(preview, source, c + m, a + m);
+    } else if (settings.style <= 1 && settings.margin > 0) {
+        previewFill(preview, 0, 0, 200, 200, rgbColour(128, 128, 128));
+        previewFill(preview, 2, 2, 200, m + 2, settings.fillColour);
+        previewFill(preview, 2, 2, m + 2, 200, settings.fillColour);
+        previewDraw(preview, source, m, m);
+        if (settings.style == 1) {
+            for (int x = m - 2; x < 200; ++x)
+                previewSet(preview, x, m - 2, settings.lineColour);
+            for (int y = m - 2; y < 200; ++y)
+                previewSet(preview, m - 2, y, settings.lineColour);
+        }
+    }
+    previewOutline(preview, 0, 0, 199, 199);
+    previewOutline(preview, 1, 1, 198, 198);
+}
+
+}  // namespace gr::reference

@@ -74,6 +74,7 @@ struct LibjpegFile {
     bool adobeMarker = true;  // only consulted for CMYK and YCCK, where libjpeg writes it by default
     std::vector<unsigned char> samples;  // rows top to bottom, components interleaved
     bool progressive = false;
+    bool arithmetic = false;
 
     Bytes encode() const {
         jpeg_compress_struct info{};
@@ -92,6 +93,7 @@ struct LibjpegFile {
         if (stored == JCS_CMYK || stored == JCS_YCCK) info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
         jpeg_set_quality(&info, 95, TRUE);
         if (progressive) jpeg_simple_progression(&info);
+        if (arithmetic) info.arith_code = TRUE;
         jpeg_start_compress(&info, TRUE);
         while (info.next_scanline < info.image_height) {
             JSAMPROW row =
@@ -196,6 +198,101 @@ inline BmpFile validRunLengthFile() {
     file.compression = 1;
     file.pixels = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};  // the last row is left without a line end
     return file;
+}
+
+// An APP1 segment holding a TIFF header and IFD 0 with one orientation entry (or, with inThumbnail,
+// an empty IFD 0 followed by an IFD 1 holding it), spliced in after the start marker.
+inline Bytes withExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian,
+                                 bool inThumbnail = false) {
+    Bytes tiff;
+    auto put16 = [&](unsigned v) {
+        if (bigEndian) {
+            tiff.push_back(static_cast<unsigned char>(v >> 8));
+            tiff.push_back(static_cast<unsigned char>(v));
+        } else {
+            tiff.push_back(static_cast<unsigned char>(v));
+            tiff.push_back(static_cast<unsigned char>(v >> 8));
+        }
+    };
+    auto put32 = [&](unsigned v) {
+        if (bigEndian) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        } else {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        }
+    };
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);  // IFD 0 right after the header
+    auto putOrientationIfd = [&](unsigned next) {
+        put16(1);       // one entry
+        put16(0x0112);  // Orientation
+        put16(3);       // SHORT
+        put32(1);
+        put16(static_cast<unsigned>(orientation));
+        put16(0);
+        put32(next);
+    };
+    if (inThumbnail) {
+        put16(0);   // IFD 0: no entries
+        put32(14);  // IFD 1 follows
+        putOrientationIfd(0);
+    } else {
+        putOrientationIfd(0);
+    }
+    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    const std::size_t length = segment.size() - 2;
+    segment[2] = static_cast<unsigned char>(length >> 8);
+    segment[3] = static_cast<unsigned char>(length);
+    Bytes out = jpeg;
+    out.insert(out.begin() + 2, segment.begin(), segment.end());
+    return out;
+}
+
+// The pixel limit set for one test, put back as it was afterwards.
+class ScopedPixelLimit {
+  public:
+    explicit ScopedPixelLimit(std::int64_t pixels) : previous_(maxPicturePixels()) {
+        setMaxPicturePixels(pixels);
+    }
+    ~ScopedPixelLimit() { setMaxPicturePixels(previous_); }
+    ScopedPixelLimit(const ScopedPixelLimit&) = delete;
+    ScopedPixelLimit& operator=(const ScopedPixelLimit&) = delete;
+
+  private:
+    std::int64_t previous_;
+};
+
+// The offsets of a JPEG's scans: each start-of-scan marker and where its entropy-coded data end (at
+// the next marker that is neither a stuffed byte nor a restart marker).
+struct Scan {
+    std::size_t begin;  // the 0xFF of the SOS marker
+    std::size_t end;    // the 0xFF of the marker after its data
+};
+inline std::vector<Scan> findScans(const Bytes& jpeg) {
+    std::vector<Scan> scans;
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xFF) return scans;
+        const unsigned char marker = jpeg[at + 1];
+        if (marker == 0xD9) return scans;
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        if (marker != 0xDA) {
+            at += 2 + length;
+            continue;
+        }
+        std::size_t end = at + 2 + length;
+        while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 &&
+                                          !(jpeg[end + 1] >= 0xD0 && jpeg[end + 1] <= 0xD7)))
+            ++end;
+        scans.push_back({at, end});
+        at = end;
+    }
+    return scans;
 }
 
 }  // namespace gr::codec_test

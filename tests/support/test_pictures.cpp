@@ -25,7 +25,8 @@ Bitmap randomPicture(int width, int height, std::uint32_t seed) {
     SplitMix rng{seed * 7919ull + 1};
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = picture.row(y);
-        for (std::size_t i = 0; i < picture.stride(); ++i) row[i] = static_cast<std::uint8_t>(rng.next());
+        for (std::size_t i = 0; i < picture.stride(); ++i)
+            row[i] = static_cast<std::uint8_t>(rng.next());
     }
     return picture;
 }
@@ -66,7 +67,7 @@ Bitmap uniformPicture(int width, int height, std::uint8_t blue, std::uint8_t gre
 }
 
 const std::vector<Size>& awkwardSizes() {
-    static const std::vector<Size> sizes = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {3, 3},
+    static const std::vector<Size> sizes = {{1, 1}, {1, 7},  {7, 1},  {2, 2},   {2, 9},   {3, 3},
                                             {4, 4}, {5, 17}, {13, 6}, {31, 29}, {64, 33}, {211, 157}};
     return sizes;
 }
@@ -84,8 +85,8 @@ std::string firstDifference(const Bitmap& expected, const Bitmap& actual) {
                 const int e = expected.row(y)[3 * x + c];
                 const int a = actual.row(y)[3 * x + c];
                 if (e != a) {
-                    out << "pixel (" << x << ", " << y << ") channel " << c << " is " << a << ", expected " << e
-                        << " (picture " << expected.width() << "x" << expected.height() << ")";
+                    out << "pixel (" << x << ", " << y << ") channel " << c << " is " << a << ", expected "
+                        << e << " (picture " << expected.width() << "x" << expected.height() << ")";
                     return out.str();
                 }
             }
@@ -94,7 +95,11 @@ std::string firstDifference(const Bitmap& expected, const Bitmap& actual) {
     return {};
 }
 
-EngineThreads::EngineThreads(int threads) : previous_(engineThreads()) { setEngineThreads(threads); }
-EngineThreads::~EngineThreads() { setEngineThreads(previous_); }
+EngineThreads::EngineThreads(int threads) : previous_(engineThreads()) {
+    setEngineThreads(threads);
+}
+EngineThreads::~EngineThreads() {
+    setEngineThreads(previous_);
+}
 
 }  // namespace gr::test

@@ -27,7 +27,12 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { openMainWindow(); }
+    void initTestCase() {
+        // No desktop portal may answer the wallpaper command here: the desktops' tools are what these
+        // tests watch, and the user's own wallpaper stays as it is.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/graphitorium-test-bus");
+        openMainWindow();
+    }
     void cleanupTestCase() { destroyWindows(); }
     void init() { activateMainWindow(); }
 

@@ -41,11 +41,10 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
         QVERIFY(!form1->MainMenu2->isVisible());
         QVERIFY(!form1->Label2->isVisible());
         QVERIFY(form1->currentFileName().isEmpty());
-        // The commands whose windows come later are there, but not offered.
-        for (QAction* later :
-             {form1->Batchprocessing1, form1->Imprimer1, form1->About2, form1->Ajoutdetexte1}) {
-            QVERIFY(!later->isEnabled());
-        }
+        // Every window's command is offered, printing also without a printer (as a PDF).
+        for (QAction* command :
+             {form1->Batchprocessing1, form1->Imprimer1, form1->About2, form1->Ajoutdetexte1})
+            QVERIFY(command->isEnabled());
         // Revert before any file was opened does nothing.
         const Bitmap drawing = form1->resultPicture();
         form1->Reverttooriginalsourceimage1Click();

@@ -27,6 +27,7 @@
 #include "ui/lang/language.h"
 #include "ui/parameters/preview_area.h"
 #include "ui/parameters/tform4.h"
+#include "ui/text/tform9.h"
 
 using namespace gr;
 
@@ -240,8 +241,22 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         QVERIFY(!form4->CheckBox3->isChecked());
         QVERIFY(!form4->ComboBox2->isEnabled());
         QCOMPARE(form4->previewTimerInterval(), 100);
-        QTest::mouseClick(form4->Button2, Qt::LeftButton);  // "..." checks the frame option
+        // "..." checks the frame option and opens the frames window modally; the user closes it.
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        QTest::mouseClick(form4->Button2, Qt::LeftButton);
+        QCOMPARE(opened, QStringLiteral("TForm5"));
         QVERIFY(form4->CheckBox1->isChecked());
+        // "..." beside the text option checks it and shows the text window, not modally.
+        QTest::mouseClick(form4->Button3, Qt::LeftButton);
+        QVERIFY(form4->CheckBox4->isChecked());
+        QVERIFY(appContext().form9->isVisible());
+        appContext().form9->close();
         const TDrawingParameters p = form4->drawingParameters();
         QVERIFY(p.FrameOn && !p.SoftenEdges && !p.AddTexture);
     }

@@ -364,11 +364,11 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         QTest::newRow("too wide")
             << 70000 << 10
             << "The picture cannot be resized to 70000 x 10 pixels: a picture may have at "
-               "most 65535 pixels a side and 1073741824 pixels in all.";
+               "most 65535 pixels a side and 100000000 pixels in all.";
         QTest::newRow("too many pixels")
             << 40000 << 40000
             << "The picture cannot be resized to 40000 x 40000 pixels: a picture may "
-               "have at most 65535 pixels a side and 1073741824 pixels in all.";
+               "have at most 65535 pixels a side and 100000000 pixels in all.";
     }
     void impossibleSizesAreRefused() {
         QFETCH(int, width);

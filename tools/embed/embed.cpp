@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string baseName(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 // Escapes a path for an assembler string literal.
 std::string asmQuoted(const std::string& path) {
@@ -54,15 +56,17 @@ int main(int argc, char** argv) {
         names.push_back(baseName(path));
         const std::string symbol = "gr_resource_" + table + "_" + std::to_string(index);
         if (incbin) {
-            out << "__asm__(\".section .rodata\\n.balign 16\\n.global " << symbol << "\\n" << symbol
-                << ":\\n.incbin \\\"" << asmQuoted(asmQuoted(path)) << "\\\"\\n.global " << symbol << "_end\\n"
+            out << "__asm__(\".section .rodata\\n.balign 16\\n.global " << symbol << "\\n"
+                << symbol << ":\\n.incbin \\\"" << asmQuoted(asmQuoted(path)) << "\\\"\\n.global " << symbol
+                << "_end\\n"
                 << symbol << "_end:\\n.byte 0\\n.previous\\n\");\n"
                 << "extern \"C\" const unsigned char " << symbol << "[];\n"
                 << "extern \"C\" const unsigned char " << symbol << "_end[];\n";
         } else {
-            std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            out << "extern \"C\" const unsigned char " << symbol << "[];\nalignas(16) const unsigned char " << symbol
-                << "[] = {";
+            std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+            out << "extern \"C\" const unsigned char " << symbol << "[];\nalignas(16) const unsigned char "
+                << symbol << "[] = {";
             for (std::size_t k = 0; k < bytes.size(); ++k) {
                 if (k % 24 == 0) out << "\n";
                 out << static_cast<unsigned>(bytes[k]) << ",";
@@ -75,9 +79,10 @@ int main(int argc, char** argv) {
     out << "\nnamespace {\nconst gr::BuiltinResource table[] = {\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string symbol = "gr_resource_" + table + "_" + std::to_string(i);
-        out << "    {\"" << names[i] << "\", " << symbol << ", static_cast<std::size_t>(" << symbol << "_end - "
-            << symbol << ")},\n";
+        out << "    {\"" << names[i] << "\", " << symbol << ", static_cast<std::size_t>(" << symbol
+            << "_end - " << symbol << ")},\n";
     }
-    out << "};\nconst gr::BuiltinResourceRegistrar registrar(table, " << names.size() << ");\n}  // namespace\n";
+    out << "};\nconst gr::BuiltinResourceRegistrar registrar(table, " << names.size()
+        << ");\n}  // namespace\n";
     return out ? 0 : 1;
 }

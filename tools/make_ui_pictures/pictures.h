@@ -37,6 +37,13 @@ void drawProgramIcon(QPainter& p);
 // (15, 15) at 1x.
 QImage handCursor(int scale);
 
+// 1225 x 75 units, on white: the about window's banner (logo, notice line, logo again).
+void drawBanner(QPainter& p);
+// 124 x 26 units per scale: the donation window's rounded yellow button with the given words.
+QImage donateButton(const QString& words, int scale);
+// The program's icon as SVG text, for the icon theme's scalable size.
+QString programIconSvg();
+
 // Fonts are loaded from files, never picked by name from whatever the machine has, so the pictures
 // come out the same wherever the tool runs; a missing file stops the tool.
 QString loadFontFile(const QString& path);

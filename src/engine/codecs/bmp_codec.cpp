@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;  // the OS/2 1.x header: 16-bit sizes, 3-byte palette
 constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint64_t kMaxRunLengthPixelsPerByte = 4096;
 
 enum Compression : std::uint32_t {
     kRgb = 0,
@@ -111,7 +112,7 @@ std::string compressionName(std::uint32_t compression) {
     }
 }
 
-Layout readLayout(std::span<const unsigned char> bytes, const std::string& name) {
+Layout readLayout(std::span<const unsigned char> bytes, const std::string& name, std::int64_t maxPixels) {
     if (bytes.empty()) codec::fail(name, "the file is empty");
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         codec::fail(name, "not a BMP file (no \"BM\" at its start)");
@@ -145,7 +146,7 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name)
         layout.imageSize = u32(bytes, 34);
         paletteCount = u32(bytes, 46);
     }
-    codec::checkPictureSize(layout.width, layout.height, name);
+    codec::checkPictureSize(layout.width, layout.height, name, maxPixels);
 
     // Compression and bit count must agree; each pair below is the only one the format defines.
     const int bits = layout.bits;
@@ -323,6 +324,16 @@ Bitmap decodeRunLength(std::span<const unsigned char> bytes, const Layout& layou
     const auto height = static_cast<int>(layout.height);
     std::span<const unsigned char> data = bytes.subspan(layout.dataOffset);
     if (layout.imageSize != 0 && layout.imageSize < data.size()) data = data.first(layout.imageSize);
+    // Moves, line ends and the end mark let a few bytes stand for any size, so the format sets no
+    // floor; but encoders write runs of at most 255 pixels, some 128 pixels a byte. A stream that
+    // claims more than 32 times that is a header lying about the picture, not a picture: refused
+    // before its memory is taken.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels > kMaxRunLengthPixelsPerByte * data.size()) {
+        codec::fail(name, "the BMP " + compressionName(layout.compression) + " data of " +
+                              std::to_string(data.size()) + " bytes are far too few for a picture of " +
+                              codec::sizeText(width, height) + " pixels");
+    }
 
     Bitmap picture = codec::allocatePicture(width, height, name);
     const Colour background = layout.palette[0];
@@ -387,8 +398,9 @@ Bitmap decodeRunLength(std::span<const unsigned char> bytes, const Layout& layou
 
 }  // namespace
 
-Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
-    const Layout layout = readLayout(bytes, nameForErrors);
+Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels) {
+    const Layout layout = readLayout(bytes, nameForErrors, maxPixels);
     if (layout.compression == kRle8 || layout.compression == kRle4)
         return decodeRunLength(bytes, layout, nameForErrors);
     return decodeUncompressed(bytes, layout, nameForErrors);

@@ -21,19 +21,19 @@ inline std::string sizeText(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Rejects sizes no real picture has before anything is allocated for them.
-inline void checkPictureSize(std::int64_t width, std::int64_t height, const std::string& name) {
-    if (width <= 0 || height <= 0) fail(name, "the picture has no pixels (" + sizeText(width, height) + ")");
-    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
-        fail(name, "the picture size " + sizeText(width, height) + " is larger than the " +
-                       std::to_string(kMaxPictureSide) + " pixels a side and " +
-                       std::to_string(kMaxPicturePixels) + " pixels in all that can be opened");
-    }
+// Rejects sizes the pixel limit or the formats rule out before anything is allocated for them.
+inline void checkPictureSize(std::int64_t width, std::int64_t height, const std::string& name,
+                             std::int64_t maxPixels) {
+    const std::string problem = pictureSizeProblem(width, height, maxPixels);
+    if (problem.empty()) return;
+    if (width <= 0 || height <= 0) fail(name, problem);
+    throw PictureTooLargeError(name + ": " + problem);
 }
 
+// The decoded picture, its memory untouched: every decoder writes every pixel or fails.
 inline Bitmap allocatePicture(int width, int height, const std::string& name) {
     try {
-        return Bitmap(width, height);
+        return Bitmap(width, height, Bitmap::Uninitialized{});
     } catch (const std::bad_alloc&) {
         fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
     } catch (const std::length_error&) {

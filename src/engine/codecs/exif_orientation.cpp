@@ -75,7 +75,7 @@ Bitmap applyExifOrientation(const Bitmap& picture, int orientation) {
     const int w = picture.width();
     const int h = picture.height();
     const bool swapsSides = orientation >= 5;
-    Bitmap upright(swapsSides ? h : w, swapsSides ? w : h);
+    Bitmap upright(swapsSides ? h : w, swapsSides ? w : h, Bitmap::Uninitialized{});  // every pixel set below
     const int uw = upright.width();
 
     // For every upright pixel (x, y), the stored pixel it shows. The EXIF value says where the stored

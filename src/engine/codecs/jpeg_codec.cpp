@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -27,6 +28,11 @@
 namespace gr {
 
 namespace {
+
+// A failure found by our own checks rather than by libjpeg.
+constexpr int kOwnError = -1;
+// Scans a progressive file may have; libjpeg's own tools stop at the same number.
+constexpr int kMaxScans = 500;
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole manager
@@ -71,6 +77,71 @@ void onMessage(j_common_ptr cinfo, int level) {
     cinfo->err->num_warnings++;
 }
 
+// Stops the work with a message of our own, through the same jump as libjpeg's fatal errors.
+[[noreturn]] void failWith(j_common_ptr cinfo, const char* text) {
+    JpegErrorManager& manager = managerOf(cinfo);
+    manager.code = kOwnError;
+    std::snprintf(manager.message, sizeof manager.message, "%s", text);
+    std::longjmp(manager.jump, 1);
+}
+
+// What the progress monitor notes about the scans as libjpeg reads them.
+struct ScanWatch {
+    jpeg_progress_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole watch
+    int lastScan = 0;
+    unsigned dcCoded = 0;  // bit c: component c had a first DC scan
+    bool markerMetEarly = false;
+    JDIMENSION rowsBeforeMarker = 0;  // iMCU rows decoded in that scan when it met the marker
+};
+
+// libjpeg calls this between rows of input (and of output): the one place to watch a file's scans as
+// they are read.
+void onProgress(j_common_ptr cinfo) {
+    const auto* info = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* watch = reinterpret_cast<ScanWatch*>(info->progress);
+    // Each scan of a progressive file passes over the whole picture again; thousands of (empty) scans
+    // keep the decoder busy for minutes on a file of a few kilobytes.
+    if (info->input_scan_number > kMaxScans) {
+        failWith(cinfo, "the progressive JPEG file has more than 500 scans (damaged or made to stall)");
+    }
+    if (info->input_scan_number != watch->lastScan) {
+        watch->lastScan = info->input_scan_number;
+        if (info->Ss == 0 && info->Ah == 0) {
+            for (int i = 0; i < info->comps_in_scan; ++i)
+                watch->dcCoded |= 1u << info->cur_comp_info[i]->component_index;
+        }
+    }
+    // In arithmetic coding, meeting a marker inside a scan is legal: the decoder supplies zero bits
+    // from there on, and no warning is given. A whole scan meets its end marker early when its last
+    // rows are flat (their code is zero bits, and trailing zero bytes are left out), but a scan cut
+    // off in mid-picture does too: noted here, judged once the picture is decoded. Restart markers
+    // are met mid-scan by design.
+    const int marker = info->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    if (info->arith_code && marker != 0 && !restart && !watch->markerMetEarly) {
+        const JDIMENSION total = info->total_iMCU_rows;
+        const JDIMENSION done = info->input_iMCU_row;
+        if (done < total && total - done >= 2 && (total - done) * 8 > total) {
+            watch->markerMetEarly = true;
+            watch->rowsBeforeMarker = done;
+        }
+    }
+}
+
+// Whether the band of rows [begin, end) is one flat colour in each row, as the zero bits an
+// arithmetic decoder meets past a scan's end decode to when the picture there really is flat.
+bool flatRows(const Bitmap& picture, int begin, int end) {
+    for (int y = std::max(begin, 0); y < std::min(end, picture.height()); ++y) {
+        const std::uint8_t* row = picture.row(y);
+        for (int x = 1; x < picture.width(); ++x) {
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(row[3 * x + c] - row[c]) > 2) return false;
+            }
+        }
+    }
+    return true;
+}
+
 void installErrorManager(JpegErrorManager& manager) {
     jpeg_std_error(&manager.pub);
     manager.pub.error_exit = onFatalError;
@@ -100,9 +171,25 @@ class Decompressor {
 
     jpeg_decompress_struct info;
     JpegErrorManager errors;
+    ScanWatch watch{};
 };
 
+// The fewest bits a Huffman-coded picture's data can take: every block of every component codes at
+// least a DC difference (a code of one bit at the least) and, in a sequential file, an end of block
+// or its last coefficient (one more). Progressive files may end the blocks of many at once, so only
+// the DC bit counts for them. Arithmetic coding has no such floor.
+std::uint64_t fewestDataBits(const jpeg_decompress_struct& info) {
+    if (info.arith_code) return 0;
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    return info.progressive_mode ? blocks : 2 * blocks;
+}
+
 [[noreturn]] void failDecoding(const JpegErrorManager& errors, const std::string& name) {
+    if (errors.code == kOwnError) codec::fail(name, errors.message);
     if (errors.code == JWRN_JPEG_EOF) codec::fail(name, "the JPEG file is truncated");
     if (errors.code == JERR_OUT_OF_MEMORY) codec::fail(name, "not enough memory to decode the JPEG picture");
     codec::fail(name, std::string("the JPEG picture cannot be decoded: ") + errors.message);
@@ -128,7 +215,8 @@ void cmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool invert
 
 }  // namespace
 
-Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
+Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
     if (bytes.empty()) codec::fail(name, "the file is empty");
 
@@ -136,15 +224,24 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
     jpeg_decompress_struct* info = &d.info;
     const unsigned char* data = bytes.data();
     const auto size = static_cast<unsigned long>(bytes.size());
-    if (!guarded(d.errors, [info, data, size] {
+    jpeg_progress_mgr* progress = &d.watch.pub;
+    if (!guarded(d.errors, [info, data, size, progress] {
             jpeg_create_decompress(info);
+            progress->progress_monitor = onProgress;
+            info->progress = progress;
             jpeg_mem_src(info, data, size);
             jpeg_read_header(info, TRUE);
         })) {
         failDecoding(d.errors, name);
     }
 
-    codec::checkPictureSize(info->image_width, info->image_height, name);
+    codec::checkPictureSize(info->image_width, info->image_height, name, maxPixels);
+    if (fewestDataBits(*info) > std::uint64_t{bytes.size()} * 8) {
+        codec::fail(name, "the JPEG file of " + std::to_string(bytes.size()) +
+                              " bytes is far too small for a picture of " +
+                              codec::sizeText(info->image_width, info->image_height) +
+                              " pixels (it is truncated or its header is wrong)");
+    }
     bool cmyk = false;
     switch (info->jpeg_color_space) {
         case JCS_GRAYSCALE:
@@ -180,6 +277,18 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
     JSAMPLE* cmykBuffer = cmykRow.data();
     if (!guarded(d.errors, [info, pixels, stride, cmykBuffer, inverted] {
             jpeg_start_decompress(info);
+            // A progressive file has been read whole by now. A component whose DC scan never came
+            // has no brightness at all, only edges: libjpeg shows it as a grey relief.
+            if (info->progressive_mode) {
+                const auto* watch = reinterpret_cast<const ScanWatch*>(info->progress);
+                for (int c = 0; c < info->num_components; ++c) {
+                    if ((watch->dcCoded & (1u << c)) == 0) {
+                        failWith(reinterpret_cast<j_common_ptr>(info),
+                                 "the progressive JPEG file lacks the first scan of a colour component "
+                                 "(it is damaged)");
+                    }
+                }
+            }
             const int rows = static_cast<int>(info->output_height);
             const int columns = static_cast<int>(info->output_width);
             if (cmykBuffer != nullptr) {
@@ -207,6 +316,15 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
         failDecoding(d.errors, name);
     }
     if (info->output_scanline < info->output_height) codec::fail(name, "the JPEG file is truncated");
+    if (d.watch.markerMetEarly) {
+        // The rows decoded just before the marker: flat where a picture's flat end ran out of bits,
+        // detailed where a cut-off scan did.
+        const int band = info->max_v_samp_factor * DCTSIZE;
+        const int end = static_cast<int>(d.watch.rowsBeforeMarker) * band;
+        if (!flatRows(picture, end - band, end)) {
+            codec::fail(name, "the arithmetic-coded JPEG data end early: the file is truncated or damaged");
+        }
+    }
 
     const int orientation = jpegExifOrientation(bytes);
     if (orientation != 1) {
@@ -275,6 +393,8 @@ class Compressor {
 
 std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality) {
     if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as JPEG");
+    if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide)
+        throw PictureFileError(writableSizeProblem(".jpg", picture.width(), picture.height()));
 
     std::vector<unsigned char> out;
     try {

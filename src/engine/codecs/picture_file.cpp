@@ -1,5 +1,5 @@
-// Picture files by name: choosing the codec, reading whole files, and writing them so that a failure
-// never leaves a half-written file where a good one was.
+// Picture files by name: choosing the codec, reading whole files no larger than their kind allows,
+// and writing pictures (through writeFileAtomically, in atomic_write.cpp).
 
 #include "engine/codecs/picture_file.h"
 
@@ -45,13 +45,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsigned char> prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
@@ -106,20 +99,21 @@ std::string writableExtensionsText() {
     return ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp";
 }
 
-Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
+Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                     std::int64_t maxPixels) {
     PictureFormat format = pictureFormatFromContent(bytes);
     if (format == PictureFormat::Unknown) format = pictureFormatFromExtension(nameForErrors);
     switch (format) {
         case PictureFormat::Jpeg:
-            return decodeJpeg(bytes, nameForErrors);
+            return decodeJpeg(bytes, nameForErrors, maxPixels);
         case PictureFormat::Bmp:
-            return decodeBmp(bytes, nameForErrors);
+            return decodeBmp(bytes, nameForErrors, maxPixels);
         case PictureFormat::Png:
-            return decodePng(bytes, nameForErrors);
+            return decodePng(bytes, nameForErrors, maxPixels);
         case PictureFormat::Tiff:
-            return decodeTiff(bytes, nameForErrors);
+            return decodeTiff(bytes, nameForErrors, maxPixels);
         case PictureFormat::Webp:
-            return decodeWebp(bytes, nameForErrors);
+            return decodeWebp(bytes, nameForErrors, maxPixels);
         case PictureFormat::Unknown:
             break;
     }
@@ -127,108 +121,134 @@ Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& na
     codec::fail(nameForErrors, "not a JPEG, PNG, TIFF, WebP or BMP picture");
 }
 
-std::vector<unsigned char> readWholeFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) codec::fail(path, "cannot open the file (" + systemReason(errno) + ")");
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        codec::fail(path, "cannot read the file (" + systemReason(errno) + ")");
-    if (S_ISDIR(info.st_mode)) codec::fail(path, "is a folder, not a file");
+namespace {
 
-    std::vector<unsigned char> bytes;
-    try {
-        // Read to the end rather than trust the size: the file may be growing, or not a regular file.
-        // One byte more than the size leaves room for the read that sees the end.
-        std::size_t capacity = 65536;
-        if (S_ISREG(info.st_mode)) capacity = std::max(capacity, static_cast<std::size_t>(info.st_size) + 1);
-        std::size_t used = 0;
-        bytes.resize(capacity);
-        for (;;) {
-            if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-            const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                codec::fail(path, "cannot read the file (" + systemReason(errno) + ")");
-            }
-            if (got == 0) break;
-            used += static_cast<std::size_t>(got);
+// Reads on from `used` bytes until the end or until more than maxBytes came; the count read.
+std::size_t readOn(int fd, const std::string& path, std::vector<unsigned char>& bytes, std::size_t used,
+                   std::uint64_t maxBytes) {
+    for (;;) {
+        if (used == bytes.size()) {
+            const std::uint64_t room = std::min<std::uint64_t>(
+                maxBytes + 1, std::max<std::uint64_t>(4096, std::uint64_t{bytes.size()} * 2));
+            if (room <= used) break;
+            bytes.resize(static_cast<std::size_t>(room));
         }
-        bytes.resize(used);
-    } catch (const std::bad_alloc&) {
-        codec::fail(path, "not enough memory to read the file");
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            codec::fail(path, "cannot read the file (" + systemReason(errno) + ")");
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
     }
+    return used;
+}
+
+std::string byteCount(std::uint64_t bytes) {
+    if (bytes >= (std::uint64_t{1} << 20)) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// An open file to be read whole, no larger than maxBytes.
+class CappedReader {
+  public:
+    CappedReader(const std::string& path, std::uint64_t maxBytes, const std::string& tooLarge)
+        : path_(path),
+          maxBytes_(maxBytes),
+          tooLarge_(tooLarge),
+          file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (file_.get() < 0) codec::fail(path, "cannot open the file (" + systemReason(errno) + ")");
+        struct stat info {};
+        if (::fstat(file_.get(), &info) != 0)
+            codec::fail(path, "cannot read the file (" + systemReason(errno) + ")");
+        if (S_ISDIR(info.st_mode)) codec::fail(path, "is a folder, not a file");
+        if (S_ISREG(info.st_mode)) {
+            if (static_cast<std::uint64_t>(info.st_size) > maxBytes) refuse();
+            sizeHint_ = static_cast<std::size_t>(info.st_size);
+        }
+    }
+
+    // Up to `bytes` first bytes (fewer at the end of the file).
+    std::vector<unsigned char> start(std::size_t bytes) {
+        std::vector<unsigned char> out;
+        guarded([&] {
+            out.resize(std::min<std::uint64_t>(bytes, maxBytes_ + 1));
+            std::size_t used = 0;
+            while (used < out.size()) {
+                const ssize_t got = ::read(file_.get(), out.data() + used, out.size() - used);
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    codec::fail(path_, "cannot read the file (" + systemReason(errno) + ")");
+                }
+                if (got == 0) break;
+                used += static_cast<std::size_t>(got);
+            }
+            out.resize(used);
+        });
+        if (out.size() > maxBytes_) refuse();
+        return out;
+    }
+
+    // The rest of the file after what `bytes` holds already.
+    void rest(std::vector<unsigned char>& bytes) {
+        guarded([&] {
+            // Read to the end rather than trust the size: the file may be growing, or not a regular
+            // file. One byte more than the size leaves room for the read that sees the end.
+            const std::size_t used = bytes.size();
+            const std::uint64_t capacity =
+                std::min(std::max<std::uint64_t>(65536, sizeHint_ + 1), maxBytes_ + 1);
+            bytes.resize(static_cast<std::size_t>(std::max<std::uint64_t>(capacity, used)));
+            bytes.resize(readOn(file_.get(), path_, bytes, used, maxBytes_));
+        });
+        if (bytes.size() > maxBytes_) refuse();
+    }
+
+  private:
+    template <class Work>
+    void guarded(Work&& work) {
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            codec::fail(path_, "not enough memory to read the file");
+        } catch (const std::length_error&) {
+            codec::fail(path_, "not enough memory to read the file");
+        }
+    }
+    [[noreturn]] void refuse() {
+        codec::fail(path_, "the file is larger than " + byteCount(maxBytes_) + ", " + tooLarge_);
+    }
+
+    std::string path_;
+    std::uint64_t maxBytes_;
+    std::string tooLarge_;
+    FileDescriptor file_;
+    std::uint64_t sizeHint_ = 0;
+};
+
+}  // namespace
+
+std::vector<unsigned char> readWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    CappedReader reader(path, maxBytes, "more than this kind of file ever holds");
+    std::vector<unsigned char> bytes;
+    reader.rest(bytes);
     return bytes;
 }
 
-void writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes) {
-    // Replace what a symbolic link points at, not the link.
-    std::string target = path;
-    struct stat existing {};
-    bool exists = ::lstat(path.c_str(), &existing) == 0;
-    if (exists && S_ISLNK(existing.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) != nullptr) {
-            target = resolved;
-            exists = ::stat(target.c_str(), &existing) == 0;
-        } else {
-            exists = false;  // a dangling link: the new file takes its place
-        }
-    }
-    if (exists) {
-        if (S_ISDIR(existing.st_mode)) codec::fail(path, "cannot write the file: it is a folder");
-        // Renaming would replace even a file the user may not write; refuse as writing it would.
-        if (::access(target.c_str(), W_OK) != 0)
-            codec::fail(path, "cannot write the file (" + systemReason(errno) + ")");
-    }
-
-    // A new name in the same folder (rename only replaces atomically within one file system).
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = directoryOf(target);
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/.graphitorium-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter++) + ".tmp";
-        // 0666 before the umask, as for any new file; an existing file's mode is copied below.
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) codec::fail(path, "cannot write the file (" + systemReason(errno) + ")");
-    FileDescriptor file(fd);
-
-    auto abandon = [&](int error) {
-        file.close();
-        ::unlink(temporary.c_str());
-        codec::fail(path, "cannot write the file (" + systemReason(error) + ")");
-    };
-    if (exists) ::fchmod(file.get(), existing.st_mode & 07777);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            abandon(errno);
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (::fsync(file.get()) != 0) abandon(errno);
-    if (file.close() != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        codec::fail(path, "cannot write the file (" + systemReason(error) + ")");
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        codec::fail(path, "cannot write the file (" + systemReason(error) + ")");
-    }
-    // Make the rename itself durable; a failure here changes nothing the user could act on.
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) ::fsync(directory.get());
-}
-
 Bitmap readPictureFile(const std::string& path) {
-    return decodePicture(readWholeFile(path), path);
+    const std::uint64_t limit = maxPictureFileBytes();
+    CappedReader reader(
+        path, limit,
+        "more than a picture of at most " + std::to_string(maxPicturePixels()) + " pixels takes");
+    // The first bytes say what the file is: a file (or a device) that is not a picture is refused
+    // before the rest of it is read.
+    std::vector<unsigned char> bytes = reader.start(65536);
+    if (bytes.empty()) codec::fail(path, "the file is empty");
+    if (pictureFormatFromContent(bytes) == PictureFormat::Unknown) {
+        decodePicture(bytes, path);  // throws, with the message of the reader the extension names
+    }
+    reader.rest(bytes);
+    return decodePicture(bytes, path);
 }
 
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality) {
@@ -238,6 +258,10 @@ void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQu
                               "\" (use " + writableExtensionsText() + ")");
     }
     if (picture.empty()) codec::fail(path, "there is no picture to write (it has no pixels)");
+    if (const std::string problem = writableSizeProblem(path, picture.width(), picture.height());
+        !problem.empty()) {
+        codec::fail(path, problem);
+    }
     std::vector<unsigned char> bytes;
     try {
         switch (format) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/picture_limits.h"
 #include "engine/core/bitmap.h"
 
 namespace gr {
@@ -18,6 +19,12 @@ namespace gr {
 class PictureFileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A picture (or file) over the pixel limit in force: the user may raise the limit and try again.
+class PictureTooLargeError : public PictureFileError {
+  public:
+    using PictureFileError::PictureFileError;
 };
 
 enum class PictureFormat { Jpeg, Bmp, Png, Tiff, Webp, Unknown };
@@ -37,39 +44,43 @@ std::string lowerCaseExtension(const std::string& path);
 // "Graphitorium - cat.jpg". Where the drawing goes and what extension it then needs is the caller's.
 std::string drawingFileName(const std::string& photoPath);
 
-// Largest width or height accepted from a file, and largest pixel count: beyond these a header is
-// taken to lie rather than risk an allocation the machine cannot hold.
-inline constexpr int kMaxPictureSide = 65535;
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 30;
-
 // Full size, greyscale and CMYK included, already turned upright by the file's EXIF orientation.
 // Truncated or damaged picture data is an error, not a picture with grey rows.
-Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+// maxPixels: the pixel limit (picture_limits.h); the pictures the program carries pass
+// kLargestMaxPicturePixels, being no outside input.
+Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels = maxPicturePixels());
 // Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to 1..100.
 std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90);
 // 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
 // the old 12-byte header. Palette indices the file's palette does not cover read as black.
-Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels = maxPicturePixels());
 // 24-bit, bottom-up, rows padded to 4 bytes.
 std::vector<unsigned char> encodeBmp(const Bitmap& picture);
 // Every colour type and depth: 16-bit channels rounded to 8 bits, grey and palettes expanded,
 // transparency laid on white. Interlaced pictures too.
-Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels = maxPicturePixels());
 // 8-bit RGB, not interlaced, the library's default compression.
 std::vector<unsigned char> encodePng(const Bitmap& picture);
 // The first page of the file; grey, palette, RGB, YCbCr and CMYK of 1 to 16 bits a channel, tiled or
 // in strips, rounded to 8 bits, transparency laid on white.
-Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels = maxPicturePixels());
 // 24-bit RGB, LZW with horizontal prediction.
 std::vector<unsigned char> encodeTiff(const Bitmap& picture);
 // Still pictures, lossy or lossless, transparency laid on white; animations are refused.
-Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels = maxPicturePixels());
 // Lossless, so a drawing saved as WebP keeps every pixel. At most 16383 pixels a side.
 std::vector<unsigned char> encodeWebp(const Bitmap& picture);
 
 // Decodes by content; bytes no reader recognises are tried by nameForErrors' extension, so that a
-// damaged file gets that reader's message.
-Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors);
+// damaged file gets that reader's message. Every reader checks the size its header claims against
+// maxPixels (picture_limits.h) before it allocates anything.
+Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                     std::int64_t maxPixels = maxPicturePixels());
 
 // The EXIF orientation (1..8) of a JPEG file's bytes, 1 when absent or unreadable.
 int jpegExifOrientation(std::span<const unsigned char> bytes);
@@ -78,14 +89,23 @@ Bitmap applyExifOrientation(const Bitmap& picture, int orientation);
 
 inline constexpr int kDefaultJpegQuality = 90;
 
-// Reads a picture file of any of the formats above, chosen by content (see decodePicture).
+// Reads a picture file of any of the formats above, chosen by content (see decodePicture). A file
+// whose first bytes are no picture's is refused before the rest is read, and one larger than a
+// picture within the pixel limit can be (maxPictureFileBytes) is refused without reading it all.
 Bitmap readPictureFile(const std::string& path);
 // Writes by extension: JPEG (baseline, at jpegQuality), PNG, TIFF, lossless WebP or 24-bit BMP;
-// other extensions are an error.
+// other extensions are an error, and so is a size the format cannot hold (writableSizeProblem),
+// before anything is encoded.
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality = kDefaultJpegQuality);
 
-std::vector<unsigned char> readWholeFile(const std::string& path);
-// Writes to a temporary file in the same folder, then renames it over path.
+// The whole file, refused (with a message naming the file and maxBytes) when it holds more than
+// maxBytes: a device or a growing file is read only that far.
+std::vector<unsigned char> readWholeFile(const std::string& path,
+                                         std::uint64_t maxBytes = std::uint64_t{1} << 62);
+// Writes the bytes to a file of no name in path's folder and gives it path's name only when it is
+// complete and on disk, so that an interrupted write (even a killed process) leaves the old file as
+// it was and nothing beside it. Where the file system cannot make unnamed files, a hidden temporary
+// file is used instead, removed on failure and on SIGINT or SIGTERM.
 void writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
 
 }  // namespace gr

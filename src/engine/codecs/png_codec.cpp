@@ -79,6 +79,24 @@ class PngReader {
     png_infop info = nullptr;
 };
 
+// Deflate codes at best 258 repeated bytes in 2 bits: no picture data shrinks further than this.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+// The bytes of the picture data chunks (IDAT) the file holds, found by walking its chunk headers.
+std::uint64_t compressedDataBytes(std::span<const unsigned char> bytes) {
+    std::uint64_t total = 0;
+    std::size_t at = 8;  // after the signature
+    while (bytes.size() - at >= 8) {
+        const std::uint32_t length = png_get_uint_32(bytes.data() + at);
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) total += length;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) break;
+        const std::uint64_t next = std::uint64_t{at} + 12 + length;  // length, type, data, check sum
+        if (next > bytes.size()) break;
+        at = static_cast<std::size_t>(next);
+    }
+    return std::min<std::uint64_t>(total, bytes.size());
+}
+
 [[noreturn]] void failDecoding(const PngErrors& errors, const std::string& name) {
     if (errors.truncated) codec::fail(name, "the PNG file is truncated");
     if (errors.outOfMemory) codec::fail(name, "not enough memory to decode the PNG picture");
@@ -87,7 +105,8 @@ class PngReader {
 
 }  // namespace
 
-Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
+Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
     if (bytes.empty()) codec::fail(name, "the file is empty");
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) codec::fail(name, "not a PNG picture");
@@ -102,13 +121,23 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     MemorySource* sourcePointer = &source;
     if (!guarded(errors, [png, info, sourcePointer] {
             png_set_read_fn(png, sourcePointer, readFromMemory);
+            // Any size the format can state reaches our own check, which names the limit in force.
+            png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
             png_read_info(png, info);
         })) {
         failDecoding(errors, name);
     }
-    codec::checkPictureSize(png_get_image_width(png, info), png_get_image_height(png, info), name);
+    codec::checkPictureSize(png_get_image_width(png, info), png_get_image_height(png, info), name, maxPixels);
     const int width = static_cast<int>(png_get_image_width(png, info));
     const int height = static_cast<int>(png_get_image_height(png, info));
+    const std::uint64_t pixelBits = std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+    const std::uint64_t rawBytes = (std::uint64_t{static_cast<std::uint32_t>(width)} * pixelBits + 7) / 8 *
+                                   static_cast<std::uint32_t>(height);
+    if (const std::uint64_t data = compressedDataBytes(bytes); data * kMaxDeflateRatio < rawBytes) {
+        codec::fail(name, "the PNG data of " + std::to_string(data) +
+                              " bytes are far too few for a picture of " + codec::sizeText(width, height) +
+                              " pixels (it is truncated or its header is wrong)");
+    }
 
     int passes = 1;
     png_size_t rowBytes = 0;

@@ -1,7 +1,7 @@
 // TIFF through libtiff, from and to memory. Reading goes through the library's RGBA interface, which
 // knows every photometric layout (grey, palette, RGB, YCbCr, CMYK, 1 to 16 bits a channel); only the
 // first page of a multi-page file is read. Writing is 24-bit RGB, LZW with horizontal prediction,
-// which every TIFF reader accepts.
+// which every TIFF reader accepts (BigTIFF only for a picture a classic file could not hold).
 //
 // Errors and warnings go to handlers tied to the one open file (not the library's global ones), so
 // two files read at once on different threads keep their messages apart.
@@ -159,7 +159,8 @@ class RgbaImage {
 
 }  // namespace
 
-Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
+Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
     if (bytes.empty()) codec::fail(name, "the file is empty");
 
@@ -178,7 +179,7 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
     std::uint32_t width32 = 0, height32 = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width32);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height32);
-    codec::checkPictureSize(width32, height32, name);
+    codec::checkPictureSize(width32, height32, name, maxPixels);
     const int width = static_cast<int>(width32);
     const int height = static_cast<int>(height32);
 
@@ -248,7 +249,9 @@ std::vector<unsigned char> encodeTiff(const Bitmap& picture) {
     try {
         out.reserve(std::max<std::size_t>(65536, picture.byteSize() / 2));
         row.resize(picture.stride());
-        TiffHandle tiff = openMemory("TIFF", "w", memory, errors);
+        // A classic TIFF file holds at most 4 GiB; a picture that may need more is written as BigTIFF.
+        const bool big = picture.byteSize() > (std::size_t{3} << 30);
+        TiffHandle tiff = openMemory("TIFF", big ? "w8" : "w", memory, errors);
         if (!tiff)
             throw PictureFileError("the TIFF picture cannot be encoded: " + reasonOf(errors, "no file"));
         TIFF* t = tiff.get();

@@ -4,6 +4,7 @@
 #include <webp/decode.h>
 #include <webp/encode.h>
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,14 +44,19 @@ std::string statusText(VP8StatusCode status) {
 
 }  // namespace
 
-Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors) {
+Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
     if (bytes.empty()) codec::fail(name, "the file is empty");
+    // libwebp also takes a bare bitstream without its container; a .webp file always has one.
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
+        codec::fail(name, "not a WebP picture (no RIFF WEBP header)");
     WebPBitstreamFeatures features{};
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) failDecoding(status, name);
     if (features.has_animation != 0) codec::fail(name, "animated WebP pictures cannot be opened");
-    codec::checkPictureSize(features.width, features.height, name);
+    codec::checkPictureSize(features.width, features.height, name, maxPixels);
     const int width = features.width;
     const int height = features.height;
 
@@ -89,11 +95,9 @@ Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameF
 
 std::vector<unsigned char> encodeWebp(const Bitmap& picture) {
     if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as WebP");
-    if (picture.width() > WEBP_MAX_DIMENSION || picture.height() > WEBP_MAX_DIMENSION) {
-        throw PictureFileError("a WebP picture can be at most " + std::to_string(WEBP_MAX_DIMENSION) +
-                               " pixels a side; this one is " +
-                               codec::sizeText(picture.width(), picture.height()));
-    }
+    static_assert(kMaxWebpSide == WEBP_MAX_DIMENSION);
+    if (picture.width() > kMaxWebpSide || picture.height() > kMaxWebpSide)
+        throw PictureFileError(writableSizeProblem(".webp", picture.width(), picture.height()));
     std::uint8_t* encoded = nullptr;
     const std::size_t size = WebPEncodeLosslessBGR(picture.data(), picture.width(), picture.height(),
                                                    static_cast<int>(picture.stride()), &encoded);

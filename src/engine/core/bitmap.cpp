@@ -165,6 +165,9 @@ Bitmap::Bitmap(int width, int height) : width_(width), height_(height), pixels_(
     fillWhite();
 }
 
+Bitmap::Bitmap(int width, int height, Uninitialized)
+    : width_(width), height_(height), pixels_(checkedBytes(width, height)) {}
+
 void Bitmap::reset(int width, int height) {
     const std::size_t bytes = checkedBytes(width, height);
     if (bytes != pixels_.size()) {

@@ -47,6 +47,10 @@ class Bitmap {
     // Throws std::bad_alloc (or std::length_error for sizes that overflow) when the picture cannot be
     // held; callers at the program's edges turn that into a message.
     Bitmap(int width, int height);
+    // A picture whose pixels the caller is about to write in full (a decoder): its memory is not
+    // touched here, so a picture that fails half way has cost no more than the rows it got.
+    struct Uninitialized {};
+    Bitmap(int width, int height, Uninitialized);
     Bitmap(const Bitmap&) = default;
     Bitmap& operator=(const Bitmap&) = default;
     // A moved-from picture is empty.

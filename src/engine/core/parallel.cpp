@@ -48,7 +48,7 @@ struct Job {
 };
 
 class Pool {
-public:
+  public:
     static Pool& instance() {
         static Pool pool;
         return pool;
@@ -61,7 +61,8 @@ public:
         ensureWorkers(helpers);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (int i = 0; i < helpers; ++i) tickets_.push_back(job);
+            for (int i = 0; i < helpers; ++i)
+                tickets_.push_back(job);
         }
         wake_.notify_all();
         job->work();
@@ -75,10 +76,11 @@ public:
             quitting_ = true;
         }
         wake_.notify_all();
-        for (auto& worker : workers_) worker.join();
+        for (auto& worker : workers_)
+            worker.join();
     }
 
-private:
+  private:
     Pool() {
         const unsigned cores = std::thread::hardware_concurrency();
         threads_ = cores == 0 ? 1 : static_cast<int>(cores);
@@ -86,7 +88,8 @@ private:
 
     void ensureWorkers(int wanted) {
         std::lock_guard<std::mutex> lock(mutex_);
-        while (static_cast<int>(workers_.size()) < wanted) workers_.emplace_back([this] { loop(); });
+        while (static_cast<int>(workers_.size()) < wanted)
+            workers_.emplace_back([this] { loop(); });
     }
 
     void loop() {
@@ -142,8 +145,12 @@ void runRanges(int count, const std::function<void(int, int)>& body, const std::
 
 }  // namespace
 
-int engineThreads() { return Pool::instance().threads(); }
-void setEngineThreads(int threads) { Pool::instance().setThreads(threads); }
+int engineThreads() {
+    return Pool::instance().threads();
+}
+void setEngineThreads(int threads) {
+    Pool::instance().setThreads(threads);
+}
 
 void parallelFor(int count, const std::function<void(int, int)>& body, int minChunk) {
     runRanges(count, body, nullptr, minChunk);

@@ -21,8 +21,8 @@ struct RandomState {
 // Advances the state once and draws a number in 0..range-1 (for range >= 1).
 inline std::int32_t PseudoRandom(RandomState& state, std::int32_t range) {
     state.value = state.value * RandomState::kMultiplier + RandomState::kIncrement;
-    const std::uint64_t product =
-        static_cast<std::uint64_t>(state.value) * static_cast<std::uint64_t>(static_cast<std::uint32_t>(range));
+    const std::uint64_t product = static_cast<std::uint64_t>(state.value) *
+                                  static_cast<std::uint64_t>(static_cast<std::uint32_t>(range));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(product >> 32));
 }
 
@@ -33,7 +33,7 @@ struct RandomJump {
     std::uint32_t increment = 0;
 
     static RandomJump steps(std::uint64_t n) {
-        RandomJump result;                                                  // identity
+        RandomJump result;                                                    // identity
         RandomJump power{RandomState::kMultiplier, RandomState::kIncrement};  // one step
         while (n != 0) {
             if (n & 1u) result = power.after(result);

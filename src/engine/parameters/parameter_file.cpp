@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
+
+#include "engine/codecs/picture_file.h"
 
 namespace gr {
 
@@ -207,23 +210,16 @@ ParameterFileContents parseParameterFile(std::string_view bytes, const std::stri
 }
 
 ParameterFileContents readParameterFile(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = readWholeFile(path, kParameterFileMaxBytes);
+    } catch (const PictureFileError& error) {
         ParameterFileContents contents;
-        contents.error = "Cannot open " + path + ": " + std::strerror(errno);
+        contents.error = error.what();
         return contents;
     }
-    std::string bytes;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, got);
-    if (std::ferror(file.get())) {
-        ParameterFileContents contents;
-        contents.error = "Cannot read " + path + ": " + std::strerror(errno);
-        return contents;
-    }
-    return parseParameterFile(bytes, path);
+    return parseParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              path);
 }
 
 int applyParameterFile(const ParameterFileContents& contents, std::span<std::string> styleNames,
@@ -267,14 +263,11 @@ std::string formatParameterFile(std::span<const std::string> styleNames, const S
 void writeParameterFile(const std::string& path, std::span<const std::string> styleNames,
                         const StylePresets& presets) {
     const std::string text = formatParameterFile(styleNames, presets);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw ParameterFileError("Cannot write " + path + ": " + std::strerror(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeErrno = errno;
-    // fclose flushes: a full disk often shows only here.
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        throw ParameterFileError("Cannot write " + path + ": " + std::strerror(written ? errno : writeErrno));
+    try {
+        writeFileAtomically(path,
+                            std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    } catch (const PictureFileError& error) {
+        throw ParameterFileError(error.what());
     }
 }
 

@@ -30,6 +30,9 @@ inline constexpr int kParameterFileMaxBlocks = kStyleCount;
 inline constexpr int kParameterFileWrittenBlocks = 5;
 inline constexpr const char* kParameterFileExtension = ".grh";
 inline constexpr const char* kParameterFileDefaultName = "Params.grh";
+// A file holds a few hundred bytes; reading stops with an error beyond this (a device, a picture
+// chosen by mistake).
+inline constexpr std::uint64_t kParameterFileMaxBytes = 64 * 1024;
 
 // One block as far as it was read. Values are stored one by one in the order TrackBar1, TrackBar2,
 // TrackBar5, TrackBar3, so a block that fails on its third line still carries its first two.
@@ -51,7 +54,8 @@ struct ParameterFileContents {
 
 // Parses the bytes of a parameter file. Line ends CR LF or LF alone. nameForErrors goes into messages.
 ParameterFileContents parseParameterFile(std::string_view bytes, const std::string& nameForErrors);
-// Reads and parses a file; a file that cannot be opened gives no blocks and an error.
+// Reads and parses a file; a file that cannot be opened, or is larger than kParameterFileMaxBytes,
+// gives no blocks and an error naming the file.
 ParameterFileContents readParameterFile(const std::string& path);
 
 // Applies what was read: entry k of styleNames takes block k's name, and preset k the values the
@@ -62,7 +66,8 @@ int applyParameterFile(const ParameterFileContents& contents, std::span<std::str
 // The text of a file holding styles 0..4: styleNames[k] (UTF-8; characters Windows-1252 lacks become
 // '?') and the presets, CR LF after every line. styleNames must hold at least five entries.
 std::string formatParameterFile(std::span<const std::string> styleNames, const StylePresets& presets);
-// Creates or replaces the file without asking. Throws ParameterFileError naming the file on failure.
+// Creates or replaces the file without asking, atomically (a failed or interrupted save leaves the old
+// file whole). Throws ParameterFileError naming the file on failure.
 void writeParameterFile(const std::string& path, std::span<const std::string> styleNames,
                         const StylePresets& presets);
 

@@ -1,6 +1,7 @@
 #include "engine/pipelines/drawing.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
 
 #include "engine/pipelines/pipelines.h"
@@ -50,8 +51,11 @@ DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings) {
 
 Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
                   JobContext& job) {
+    if (settings.parameters.AddText && settings.textRasteriser == nullptr)
+        throw std::invalid_argument("text on the drawing needs a text rasteriser");
     const StyleEnvironment env = styleEnvironmentOf(settings, resources, photo.width(), photo.height());
     Drawing drawing;
+    drawing.textPosition = {settings.text.x, settings.text.y};
     bool drawn = false;
     Bitmap result = runDrawingPipeline(photo, env, job, &drawn);
     if (job.cancelRequested()) {
@@ -63,7 +67,8 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
         drawing.picture = std::move(result);
         return drawing;
     }
-    drawing.picture = finishDrawing(std::move(result), photo.width(), photo.height(), settings, resources);
+    drawing.picture = finishDrawing(std::move(result), photo.width(), photo.height(), settings, resources,
+                                    &drawing.textPosition);
     drawing.drawn = true;
     return drawing;
 }
@@ -92,12 +97,26 @@ Bitmap frameStep(Bitmap drawing, int photoWidth, int photoHeight, const DrawingS
     return ApplyFrame(drawing, photoWidth, photoHeight, frame, resources.framePictures);
 }
 
+// The text step, with the text option on: the text window's positions follow the placement onto the new
+// result size, and go to textPosition when given.
+Bitmap textStep(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
+                TextPosition* textPosition) {
+    if (!settings.parameters.AddText) return drawing;
+    if (settings.textRasteriser == nullptr)
+        throw std::invalid_argument("text on the drawing needs a text rasteriser");
+    TextSettings text = settings.text;
+    ApplyTextOverlay(drawing, photoWidth, photoHeight, text, *settings.textRasteriser);
+    if (textPosition) *textPosition = {text.x, text.y};
+    return drawing;
+}
+
 }  // namespace
 
 Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
-                     const DrawingResources& resources) {
+                     const DrawingResources& resources, TextPosition* textPosition) {
     // Each step takes the picture the one before it left; a new step of the pass joins this list.
     drawing = frameStep(std::move(drawing), photoWidth, photoHeight, settings, resources);
+    drawing = textStep(std::move(drawing), photoWidth, photoHeight, settings, textPosition);
     return drawing;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/parameters/drawing_parameters.h"
 #include "engine/styles/drawing_resources.h"
 #include "engine/styles/style_environment.h"
+#include "engine/text/text_overlay.h"
 
 namespace gr {
 
@@ -29,6 +30,10 @@ struct DrawingSettings {
     // size after a framed drawing). 0 stands for the photo's own size, what a freshly opened photo has.
     int resultWidth = 0;
     int resultHeight = 0;
+    // The text window's settings, written after the frame when parameters.AddText is on, with glyphs
+    // from textRasteriser (not owned; required then).
+    TextSettings text;
+    const TextRasteriser* textRasteriser = nullptr;
 };
 
 // The frame step's settings from the drawing settings.
@@ -46,20 +51,26 @@ struct Drawing {
     Bitmap picture;          // the finished drawing; the photo itself when nothing was drawn
     bool drawn = false;      // false with no style selected, or after a cancel
     bool cancelled = false;  // job.cancelRequested() was set when the pipeline returned
+    // Where the text step put the text (the text window's positions afterwards); the settings' own
+    // positions when no text was written.
+    TextPosition textPosition;
 };
 
 // Runs the style's pipeline on photo, then the finishing pass. After a cancel the drawing is discarded
-// (the photo is handed back, unfinished) as the finishing pass does. Throws FramePictureError for a
-// frame picture without an opening. Progress reaches job's sink only while the caller has set it busy.
+// (the photo is handed back, unfinished: no frame, no text) as the finishing pass does. Throws
+// std::invalid_argument when the text option is on and no text rasteriser is given, FramePictureError
+// for a frame picture without an opening. Progress reaches job's sink only while the caller has set it
+// busy.
 Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
                   JobContext& job);
 
 // The finishing pass, run once on a drawing its style's pipeline has made from a photo of
 // photoWidth x photoHeight: every step that follows the style, in order, and only here. Today that is
-// the frame step (the drawing cut back to the photo's size, then framed as the settings say). It
-// neither polls nor reports: once the style is done it runs to its end.
+// the frame step (the drawing cut back to the photo's size, then framed as the settings say), then,
+// with the text option on, the text step, whose positions go to textPosition when given. It neither
+// polls nor reports: once the style is done it runs to its end.
 Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
-                     const DrawingResources& resources);
+                     const DrawingResources& resources, TextPosition* textPosition = nullptr);
 
 // The live preview: the style's short pipeline on crop, the part of the photo the user picked (200 x
 // 200 in the parameters window). The finishing pass is not part of it. Returns the preview picture

@@ -102,7 +102,7 @@ int keepRatioSide(int given, int givenSide, int otherSide) {
 SourceResizeCheck checkSourceResize(int width, int height) {
     if (width < 2 || height < 2) return SourceResizeCheck::TooSmall;
     if (width > kMaxPictureSide || height > kMaxPictureSide ||
-        std::int64_t{width} * height > kMaxPicturePixels) {
+        std::int64_t{width} * height > maxPicturePixels()) {
         return SourceResizeCheck::TooLarge;
     }
     return SourceResizeCheck::Allowed;
@@ -116,7 +116,7 @@ std::string sourceResizeRefusal(int width, int height) {
     }
     if (check == SourceResizeCheck::TooLarge) {
         return "cannot resize the picture to " + size + " pixels: a picture may have at most " +
-               std::to_string(kMaxPictureSide) + " pixels a side and " + std::to_string(kMaxPicturePixels) +
+               std::to_string(kMaxPictureSide) + " pixels a side and " + std::to_string(maxPicturePixels()) +
                " pixels in all";
     }
     return {};

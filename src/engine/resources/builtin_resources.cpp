@@ -24,7 +24,8 @@ std::span<const unsigned char> findBuiltinResource(std::string_view name) {
 
 std::vector<std::string> builtinResourceNames() {
     std::vector<std::string> names;
-    for (const auto& entry : registry()) names.emplace_back(entry.name);
+    for (const auto& entry : registry())
+        names.emplace_back(entry.name);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/gated_bands.h"
 #include "engine/core/parallel.h"
 #include "engine/core/pseudo_random.h"
 #include "engine/finishing/paper_texture.h"
@@ -225,26 +226,31 @@ void paintDabs(Bitmap& picture, const StyleEnvironment& env, RandomState& random
 }
 
 // One merge pass over the blocks whose top-left pixels are (2c + q, 2r + q). `state` is the generator
-// state before the pass; on return it is the state after it.
-void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state) {
+// state before the pass; on return it is the state after it. With a job, its cancel flag is polled
+// between block rows (a pass on a large photo takes far too long to wait for): a cancelled pass stops
+// with the block rows before the poll merged and none after it, and the caller returns.
+void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state, const JobContext* job) {
     const int blockRows = picture.height() / 2 - 1;
     const int blockColumns = picture.width() / 2 - 1;
     if (blockRows <= 0 || blockColumns <= 0) return;  // no blocks, no draws
     const std::uint64_t drawsPerRow =
         std::uint64_t{kDrawsPerBlock} * static_cast<std::uint64_t>(blockColumns);
     const std::uint32_t passStart = state;
-    parallelFor(
-        blockRows,
-        [&](int begin, int end) {
-            MergeRowWork work(blockColumns);
-            std::uint32_t s =
-                RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(begin)).apply(passStart);
-            for (int r = begin; r < end; ++r) {
-                s = mergeBlockRow(picture.row(2 * r + q) + 3 * q, picture.row(2 * r + q + 1) + 3 * q,
-                                  blockColumns, tolerance, s, work);
-            }
-        },
-        4);
+    const auto mergeRows = [&](int begin, int end) {
+        MergeRowWork work(blockColumns);
+        std::uint32_t s = RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(begin)).apply(passStart);
+        for (int r = begin; r < end; ++r) {
+            s = mergeBlockRow(picture.row(2 * r + q) + 3 * q, picture.row(2 * r + q + 1) + 3 * q,
+                              blockColumns, tolerance, s, work);
+        }
+    };
+    if (job) {
+        runGatedBands(
+            blockRows, gatedBandUnits(2LL * picture.width()), [&](int) { return !job->cancelRequested(); },
+            [&](int begin, int end, bool) { mergeRows(begin, end); });
+    } else {
+        parallelFor(blockRows, mergeRows, 4);
+    }
     state = RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(blockRows)).apply(passStart);
 }
 
@@ -291,8 +297,11 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
             job.keepAlive();
             if (job.cancelRequested()) return;
         }
-        mergePass(destination, pass % 2, parameters.TrackBar1, random.value);
+        mergePass(destination, pass % 2, parameters.TrackBar1, random.value,
+                  job.previewMode() ? nullptr : &job);
     }
+    // The finishing steps below do not poll; after a cancel they would only keep the user waiting.
+    if (!job.previewMode() && job.cancelRequested()) return;
 
     shiftBrightness(destination, parameters.TrackBar3 - 127);
     if (parameters.SoftenEdges) Soften3x3(destination);

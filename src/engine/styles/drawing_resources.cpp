@@ -18,8 +18,10 @@ Bitmap decodeBuiltin(const std::string& name) {
     const auto bytes = findBuiltinResource(name);
     if (bytes.empty())
         throw std::runtime_error("built-in picture \"" + name + "\" is missing from this program");
-    Bitmap picture = pictureFormatFromExtension(name) == PictureFormat::Jpeg ? decodeJpeg(bytes, name)
-                                                                             : decodeBmp(bytes, name);
+    // Ours, no outside input: the user's pixel limit does not apply.
+    Bitmap picture = pictureFormatFromExtension(name) == PictureFormat::Jpeg
+                         ? decodeJpeg(bytes, name, kLargestMaxPicturePixels)
+                         : decodeBmp(bytes, name, kLargestMaxPicturePixels);
     if (picture.empty()) throw std::runtime_error("built-in picture \"" + name + "\" is empty");
     return picture;
 }

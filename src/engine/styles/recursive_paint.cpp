@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/gated_bands.h"
 #include "engine/core/parallel.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/neighbourhood/filters3x3.h"
@@ -100,7 +101,10 @@ void smoothRows(const Bitmap& in, const Bitmap& reference, Bitmap& out, int begi
     }
 }
 
-void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int threshold) {
+// The cancel flag is polled between rows: a pass over a large photo takes too long to wait for. A
+// cancelled pass stops with the rows before the poll smoothed and none after it.
+void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int threshold,
+                   const JobContext& job) {
     const int width = in.width();
     const int height = in.height();
     if (width < 4 || height < 4) return;  // no pixel has its full window
@@ -108,9 +112,9 @@ void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int t
     // negative one (an out-of-range slider value) makes every pixel fall back.
     if (threshold > 255) threshold = 255;
     const bool alwaysFallBack = threshold < 0;
-    parallelFor(
-        height - 3,
-        [&](int begin, int end) {
+    runGatedBands(
+        height - 3, gatedBandUnits(width), [&](int) { return !job.cancelRequested(); },
+        [&](int begin, int end, bool) {
             if (alwaysFallBack) {
                 for (int y = begin + 2; y < end + 2; ++y) {
                     std::memcpy(out.row(y) + 6, reference.row(y) + 6,
@@ -120,8 +124,7 @@ void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int t
             }
             SmoothingRows work(in.stride());
             smoothRows(in, reference, out, begin + 2, end + 2, static_cast<std::uint8_t>(threshold), work);
-        },
-        8);
+        });
 }
 
 // Makes `to` equal to `from` outside the area the smoothing passes write (rows 2..H-2, columns
@@ -214,11 +217,13 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
         }
         const Bitmap& from = pass == 0 ? source : *latest;
         Bitmap& to = latest == &destination && pass > 0 ? source : destination;
-        smoothingPass(from, reference, to, threshold);
+        smoothingPass(from, reference, to, threshold, job);
         if (pass == 0) copyOutsideSmoothedArea(destination, source);
         latest = &to;
     }
     if (latest != &destination) std::swap(source, destination);
+    // The finishing steps below do not poll; after a cancel they would only keep the user waiting.
+    if (job.cancelRequested()) return;
 
     source = std::move(reference);
     Soften3x3(source);

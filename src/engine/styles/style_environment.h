@@ -11,11 +11,11 @@ namespace gr {
 
 struct StyleEnvironment {
     TDrawingParameters parameters;
-    const Bitmap* paperTexture = nullptr;               // the current texture, 24-bit (normally 256 x 256)
-    const Bitmap* hatchingStrip = nullptr;              // 512 x 166 grey pencil hatching
-    const std::array<Bitmap, 9>* inkTiles = nullptr;    // nine 100 x 200 ink tiles, on white
-    int resultWidth = 0;                                // ResultWidth at the start of the job
-    int resultHeight = 0;                               // ResultHeight
+    const Bitmap* paperTexture = nullptr;             // the current texture, 24-bit (normally 256 x 256)
+    const Bitmap* hatchingStrip = nullptr;            // 512 x 166 grey pencil hatching
+    const std::array<Bitmap, 9>* inkTiles = nullptr;  // nine 100 x 200 ink tiles, on white
+    int resultWidth = 0;                              // ResultWidth at the start of the job
+    int resultHeight = 0;                             // ResultHeight
 };
 
 }  // namespace gr

@@ -6,17 +6,25 @@
 #include <QThread>
 #include <exception>
 
+#include "graphitorium/version.h"
 #include "ui/app/app_context.h"
+#include "ui/app/picture_limit_setting.h"
 #include "ui/app/tform1.h"
 #include "ui/app/tsplashform.h"
 #include "ui/lang/language.h"
+#include "ui/widgets/window_stack.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Every dialog and message box from here on comes up above every window of the program.
+    gr::TWindowKeeper::install();
     auto* splash = new gr::TSplashForm();
     splash->show();
     QApplication::setApplicationName(QStringLiteral("Graphitorium"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(GR_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
+    gr::applyPictureLimitSetting();
     // Drawn at once, before the slow creation of the windows.
     splash->repaint();
     QApplication::processEvents();

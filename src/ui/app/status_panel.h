@@ -3,8 +3,10 @@
 // canvas, one stripe column at a time, and stays there until the panel is wiped; the labels on the
 // panel are ordinary child widgets painted over it.
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 
 namespace gr {
 
@@ -30,6 +32,28 @@ class TStatusPanel : public QFrame {
 
   private:
     QImage canvas_;  // transparent where the panel shows itself
+    // Columns 0 .. drawnColumns_ - 1 already hold the stripe since the canvas was last cleared: the
+    // bar is only ever extended, so each report draws just its new columns.
+    int drawnColumns_ = 0;
+};
+
+// The status text "<file> - <width>x<height>" made to fit `width` pixels: the middle of the file's
+// folder gives way first ("/home/…/holiday 2024.jpg - 600x400"), then the middle of its name; the
+// separator and the size always show while they fit at all.
+QString elideStatusText(const QString& text, const QFontMetrics& metrics, int width);
+
+// The label of the status text. text() is the whole text; the label shows it elided to its width, and
+// the whole text as its tooltip.
+class TStatusLabel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit TStatusLabel(QWidget* parent = nullptr);
+    // What is on screen at the label's current width.
+    QString shownText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 };
 
 }  // namespace gr

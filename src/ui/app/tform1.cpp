@@ -14,6 +14,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <array>
+#include <memory>
+#include <mutex>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
@@ -24,8 +28,11 @@
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
 #include "ui/widgets/interface_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
+
+Q_LOGGING_CATEGORY(lcJob, "graphitorium.job", QtWarningMsg)
 
 namespace {
 
@@ -38,7 +45,7 @@ constexpr const char* kSampleDrawing = "sample-drawing.jpg";
 Bitmap decodeBuiltinJpeg(const char* name) {
     const auto bytes = findBuiltinResource(name);
     if (bytes.empty()) throw PictureFileError(std::string("the program lacks its built-in picture ") + name);
-    return decodeJpeg(bytes, name);
+    return decodeJpeg(bytes, name, kLargestMaxPicturePixels);  // ours: no outside input
 }
 
 QKeySequence keys(QKeyCombination combination) {
@@ -85,10 +92,49 @@ TForm1::TForm1() : QMainWindow(nullptr) {
     // The overwrite question is asked by the save command itself, after it has settled the extension.
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
 
-    job_.setProgressSink([this](int step, int steps, int stage, int stages) {
-        // From the worker: the display belongs to this thread.
+    // Progress comes from the worker after every row, and the display belongs to this thread. The
+    // display changes at most once a percent, so this thread is woken only when a stage's percentage
+    // moves, and reports pass through one slot, the latest replacing one not yet taken: a 12-megapixel
+    // drawing would otherwise wake it some twenty thousand times. A job's first report (which puts the
+    // display up) and its last (which takes it down) are always delivered, in order.
+    struct ProgressSlot {
+        std::mutex mutex;
+        std::array<int, 4> latest{};
+        long long lastKey = -1;  // stage and percentage of the last report passed on
+        bool pending = false;
+    };
+    auto slot = std::make_shared<ProgressSlot>();
+    job_.setProgressSink([this, slot](int step, int steps, int stage, int stages) {
+        if ((step == 0 && stage == 1) || (step >= steps && stage >= stages)) {
+            {
+                const std::lock_guard lock(slot->mutex);
+                slot->lastKey = -1;
+            }
+            QMetaObject::invokeMethod(
+                this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
+                Qt::QueuedConnection);
+            return;
+        }
+        {
+            const std::lock_guard lock(slot->mutex);
+            slot->latest = {step, steps, stage, stages};
+            const long long key =
+                static_cast<long long>(stage) * 1000 + (steps > 0 ? (step * 100LL) / steps : 0);
+            if (slot->pending || key == slot->lastKey) return;
+            slot->lastKey = key;
+            slot->pending = true;
+        }
         QMetaObject::invokeMethod(
-            this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
+            this,
+            [this, slot] {
+                std::array<int, 4> p;
+                {
+                    const std::lock_guard lock(slot->mutex);
+                    p = slot->latest;
+                    slot->pending = false;
+                }
+                ReportProgress(p[0], p[1], p[2], p[3]);
+            },
             Qt::QueuedConnection);
     });
     connect(&jobWatcher_, &QFutureWatcher<TJobOutcome>::finished, this,
@@ -165,13 +211,10 @@ void TForm1::buildMenus() {
     Savepicture1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_S), this, &TForm1::Savepicture1Click);
     EnregistrerenfonddcranWindows1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_W), this,
                                                       &TForm1::EnregistrerenfonddcranWindows1Click);
-    // The batch and print windows come with later work; their commands are shown but not offered yet.
-    Batchprocessing1 = File1->addAction(QString());
-    Batchprocessing1->setShortcut(keys(Qt::CTRL | Qt::Key_B));
-    Batchprocessing1->setEnabled(false);
-    Imprimer1 = File1->addAction(QString());
-    Imprimer1->setShortcut(keys(Qt::CTRL | Qt::Key_P));
-    Imprimer1->setEnabled(false);
+    Batchprocessing1 =
+        File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_B), this, &TForm1::Batchprocessing1Click);
+    // Printing is offered on every machine: without a printer the print window writes a PDF file.
+    Imprimer1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_P), this, &TForm1::Imprimer1Click);
     Quit1 = File1->addAction(QString(), keys(Qt::CTRL | Qt::Key_Q), this, &TForm1::Quit1Click);
     N1 = File1->addAction(QString());  // a line of underscores: the menu's own separator
     Changelangage1 = File1->addMenu(QString());
@@ -198,20 +241,25 @@ void TForm1::buildMenus() {
                                                          &TForm1::Copierledessindanslepressepapier1Click);
     Colleruneimagedepuislepressepapier1 = Edit1->addAction(QString(), keys(Qt::CTRL | Qt::Key_V), this,
                                                            &TForm1::Colleruneimagedepuislepressepapier1Click);
-    // The text window comes with later work.
     Ajoutdetexte1 = Edit1->addAction(QString());
     Ajoutdetexte1->setShortcut(keys(Qt::CTRL | Qt::Key_T));
-    Ajoutdetexte1->setEnabled(false);
+    connect(Ajoutdetexte1, &QAction::triggered, this, [] { appContext().showTextWindow(); });
     Sketchit1 = Edit1->addAction(QString(), QKeySequence(Qt::Key_F10), this, &TForm1::Sketchit1Click);
 
     About1 = MainMenu1->addMenu(QString());
-    // The about window comes with later work.
-    About2 = About1->addAction(QString());
-    About2->setShortcut(QKeySequence(Qt::Key_F1));
-    About2->setEnabled(false);
+    About2 = About1->addAction(QString(), QKeySequence(Qt::Key_F1), this, &TForm1::About2Click);
 
     Canceloperation1 = MainMenu2->addAction(QString());
     connect(Canceloperation1, &QAction::triggered, this, &TForm1::Canceloperation1Click);
+
+    // The main commands answer wherever the focus is within the program (the parameters window, say,
+    // right after a drawing), not only in this window.
+    makeApplicationWide({Openpicture1, Savepicture1, EnregistrerenfonddcranWindows1, Batchprocessing1,
+                         Imprimer1, Quit1, English1, Franais1, Reverttooriginalsourceimage1,
+                         Copierledessindanslepressepapier1, Colleruneimagedepuislepressepapier1,
+                         Ajoutdetexte1, Sketchit1, About2, Canceloperation1});
+    // Quit also while a drawing runs, when its menu is not shown: the window itself holds it too.
+    addAction(Quit1);
 }
 
 void TForm1::buildToolBar() {
@@ -241,12 +289,15 @@ void TForm1::buildToolBar() {
     Image14 = button("print", 304, "Image14");
     Image13 = button("about", 342, "Image13");
     Image20 = button("donate", 382, "Image20");
+    // The revert button is as usable as its menu command: not until a file has been opened.
+    Image11->setEnabled(Reverttooriginalsourceimage1->isEnabled());
+    connect(Reverttooriginalsourceimage1, &QAction::enabledChanged, Image11, &QWidget::setEnabled);
     Image15 = button("zoomout", 831, "Image15");
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
-    // The text, print, about and donation windows come with later work.
-    for (TToolButtonImage* later : {Image18, Image14, Image13, Image20})
-        later->setEnabled(false);
+    connect(Image18, &TToolButtonImage::clicked, this, [] { appContext().showTextWindow(); });
+    connect(Image13, &TToolButtonImage::clicked, this, &TForm1::About2Click);
+    connect(Image20, &TToolButtonImage::clicked, this, &TForm1::Image20Click);
 
     Label3 = new QLabel(QStringLiteral("100 %"), Panel1);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -267,9 +318,9 @@ void TForm1::buildStatusBar() {
     Panel2 = new TStatusPanel(Client);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(5, 712, 951, 20);
-    Label1 = new QLabel(Panel2);
+    Label1 = new TStatusLabel(Panel2);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(6, 2, 900, 16);
+    Label1->setGeometry(6, 2, 939, 16);
     Label2 = new QLabel(Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(918, 2, 32, 16);
@@ -354,11 +405,10 @@ void TForm1::showMenu(QMenuBar* menu) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        auto* control = qobject_cast<QWidget*>(watched);
-        if (control && control->window() == this) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) FormKeyPress(27);
-        }
+        // Escape cancels a drawing from any window of the program; the focus may well be elsewhere
+        // than here once the parameters window has gone.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched->isWidgetType() && key->key() == Qt::Key_Escape) FormKeyPress(27);
     } else if (watched == Client && event->type() == QEvent::Resize) {
         FormResize();
     } else if (watched == ScrollBox1) {
@@ -399,17 +449,38 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (commandLineHandled_) return;
     commandLineHandled_ = true;
-    // FormShow, once: after this first paint, so the window is on screen while a big photo loads.
+    // FormShow, once, and only once the window is on screen and painted: a large photo takes a while
+    // to read, and the window must not stay black meanwhile.
     const QStringList arguments = QApplication::arguments();
     const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
-    QTimer::singleShot(0, this, [this, first] { handleCommandLine(first); });
+    if (first.isEmpty()) return;
+    whenPainted([this, first] { handleCommandLine(first); });
+}
+
+void TForm1::whenPainted(std::function<void()> then, int attemptsLeft) {
+    QWindow* window = windowHandle();
+    // The window manager decides when the window appears; without one (or a stuck one) the wait ends
+    // after about two seconds, and the work is done all the same.
+    if ((!window || !window->isExposed()) && attemptsLeft > 0) {
+        QTimer::singleShot(10, this, [this, then = std::move(then), attemptsLeft]() mutable {
+            whenPainted(std::move(then), attemptsLeft - 1);
+        });
+        return;
+    }
+    repaint();
+    QGuiApplication::sync();  // drawn on the display, not just queued for it
+    then();
 }
 
 void TForm1::handleCommandLine(const QString& firstArgument) {
     if (firstArgument.isEmpty()) return;
     const std::string path = QFile::encodeName(firstArgument).toStdString();
     if (pictureFormatFromExtension(path) == PictureFormat::Jpeg) {
+        // Reading a large photo takes a moment: the busy cursor says so.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        processPendingPaints();
         LoadImageFile(firstArgument);
+        QApplication::restoreOverrideCursor();
     } else if (lowerCaseExtension(path) == kParameterFileExtension) {
         if (!QFileInfo::exists(firstArgument)) {
             QMessageBox::information(this, QApplication::applicationName(),
@@ -422,21 +493,25 @@ void TForm1::handleCommandLine(const QString& firstArgument) {
 }
 
 void TForm1::FormKeyPress(int key) {
-    if (key == 27 && isBusy()) job_.requestCancel();
+    if (key == 27 && isBusy()) requestCancel();
 }
 
 void TForm1::Canceloperation1Click() {
+    requestCancel();
+}
+
+void TForm1::requestCancel() {
+    if (isBusy() && !job_.cancelRequested()) {
+        qCInfo(lcJob, "cancel requested");
+        cancelClock_.start();
+    }
     job_.requestCancel();
 }
 
 void TForm1::Sketchit1Click() {
-    // The text window, to be closed first, comes with later work.
+    appContext().closeTextWindow();
     if (appContext().batchWindowVisible()) return;
-    if (TForm4* form4 = appContext().form4) {
-        form4->show();
-        form4->raise();
-        form4->activateWindow();
-    }
+    bringBack(appContext().form4);
 }
 
 void TForm1::Quit1Click() {
@@ -452,7 +527,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::showError(const QString& message) {
+    // Over a busy cursor (a photo from the command line), the message box gets the ordinary one.
+    const bool busyCursor = QApplication::overrideCursor() != nullptr;
+    if (busyCursor) QApplication::setOverrideCursor(Qt::ArrowCursor);
     QMessageBox::critical(this, QApplication::applicationName(), message);
+    if (busyCursor) QApplication::restoreOverrideCursor();
 }
 
 void TForm1::processPendingPaints() {

@@ -3,21 +3,25 @@
 // its progress display, and the commands that open, draw, finish and output a picture. It owns the
 // drawing document (source and result pictures and their sizes) and the busy flag.
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/pipelines/source_commands.h"
+#include "engine/text/text_overlay.h"
 #include "ui/app/status_panel.h"
 #include "ui/lang/language.h"
 #include "ui/view/view_box.h"
@@ -27,13 +31,20 @@
 
 namespace gr {
 
+// What the drawing job does and when, for whoever watches the program run (off by default; on with
+// QT_LOGGING_RULES="graphitorium.job.info=true"): start, cancel request, end and how long the end took
+// after the request.
+Q_DECLARE_LOGGING_CATEGORY(lcJob)
+
 // What a drawing job hands back to the window.
 struct TJobOutcome {
-    Bitmap result;           // the framed drawing (normal path only)
-    QImage shown;            // the same, ready for the screen: converted off the interface thread
-    bool drawn = false;      // a style was selected and its pipeline ran
-    bool cancelled = false;  // the cancel flag was set when the pipeline returned
-    std::string error;       // a failure inside the job, for the message box
+    Bitmap result;             // the framed drawing (normal path only)
+    QImage shown;              // the same, ready for the screen: converted off the interface thread
+    bool drawn = false;        // a style was selected and its pipeline ran
+    bool cancelled = false;    // the cancel flag was set when the pipeline returned
+    std::string error;         // a failure inside the job, for the message box
+    bool textWritten = false;  // the text step wrote the text, at textPosition
+    TextPosition textPosition;
 };
 
 // What a long photo command (increase contrast, simplify) hands back to the window.
@@ -62,6 +73,10 @@ class TForm1 : public QMainWindow {
     int ResultHeight() const { return ResultHeight_; }
     bool isBusy() const { return job_.busy(); }
     JobContext& job() { return job_; }
+    // The text window draws its preview straight onto the result picture, then names the area it
+    // changed so that the screen follows.
+    Bitmap& editableResult() { return result_; }
+    void resultAreaChanged(int x, int y, int width, int height);
     // The current picture file name (the open dialog's file name); empty until a file is opened.
     const QString& currentFileName() const { return currentFileName_; }
 
@@ -76,9 +91,14 @@ class TForm1 : public QMainWindow {
     // --- Start-up and files.
     // The command line's first argument (FormShow).
     void handleCommandLine(const QString& firstArgument);
-    // Opens a file without a dialog (command line, drop). Other extensions than .jpg, .jpeg and .bmp
-    // are ignored.
+    // Runs `then` once the window is on screen and painted (or after about two seconds at most).
+    void whenPainted(std::function<void()> then, int attemptsLeft = 200);
+    // Opens a file without a dialog (command line, drop). Files whose extension names no picture type
+    // the engine reads (.jpg, .jpeg, .png, .tif, .tiff, .webp, .bmp) are ignored.
     void LoadImageFile(const QString& path);
+    // Batch conversion's opening of one photo: the source picture and an exact copy as the result, the
+    // sizes, zoom 100, centred; the preview crop stays. A failure changes nothing and is handed back.
+    bool OpenBatchImage(const QString& path, QString& error);
     // The first file of a drop onto the source box.
     void HandleDropFiles(const QStringList& paths);
 
@@ -91,10 +111,14 @@ class TForm1 : public QMainWindow {
     void Copierledessindanslepressepapier1Click();
     void EnregistrerenfonddcranWindows1Click();
     void Sketchit1Click();
+    void Batchprocessing1Click();
+    void Imprimer1Click();
     void Quit1Click();
     void Canceloperation1Click();
     void English1Click();
     void Franais1Click();
+    void About2Click();   // the about window, F1 and the about tool button
+    void Image20Click();  // the donation window, the coffee tool button
 
     // --- The commands of the "Modify source image" menu. Each is refused while Busy is set.
     void Redimensionnerlimagesource1Click();
@@ -160,7 +184,7 @@ class TForm1 : public QMainWindow {
     QWidget* Client;  // the client area the panels and boxes are laid out in
     QFrame* Panel1;
     TStatusPanel* Panel2;
-    QLabel* Label1;
+    TStatusLabel* Label1;  // the status text (file and size)
     QLabel* Label2;
     QLabel* Label3;
     QSlider* TrackBar3;
@@ -216,6 +240,11 @@ class TForm1 : public QMainWindow {
     // The status text from the current file name and the source size.
     void setStatusText();
 
+  signals:
+    // A drawing job ended, the busy flag already cleared: cancelled, or failed with the error (which
+    // the window shows itself unless the batch window, which reports it, is open), or drawn.
+    void jobFinished(bool cancelled, const QString& error);
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -230,6 +259,8 @@ class TForm1 : public QMainWindow {
     void buildBoxes();
     void connectViewHandlers();
     void FormKeyPress(int key);
+    // Escape and "Cancel operation": the running job stops at its next poll.
+    void requestCancel();
     void showMenu(QMenuBar* menu);
 
     // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
@@ -239,8 +270,8 @@ class TForm1 : public QMainWindow {
     void setSizeFieldsFromSource();
     // Reads a picture file through the engine's readers, which go by what the file holds. Without
     // anyName, a file whose extension names no picture type is passed over (false, no message).
-    // Shows the error and returns false on failure.
-    bool readPicture(const QString& path, bool anyName, Bitmap& picture);
+    // Shows the error (or hands it back in error) and returns false on failure.
+    bool readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error = nullptr);
     void showError(const QString& message);
     void fullScreenPreview(TImage* image, const Bitmap& picture);
     void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);
@@ -271,6 +302,7 @@ class TForm1 : public QMainWindow {
     int wheelRemainder_ = 0;
 
     JobContext job_;
+    QElapsedTimer cancelClock_;  // since the cancel request of the running job
     QFutureWatcher<TJobOutcome> jobWatcher_;
     QFutureWatcher<TCommandOutcome> commandWatcher_;
     bool parametersShownBeforeCommand_ = false;

@@ -12,6 +12,7 @@
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -22,6 +23,8 @@ void TForm1::startDrawingTimer(int ms) {
 void TForm1::Timer1Timer() {
     Timer1->setInterval(0);
     if (isBusy()) return;  // one job at a time
+    // The text window's saved background belongs to the picture shown now, not to the new drawing.
+    appContext().closeTextWindow();
     TForm4* form4 = appContext().form4;
     const int style = form4 ? form4->drawingParameters().Style : dsNone;
     job_.setBusy(true);
@@ -31,6 +34,7 @@ void TForm1::Timer1Timer() {
         job_.setBusy(false);
         ScrollBox1->update();
         ScrollBox2->update();
+        emit jobFinished(false, QString());
         return;
     }
     // What each pipeline does to the view before it starts.
@@ -57,6 +61,9 @@ void TForm1::startJob() {
     // In the current language, for a failure the worker reports.
     const std::string noMemory = caption(language_, "TForm1.NoMemoryForDrawing").toStdString();
 
+    qCInfo(lcJob, "drawing started: style %d on %dx%d", settings.parameters.Style, source->width(),
+           source->height());
+    cancelClock_.invalidate();
     // The parameters window is hidden while a drawing runs: the filters keep the interface alive and
     // report progress.
     job_.setPreviewMode(false);
@@ -69,6 +76,8 @@ void TForm1::startJob() {
                 Drawing drawing = drawPhoto(*source, settings, DrawingResources::builtin(), job_);
                 outcome.drawn = drawing.drawn;
                 outcome.cancelled = drawing.cancelled;
+                outcome.textWritten = drawing.drawn && settings.parameters.AddText;
+                outcome.textPosition = drawing.textPosition;
                 if (!outcome.cancelled) {
                     outcome.result = std::move(drawing.picture);
                     outcome.shown = toDisplayImage(outcome.result);
@@ -94,6 +103,12 @@ void TForm1::waitForJob() {
 void TForm1::Finalize(TJobOutcome outcome) {
     // A failure inside the job goes back to idle as a cancel does, then says what went wrong.
     if (outcome.cancelled || !outcome.error.empty()) {
+        if (!outcome.error.empty()) {
+            qCInfo(lcJob, "drawing failed: %s", outcome.error.c_str());
+        } else {
+            qCInfo(lcJob, "drawing cancelled: ended %lld ms after the cancel request",
+                   cancelClock_.isValid() ? cancelClock_.elapsed() : -1LL);
+        }
         if (!appContext().batchWindowVisible()) job_.clearCancel();
         try {
             setResult(*source_);
@@ -108,8 +123,10 @@ void TForm1::Finalize(TJobOutcome outcome) {
         job_.setBusy(false);
         ScrollBox1->update();
         ScrollBox2->update();
-        if (!outcome.error.empty())
-            showError(caption(language_, "TForm1.DrawingFailed").arg(QString::fromStdString(outcome.error)));
+        const QString error = QString::fromStdString(outcome.error);
+        if (!error.isEmpty() && !appContext().batchWindowVisible())
+            showError(caption(language_, "TForm1.DrawingFailed").arg(error));
+        emit jobFinished(outcome.cancelled, error);
         return;
     }
 
@@ -120,6 +137,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
     }
     ResultWidth_ = result_.width();
     ResultHeight_ = result_.height();
+    qCInfo(lcJob, "drawing finished: %dx%d", ResultWidth_, ResultHeight_);
     // A filter that never reported its last step would leave the progress display up.
     if (Label2->isVisible()) ReportProgress(100, 100, 1, 1);
     job_.setBusy(false);
@@ -127,12 +145,15 @@ void TForm1::Finalize(TJobOutcome outcome) {
     // not stop the next drawing at its first row.
     if (!appContext().batchWindowVisible()) job_.clearCancel();
     TForm4* form4 = appContext().form4;
-    if (form4 && !appContext().batchWindowVisible()) form4->show();
+    // Back from wherever it is, minimised included.
+    if (form4 && !appContext().batchWindowVisible()) bringBack(form4);
     CenterImages();
-    // A text step, when it comes, is a step of the engine's finishing pass, which the job has run.
+    // The finishing pass's text step ran in the job; the text window follows the new result.
+    if (outcome.textWritten) appContext().textStepDone(outcome.textPosition);
     setResultHint(true);
     ScrollBox1->update();
     ScrollBox2->update();
+    emit jobFinished(false, QString());
 }
 
 void TForm1::ReportProgress(int step, int steps, int stage, int stages) {

@@ -26,16 +26,23 @@ bool hasPictureExtension(const QString& path) {
 
 }  // namespace
 
-bool TForm1::readPicture(const QString& path, bool anyName, Bitmap& picture) {
+bool TForm1::readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error) {
+    const auto fail = [this, error](const QString& message) {
+        if (error)
+            *error = message;
+        else
+            showError(message);
+    };
     try {
         if (!anyName && !hasPictureExtension(path)) return false;
-        // The engine's readers, as for the command line: a picture opens the same way everywhere.
+        // The engine's readers, as for the command line: a picture opens the same way everywhere, held
+        // to the same pixel limit.
         picture = readPictureFile(QFile::encodeName(path).toStdString());
         return true;
     } catch (const std::bad_alloc&) {
-        showError(caption(language_, "TForm1.NoMemoryForPicture").arg(path));
+        fail(caption(language_, "TForm1.NoMemoryForPicture").arg(path));
     } catch (const std::exception& e) {
-        showError(QString::fromStdString(e.what()));
+        fail(QString::fromStdString(e.what()));
     }
     return false;
 }
@@ -50,6 +57,10 @@ void TForm1::setSourceAndResult(Bitmap picture) {
     result_ = std::move(result);
     Image1->setPicture(shown);
     Image2->setPicture(shown);
+}
+
+void TForm1::resultAreaChanged(int x, int y, int width, int height) {
+    Image2->updateArea(result_, QRect(x, y, width, height));
 }
 
 void TForm1::setResult(Bitmap picture) {
@@ -75,7 +86,7 @@ void TForm1::setStatusText() {
 
 void TForm1::Openpicture1Click() {
     if (isBusy()) return;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     naturalSize();
     OpenPictureDialog1->setNameFilter(
         dialogNameFilter(caption(language_, "TForm1.OpenPictureDialog1.Filter")));
@@ -113,7 +124,7 @@ void TForm1::LoadImageFile(const QString& path) {
     // the photo no longer shown.
     if (isBusy()) job_.requestCancel();
     currentFileName_ = path;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     setSourceAndResult(std::move(picture));
     setZoom(100);
     processPendingPaints();
@@ -125,7 +136,7 @@ void TForm1::LoadImageFile(const QString& path) {
 
 void TForm1::Colleruneimagedepuislepressepapier1Click() {
     if (isBusy()) return;
-    // The text window, to be closed here, comes with later work.
+    appContext().closeTextWindow();
     Bitmap picture = *source_;
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
     if (clipboard && clipboard->hasImage()) {
@@ -160,6 +171,24 @@ void TForm1::Reverttooriginalsourceimage1Click() {
     CenterImages();
     TForm4* form4 = appContext().form4;
     if (form4 && form4->isVisible()) form4->setPreviewTimer(200);
+}
+
+bool TForm1::OpenBatchImage(const QString& path, QString& error) {
+    setZoom(100);
+    Image1->setAutoSize(true);
+    Image1->setStretch(false);
+    Image2->setAutoSize(true);
+    Image2->setStretch(false);
+    Bitmap picture;
+    // Any picture type the program reads, JPEG and BMP through the engine, others through Qt.
+    if (!readPicture(path, true, picture, &error)) return false;
+    currentFileName_ = path;
+    setSourceAndResult(std::move(picture));
+    setSizeFieldsFromSource();
+    setZoom(100);
+    setStatusText();
+    CenterImages();
+    return true;
 }
 
 }  // namespace gr

@@ -10,10 +10,14 @@
 #include <QThread>
 
 #include "engine/codecs/picture_file.h"
+#include "ui/app/app_context.h"
 #include "ui/app/save_naming.h"
 #include "ui/app/tform1.h"
 #include "ui/app/wallpaper.h"
+#include "ui/batch/tform2.h"
 #include "ui/lang/language.h"
+#include "ui/parameters/tform4.h"
+#include "ui/printing/tform6.h"
 #include "ui/view/qt_pictures.h"
 
 namespace gr {
@@ -89,11 +93,35 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
     }
     processPendingPaints();
     QThread::msleep(500);
+    // The desktop portal first: it is the way in on sandboxed and Wayland desktops, and it knows the
+    // desktop it serves. Where the user turned the request down there, nothing else is tried.
+    const QString parentWindow = QGuiApplication::platformName() == QLatin1String("xcb")
+                                     ? QStringLiteral("x11:%1").arg(winId(), 0, 16)
+                                     : QString();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TPortalAnswer portal = applyWallpaperThroughPortal(path, parentWindow);
+    QApplication::restoreOverrideCursor();
+    if (portal != TPortalAnswer::Unavailable) return;
     if (!applyWallpaper(path, currentDesktop())) {
         QMessageBox::information(
             this, QApplication::applicationName(),
             caption(language_, "TForm1.WallpaperManual").arg(QDir::toNativeSeparators(path)));
     }
+}
+
+void TForm1::Imprimer1Click() {
+    if (isBusy()) return;
+    if (TForm6* form6 = appContext().form6) {
+        form6->show();
+        form6->raise();
+        form6->activateWindow();
+    }
+}
+
+void TForm1::Batchprocessing1Click() {
+    if (isBusy()) return;
+    if (TForm4* form4 = appContext().form4; form4 && form4->isVisible()) form4->close();
+    if (TForm2* form2 = appContext().form2) form2->open();
 }
 
 }  // namespace gr

@@ -1,10 +1,19 @@
 #include "ui/app/wallpaper.h"
 
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 namespace gr {
@@ -79,7 +88,90 @@ bool applyXfce(const QString& file) {
     return any;
 }
 
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+constexpr int kPortalCallTimeoutMs = 10000;  // the portal may have to be started first
+
+// Waits for the Response signal of one portal request.
+class TPortalResponse : public QObject {
+    Q_OBJECT
+  public:
+    uint code = 2;  // the portal's "other" answer until it answers
+    bool answered = false;
+    QEventLoop loop;
+
+  public slots:
+    void Response(uint response, const QVariantMap& /*results*/) {
+        code = response;
+        answered = true;
+        loop.quit();
+    }
+};
+
 }  // namespace
+
+TPortalAnswer applyWallpaperThroughPortal(const QString& file, const QString& parentWindow,
+                                          const QDBusConnection& bus, int answerTimeoutMs) {
+    QDBusConnection connection = bus;
+    if (!connection.isConnected()) return TPortalAnswer::Unavailable;
+    QFile picture(file);
+    if (!picture.open(QIODevice::ReadOnly)) return TPortalAnswer::Unavailable;
+
+    // The request object's path is known before the call, so its answer cannot slip by unheard.
+    const QString token =
+        QStringLiteral("graphitorium%1").arg(QRandomGenerator::global()->generate() & 0x7fffffff);
+    QString sender = connection.baseService();
+    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString requestPath = kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    TPortalResponse response;
+    const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+    connection.connect(kPortalService, requestPath, requestInterface, QStringLiteral("Response"), &response,
+                       SLOT(Response(uint, QVariantMap)));
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                       QStringLiteral("org.freedesktop.portal.Wallpaper"),
+                                                       QStringLiteral("SetWallpaperFile"));
+    QVariantMap options;
+    options.insert(QStringLiteral("handle_token"), token);
+    options.insert(QStringLiteral("show-preview"), false);
+    options.insert(QStringLiteral("set-on"), QStringLiteral("background"));
+    call << parentWindow << QVariant::fromValue(QDBusUnixFileDescriptor(picture.handle())) << options;
+    QDBusPendingCall pending = connection.asyncCall(call, kPortalCallTimeoutMs);
+    QDBusPendingReply<QDBusObjectPath> reply(pending);
+    {
+        QEventLoop waitForCall;
+        QDBusPendingCallWatcher watcher(pending);
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &waitForCall, &QEventLoop::quit);
+        if (!pending.isFinished()) waitForCall.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const auto unsubscribe = [&] {
+        connection.disconnect(kPortalService, requestPath, requestInterface, QStringLiteral("Response"),
+                              &response, SLOT(Response(uint, QVariantMap)));
+    };
+    if (reply.isError()) {
+        unsubscribe();
+        return TPortalAnswer::Unavailable;
+    }
+    // An older portal names the request object itself: listen there too.
+    const QString handle = reply.value().path();
+    if (handle != requestPath) {
+        connection.connect(kPortalService, handle, requestInterface, QStringLiteral("Response"), &response,
+                           SLOT(Response(uint, QVariantMap)));
+    }
+    if (!response.answered) {
+        QTimer::singleShot(answerTimeoutMs, &response.loop, &QEventLoop::quit);
+        response.loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    unsubscribe();
+    if (handle != requestPath) {
+        connection.disconnect(kPortalService, handle, requestInterface, QStringLiteral("Response"), &response,
+                              SLOT(Response(uint, QVariantMap)));
+    }
+    if (!response.answered) return TPortalAnswer::Unavailable;
+    if (response.code == 0) return TPortalAnswer::Applied;
+    if (response.code == 1) return TPortalAnswer::Declined;
+    return TPortalAnswer::Unavailable;
+}
 
 TDesktopKind desktopFromXdgCurrentDesktop(const QString& value) {
     const QStringList names = value.toUpper().split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -119,3 +211,5 @@ bool applyWallpaper(const QString& file, TDesktopKind desktop) {
 }
 
 }  // namespace gr
+
+#include "wallpaper.moc"

@@ -96,6 +96,30 @@ const CaptionRow kCaptions[] = {
     {"TForm1.ResizeWhileBusy", "The picture cannot be resized while a drawing is being made.",
                                "L'image ne peut pas être redimensionnée pendant qu'un dessin est en cours."},
 
+    // Batch window.
+    {"TForm2.Caption", "Batch processing", "Conversions multiples"},
+    {"TForm2.Label1", "Files to process", "Fichiers à convertir"},
+    {"TForm2.Label2", "Output directory", "Répertoire de destination"},
+    {"TForm2.CheckBox1", "Overwrite existing files", "Ecraser les fichiers existants"},
+    {"TForm2.Button1", "Add files", "Ajouter des fichiers"},
+    {"TForm2.Button4", "Cancel", "Annuler"},
+    {"TForm2.Button5", "Process", "Valider"},
+    {"TForm2.Button2", "...", "..."},
+    // Batch window: messages and dialogs.
+    {"TForm2.EmptyList", "Add the photos to convert with \"Add files\" first.",
+                         "Ajoutez d'abord les photos à convertir avec \"Ajouter des fichiers\"."},
+    {"TForm2.EmptyDirectory", "Choose the output directory first.",
+                              "Choisissez d'abord le répertoire de destination."},
+    // %1: the file, %2: what went wrong, %3: how many drawings were written before it.
+    {"TForm2.Failed", "The batch stopped at %1:\n%2\n\nDrawings written: %3.",
+                      "La conversion s'est arrêtée à %1 :\n%2\n\nDessins enregistrés : %3."},
+    {"TForm2.OpenDialog1.Filter", "JPEG Image File (*.jpg)|*.jpg;*.jpeg", "JPEG Image File (*.jpg)|*.jpg;*.jpeg"},
+    // The other pictures the program opens, offered beside the JPEG filter.
+    {"TForm2.AllPictures.Filter",
+     "Pictures (*.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp, *.bmp)|*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.webp;*.bmp",
+     "Images (*.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp, *.bmp)|*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.webp;*.bmp"},
+    {"TForm2.FolderDialog.Title", "Select a directory", "Select a directory"},
+
     // Drawing parameters window.
     {"TForm4.Caption", "Drawing parameters", "Paramètres de dessin"},
     {"TForm4.Label10", "Drawing style", "Style de dessin"},
@@ -115,6 +139,118 @@ const CaptionRow kCaptions[] = {
     {"TForm4.Button3", "...", "..."},
     {"TForm4.Dialogs.Filter", "Graphitorium parameter files (*.grh)|*.grh",
                               "Fichiers de paramètres Graphitorium (*.grh)|*.grh"},
+
+    // Frames window.
+    {"TForm5.Caption", "Frame parameters", "Paramètres de cadre"},
+    {"TForm5.Label1", "Frame style ", "Style de cadre"},
+    {"TForm5.Label3", "Fill colour", "Couleur"},
+    {"TForm5.Label4", "Line colour", "Liseré"},
+    {"TForm5.Label2", "Margin size", "Marge"},
+    {"TForm5.ComboBox1.Item0", "Simple frame ", "Cadre simple "},
+    {"TForm5.ComboBox1.Item1", "Lined frame ", "Cadre avec liseré "},
+    {"TForm5.ComboBox1.Item2", "Realistic frame ", "Cadre réaliste "},
+    {"TForm5.Button1", "OK", "OK"},
+
+    // Text window.
+    {"TForm9.Caption", "Add text   ", "Ajouter du texte   "},
+    {"TForm9.Label1", "Enter text     ", "Texte :     "},
+    {"TForm9.BitBtn1", " Font ", " Police "},
+    {"TForm9.BitBtn2", " Colour ", " Couleur "},
+    {"TForm9.ComboBox1.Item0", "User defined position", "position personnalisée"},
+    {"TForm9.ComboBox1.Item1", "Top left", "en haut, à gauche"},
+    {"TForm9.ComboBox1.Item2", "Top middle", "en haut, au mileu"},
+    {"TForm9.ComboBox1.Item3", "Top right", "en haut, à droite"},
+    {"TForm9.ComboBox1.Item4", "Middle left", "au milieu, à gauche"},
+    {"TForm9.ComboBox1.Item5", "Center", "au centre"},
+    {"TForm9.ComboBox1.Item6", "Middle right", "au milieu, à droite"},
+    {"TForm9.ComboBox1.Item7", "Bottom left", "en bas, à gauche"},
+    {"TForm9.ComboBox1.Item8", "Bottom middle", "en bas, au milieu"},
+    {"TForm9.ComboBox1.Item9", "Bottom right", "en bas, à droite"},
+    {"TForm9.Label2", "x =", "x ="},
+    {"TForm9.Label3", "y =", "y ="},
+    {"TForm9.Button1", "OK", "OK"},
+    {"TForm9.Button2", "Cancel", "Cancel"},
+
+    // Print preview window.
+    {"TForm6.Caption", "Print preview ", "Aperçu avant impression"},
+    {"TForm6.Label6", "Printer                     ", "Imprimante                     "},
+    {"TForm6.Label1", "Image scale     ", "Echelle de l'image"},
+    {"TForm6.Button2", "OK", "OK"},
+    {"TForm6.Button3", "Cancel", "Annuler"},
+    {"TForm6.RadioButton4", "Vertical  ", "Verticale  "},
+    {"TForm6.RadioButton5", "Horizontal  ", "Horizontale  "},
+    {"TForm6.GroupBox1", "Position and size of image ", "Placement et taille de l'image "},
+    {"TForm6.RadioButton1", "Full page  ", "Pleine page  "},
+    {"TForm6.RadioButton2", "Center image  ", "Centrer l'image  "},
+    {"TForm6.RadioButton3", "User-defined position ", "Position personnalisée "},
+    // Print preview window: the PDF output, which stands in the printer list on every machine, and
+    // messages.
+    {"TForm6.SaveAsPdf", "Save as PDF", "Enregistrer en PDF"},
+    {"TForm6.PdfDialog.Filter", "PDF files (*.pdf)|*.pdf", "Fichiers PDF (*.pdf)|*.pdf"},
+    {"TForm6.ScaleNotANumber", "'%1' is not a valid whole number", "'%1' n'est pas un nombre entier valide"},
+    {"TForm6.PrintFailed", "Printing failed: %1", "L'impression a échoué : %1"},
+
+    // About window. Each notice sits in its own box, shown in its language; the headings likewise.
+    {"TForm3.Caption", "About Graphitorium", "A propos de Graphitorium"},
+    {"TForm3.Label1.Hint", "Go to Graphitorium homepage", "Visitez le site web "},
+    {"TForm3.Label2", "COPYRIGHT NOTICE AND DISCLAIMER", "COPYRIGHT NOTICE AND DISCLAIMER"},
+    {"TForm3.Label3", "NOTE LEGALE ET COPYRIGHT", "NOTE LEGALE ET COPYRIGHT"},
+    {"TForm3.Notice",
+     "Copyright (C) 2026 the Graphitorium authors.\n\n"
+     "Graphitorium is free software: you may use it for private and for business purposes alike, "
+     "give it away, study it and change it under the terms of the GNU General Public License as "
+     "published by the Free Software Foundation, either version 3 of the License, or (at your "
+     "option) any later version.\n\n"
+     "This program is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; "
+     "without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. "
+     "The licence comes with the program; see also https://www.gnu.org/licenses/.\n\n"
+     "The drawings you make with Graphitorium are yours. The sample photo and the pictures the "
+     "program carries are free as well; their licences are listed with the program's files.",
+     "Copyright (C) 2026 les auteurs de Graphitorium.\n\n"
+     "Graphitorium est un logiciel libre : vous pouvez l'utiliser à titre privé ou professionnel, "
+     "le redistribuer, l'étudier et le modifier selon les termes de la Licence publique générale "
+     "GNU, version 3 ou (à votre choix) toute version ultérieure.\n\n"
+     "Ce programme est distribué SANS AUCUNE GARANTIE, pas même celle d'être vendable ou adapté à "
+     "un usage particulier. La licence est fournie avec le programme.\n\n"
+     "Les dessins réalisés avec Graphitorium vous appartiennent."},
+
+    // Donation window. The English list holds dollars and the French one euros: each list keeps its
+    // own language, the window shows the one of its caption.
+    {"TForm8.Caption", "How about a nice cup of coffee...", "Une petite tasse de café ?"},
+    {"TForm8.Label1", "Choose the amount you wish to donate:", "Choisissez le montant de votre don :"},
+    {"TForm8.Button1", "Cancel", "Annuler"},
+    {"TForm8.Invitation",
+     "Dear user,\n\n"
+     "Graphitorium is, and will stay, entirely free, for private and for business use alike.\n\n"
+     "If you like it and wish to support its development, you can offer its author a cup of coffee "
+     "with the button below. The payment goes through PayPal's secure page and needs no PayPal "
+     "account: a bank card is enough.\n\n"
+     "Thank you very much for your support!\n\n"
+     "The author of Graphitorium",
+     "Cher utilisateur,\n\n"
+     "Graphitorium est et restera entièrement gratuit, pour un usage privé comme professionnel.\n\n"
+     "S'il vous plaît et que vous souhaitez soutenir son développement, vous pouvez offrir un café "
+     "à son auteur avec le bouton ci-dessous. Le paiement passe par la page sécurisée de PayPal et "
+     "ne demande pas de compte PayPal : une carte bancaire suffit.\n\n"
+     "Merci beaucoup pour votre soutien !\n\n"
+     "L'auteur de Graphitorium"},
+    {"TForm8.Amount0", "$1.50 - a nice coffee", "1 € - un petit café"},
+    {"TForm8.Amount1", "$2.00 - a nice coffee with a cookie", "1,50 € - un petit café avec un chocolat"},
+    {"TForm8.Amount2", "$3.00 - a nice coffee with plenty of cookies", "2 € - un café avec plein de chocolats"},
+    {"TForm8.Amount3", "$5.00 - a large coffee", "3 € - un grand café"},
+    {"TForm8.Amount4", "$7.00 - a large organic coffee with homemade cookies",
+                       "5 € - un café avec des biscuits faits maison"},
+    {"TForm8.Amount5", "$10 - the whole pot", "10 € - la cafetière entière"},
+    {"TForm8.Amount6", "$15 - caffeine overload!", "15 € - attention à l'overdose de caféine !"},
+    // %1 is the settings file's name.
+    {"TForm8.RecipientNotSet",
+     "No donation account is set, so there is nowhere to send a donation yet.\n"
+     "Its address goes into the setting DonationRecipient of %1.",
+     "Aucun compte de dons n'est indiqué : un don ne peut encore être envoyé nulle part.\n"
+     "Son adresse se règle par le paramètre DonationRecipient de %1."},
+    {"TForm8.ServiceHostInvalid",
+     "The payment service's host name \"%1\" (setting DonationServiceHost) is not a valid host name.",
+     "Le nom d'hôte du service de paiement « %1 » (paramètre DonationServiceHost) n'est pas valide."},
 
     // Resize window. The per-cent labels and "OK" are the same in both languages.
     {"TForm10.Caption", "Resize source image", "Redimensionner l'image source"},

@@ -3,23 +3,68 @@
 // about window, drawing parameters window, frames window, print preview window, donation window, text
 // window, resize window.
 
+#include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+#include <QtDebug>
 
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
+#include "ui/batch/tform2.h"
+#include "ui/frames/tform5.h"
+#include "ui/info/tform3.h"
+#include "ui/info/tform8.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
+#include "ui/printing/tform6.h"
+#include "ui/text/tform9.h"
 #include "ui/view/tform10.h"
 
 namespace gr {
 
+namespace {
+
+// Qt's own texts (file dialogs, standard buttons such as Cancel on the overwrite question) in the
+// interface language. English is Qt's own language and needs no catalogue.
+void loadQtTranslations(Language language) {
+    static QPointer<QTranslator> translator;  // owned by the application
+    if (!qApp) return;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    if (language == Language::English) return;
+    auto* next = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!next->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    folder)) {
+        // The dialogs then stay in English; the program's own texts are switched all the same.
+        qWarning("Qt's French texts (qtbase_fr.qm) are not installed in %s", qPrintable(folder));
+        delete next;
+        return;
+    }
+    translator = next;
+    QCoreApplication::installTranslator(translator);
+}
+
+}  // namespace
+
 void switchLanguage(Language language) {
     AppContext& app = appContext();
     app.language = language;
+    loadQtTranslations(language);
     if (app.form1) app.form1->retranslate(language);
+    if (app.form2) app.form2->retranslate(language);
+    if (app.form3) app.form3->retranslate(language);
     // The parameters window's part ends with its activation step: replacing the list entries has
     // cleared both selections, so the pencil sketch and normal strength come back.
     if (app.form4) app.form4->retranslate(language);
+    if (app.form5) app.form5->retranslate(language);
+    if (app.form9) app.form9->retranslate(language);
+    if (app.form6) app.form6->retranslate(language);
+    if (app.form8) app.form8->retranslate(language);
     if (app.form10) app.form10->retranslate(language);
 }
 

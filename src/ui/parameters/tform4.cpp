@@ -28,7 +28,10 @@
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
+#include "ui/frames/tform5.h"
+#include "ui/text/tform9.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -90,10 +93,9 @@ void setLabelText(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TForm4::TForm4()
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                               Qt::WindowStaysOnTopHint) {
+TForm4::TForm4(QWidget* owner)
+    // A tool window of the main window, kept above it, of fixed size with only the system menu.
+    : QMainWindow(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TForm4"));
     // The layout is measured in pixels for a narrow 11-pixel sans-serif: wider faces would run the
     // check box captions under the buttons beside them.
@@ -220,8 +222,6 @@ void TForm4::buildControls() {
     CheckBox4 = makeCheckBox(Client, 8, 307);
     Button3 = new QPushButton(QStringLiteral("..."), Client);
     Button3->setGeometry(112, 305, 41, 17);
-    // The text window comes with later work; until then its button has nothing to open.
-    Button3->setEnabled(false);
 
     Image1 = new TPictureButton(QStringLiteral("start_fr.png"), Client);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -336,7 +336,9 @@ DrawingSettings TForm4::drawingSettings() const {
     DrawingSettings settings;
     settings.parameters = drawingParameters();
     settings.paperTexture = &currentTexture_;
-    // The frame style, margin and frame number stay at their defaults until the frames window sets them.
+    // The frames window holds the frame style, margin and number; the text window the text.
+    if (const TForm5* form5 = appContext().form5) form5->applyTo(settings);
+    if (const TForm9* form9 = appContext().form9) form9->applyTo(settings);
     if (const TForm1* form1 = appContext().form1) {
         settings.resultWidth = form1->ResultWidth();
         settings.resultHeight = form1->ResultHeight();
@@ -407,12 +409,13 @@ void TForm4::UpDown1Click() {
 
 void TForm4::Button2Click() {
     CheckBox1->setChecked(true);
-    // The frames window, shown modally here, comes with later work.
+    // Modal; the window keeper stacks it above this window, which stays on top.
+    if (TForm5* form5 = appContext().form5) form5->exec();
 }
 
 void TForm4::Button3Click() {
     CheckBox4->setChecked(true);
-    // The text window, shown here, comes with later work; the button stays disabled until then.
+    if (TForm9* form9 = appContext().form9) bringBack(form9);
 }
 
 void TForm4::Label3Click() {

@@ -33,7 +33,8 @@ namespace gr {
 class TForm4 : public QMainWindow {
     Q_OBJECT
   public:
-    TForm4();
+    // owner: the main window, whose tool window this is.
+    explicit TForm4(QWidget* owner = nullptr);
     ~TForm4() override;
 
     // --- For the other windows.

@@ -11,6 +11,7 @@
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -64,7 +65,8 @@ void TForm4::Timer1Timer() {
     TForm1* form1 = appContext().form1;
     // No preview while a drawing job runs; the timer stays stopped until the next change.
     if (!form1 || form1->isBusy()) return;
-    // (The text window's preview flag is cleared here once that window exists.)
+    // The text window's preview stays as it is: clearing its flag here would leave the preview text
+    // on the drawing for good, with nothing left to erase it.
     copyPreviewArea(form1->sourcePicture(), crop_, previewImage_);
     const int style = ComboBox1->currentIndex();
     applyPresetAndVisibility(style);
@@ -105,7 +107,7 @@ void TForm4::Image2MouseUp() {
 }
 
 void TForm4::previewReset() {
-    if (!appContext().batchWindowVisible()) show();
+    if (!appContext().batchWindowVisible()) bringBack(this);
     const TForm1* form1 = appContext().form1;
     workBitmap_.reset(kPreviewSize, kPreviewSize);
     lastMouseX_ = 0;

@@ -2,15 +2,70 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
+#include "engine/core/bitmap.h"
 #include "engine/core/parallel.h"
 
 namespace gr {
 
+namespace {
+
+// The memory of the last screen pictures let go, kept for the next ones of the same size: photos of
+// one camera come and go in pairs of equal sizes (the photo, its drawing) as a batch converts them,
+// and memory already touched costs no page faults. At most two are kept.
+class ScreenMemory {
+  public:
+    static PixelMemory* take(std::size_t size) {
+        {
+            const std::lock_guard lock(mutex());
+            auto& kept = spare();
+            for (auto it = kept.begin(); it != kept.end(); ++it) {
+                if ((*it)->size() == size) {
+                    PixelMemory* memory = it->release();
+                    kept.erase(it);
+                    return memory;
+                }
+            }
+        }
+        return new PixelMemory(size);
+    }
+    static void giveBack(void* memory) {
+        std::unique_ptr<PixelMemory> given(static_cast<PixelMemory*>(memory));
+        const std::lock_guard lock(mutex());
+        auto& kept = spare();
+        if (kept.size() == 2) kept.erase(kept.begin());
+        kept.push_back(std::move(given));
+    }
+
+  private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::unique_ptr<PixelMemory>>& spare() {
+        static std::vector<std::unique_ptr<PixelMemory>> kept;
+        return kept;
+    }
+};
+
+}  // namespace
+
 QImage toDisplayImage(const Bitmap& picture) {
     if (picture.empty()) return {};
-    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
-    if (image.isNull()) throw std::bad_alloc();
+    // The screen picture's memory comes the way the engine's pictures do (large pages for a large
+    // one): a 12-megapixel photo shown, drawn and shown again would otherwise spend more time in the
+    // system's page faults than in the conversion. The image owns the memory and hands it back.
+    const std::size_t stride = static_cast<std::size_t>(picture.width()) * 4;
+    PixelMemory* memory = ScreenMemory::take(stride * static_cast<std::size_t>(picture.height()));
+    QImage image(memory->data(), picture.width(), picture.height(), static_cast<qsizetype>(stride),
+                 QImage::Format_RGB32, &ScreenMemory::giveBack, memory);
+    if (image.isNull()) {
+        delete memory;
+        throw std::bad_alloc();
+    }
     const int width = picture.width();
     // Rows are independent: spread them, so showing a big photo does not stall the window.
     parallelFor(picture.height(), [&](int begin, int end) {

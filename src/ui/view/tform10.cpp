@@ -10,6 +10,7 @@
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/widgets/tiled_background.h"
+#include "ui/widgets/window_stack.h"
 
 namespace gr {
 
@@ -45,9 +46,7 @@ bool IsNumber(const QString& text) {
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-TForm10::TForm10(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TForm10::TForm10(QWidget* parent) : QDialog(parent, Qt::Dialog | fixedSizeWindowFlags()) {
     setObjectName(QStringLiteral("TForm10"));
     setModal(true);
     setFont(tahomaLike());

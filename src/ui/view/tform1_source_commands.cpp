@@ -164,7 +164,14 @@ void TForm1::finishLongSourceCommand(TCommandOutcome outcome) {
 }
 
 bool TForm1::resizesource(int width, int height) {
-    // The text window, to be closed here and reopened at the end, comes with later work.
+    // The text window's preview belongs to the picture about to change: closed now, open again at the
+    // end whatever happens, its positions back at the origin of the new picture.
+    struct ReopenText {
+        bool open;
+        ~ReopenText() {
+            if (open) appContext().reopenTextWindowAtOrigin();
+        }
+    } reopenText{appContext().closeTextWindow()};
     if (isBusy()) {
         showError(caption(language_, "TForm1.ResizeWhileBusy"));
         return false;
@@ -178,7 +185,7 @@ bool TForm1::resizesource(int width, int height) {
             showError(caption(language_, "TForm1.ResizeTooLarge")
                           .arg(size)
                           .arg(kMaxPictureSide)
-                          .arg(static_cast<qlonglong>(kMaxPicturePixels)));
+                          .arg(static_cast<qlonglong>(maxPicturePixels())));
             return false;
         case SourceResizeCheck::Allowed:
             break;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
@@ -48,6 +49,7 @@ void TForm1::connectViewHandlers() {
         if (!isBusy()) Improvesourceimage1->popup(Image9->mapToGlobal(QPoint(16, Image9->height())));
     });
     connect(Image11, &TToolButtonImage::clicked, this, &TForm1::Reverttooriginalsourceimage1Click);
+    connect(Image14, &TToolButtonImage::clicked, this, &TForm1::Imprimer1Click);
     connect(Image12, &TToolButtonImage::clicked, this, [this] {
         if (!isBusy()) Sketchit1Click();
     });
@@ -101,6 +103,8 @@ void TForm1::FormResize() {
     ScrollBox1->setGeometry(5, Panel1->height() + 10, CW / 2 - 8, boxHeight);
     ScrollBox2->setGeometry(CW / 2 + 3, Panel1->height() + 10, CW / 2 - 8, boxHeight);
     Label2->move(Panel2->width() - 33, 2);
+    // The status text takes the bar's whole width, and gives way in its middle when that is not enough.
+    Label1->setGeometry(6, 2, std::max(0, Panel2->width() - 12), Label1->height());
     CenterImages();
     ProgressRedrawPending = true;
     Panel2->update();

@@ -16,6 +16,23 @@ void TImage::setPicture(QImage picture) {
     update();
 }
 
+void TImage::updateArea(const Bitmap& from, QRect area) {
+    if (picture_.width() != from.width() || picture_.height() != from.height()) return;
+    area = area.intersected(picture_.rect());
+    if (area.isEmpty()) return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const std::uint8_t* in = from.row(y) + 3 * area.left();
+        auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y)) + area.left();
+        for (int x = 0; x < area.width(); ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    if (stretch_ && !picture_.isNull()) {
+        update();  // the shown area is scaled: repaint the whole control
+    } else {
+        update(area);
+    }
+}
+
 void TImage::setAutoSize(bool on) {
     autoSize_ = on;
     if (autoSize_) resize(picture_.size());

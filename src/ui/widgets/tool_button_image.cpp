@@ -14,7 +14,7 @@ TToolButtonImage::TToolButtonImage(const QString& pictureName, QWidget* parent)
 
 void TToolButtonImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // A command whose window comes later is shown faded.
+    // A command that cannot act (revert before a file was opened) is shown faded.
     if (!isEnabled()) painter.setOpacity(0.35);
     painter.drawPixmap(rect(), picture_);
 }

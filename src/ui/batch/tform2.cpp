@@ -1,0 +1,458 @@
+// The batch window: construction, the file list and the output directory, and the batch itself, a
+// chain of steps driven by the main window's drawing job.
+
+#include "ui/batch/tform2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <exception>
+#include <vector>
+
+#include "engine/codecs/picture_file.h"
+#include "ui/app/app_context.h"
+#include "ui/app/save_naming.h"
+#include "ui/app/tform1.h"
+#include "ui/parameters/tform4.h"
+#include "ui/widgets/interval_timer.h"
+#include "ui/widgets/tiled_background.h"
+#include "ui/widgets/up_down.h"
+
+namespace gr {
+
+namespace {
+
+constexpr int kClientWidth = 390;
+constexpr int kClientHeight = 367;
+constexpr int kCloseDelay = 1000;
+// The list scrolls sideways over the widest entry, and at least over this many pixels, plus a margin.
+constexpr int kMinimumExtent = 320;
+constexpr int kExtentMargin = 30;
+
+// Tahoma, or a narrow sans-serif face where Tahoma itself is not installed.
+QFont tahomaLike() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+template <typename T>
+T* place(T* widget, const char* name, int left, int top) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->move(left, top);
+    return widget;
+}
+
+// "Description|*.a;*.b" with upper-case copies of the patterns: file names are case-sensitive here,
+// and photos from cameras are often named IMG_0001.JPG.
+QString withUpperCasePatterns(const QString& filter) {
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0) return filter;
+    QStringList patterns = filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList lower = patterns;
+    for (const QString& p : lower)
+        if (p.toUpper() != p && !patterns.contains(p.toUpper())) patterns << p.toUpper();
+    return filter.left(bar + 1) + patterns.join(QLatin1Char(';'));
+}
+
+QString withSeparator(const QString& directory) {
+    return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("TForm2"));
+    setFont(tahomaLike());
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowModality(Qt::ApplicationModal);
+    buildControls();
+
+    Timer1 = new TIntervalTimer(this);
+    connect(Timer1, &TIntervalTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+    connect(Edit1, &QLineEdit::editingFinished, this, &TForm2::Edit1Exit);
+    if (TForm1* form1 = appContext().form1)
+        connect(form1, &TForm1::jobFinished, this, &TForm2::drawingFinished);
+    cancel_ = false;
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::buildControls() {
+    Client = new TTiledBackground(QStringLiteral("background.png"), palette().color(QPalette::Window), this);
+    Client->setObjectName(QStringLiteral("Client"));
+    Client->setGeometry(0, 0, kClientWidth, kClientHeight);
+
+    Label1 = place(new QLabel(Client), "Label1", 8, 8);
+    ListBox1 = place(new QListWidget(Client), "ListBox1", 8, 27);
+    ListBox1->resize(241, 262);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListBox1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Button1 = place(new QPushButton(Client), "Button1", 257, 27);
+    Button1->resize(123, 34);
+    Button4 = place(new QPushButton(Client), "Button4", 257, 185);
+    Button4->resize(123, 30);
+    Button5 = place(new QPushButton(Client), "Button5", 257, 222);
+    Button5->resize(123, 67);
+    Button5->setStyleSheet(QStringLiteral("font-weight: bold; color: #800000"));
+    CheckBox1 = place(new QCheckBox(Client), "CheckBox1", 8, 302);
+    CheckBox1->resize(241, 17);
+    Label2 = place(new QLabel(Client), "Label2", 8, 325);
+    Edit1 = place(new QLineEdit(Client), "Edit1", 8, 344);
+    Edit1->resize(345, 19);
+    Button2 = place(new QPushButton(QStringLiteral("..."), Client), "Button2", 351, 343);
+    Button2->resize(29, 21);
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    FolderDialog1 = new QFileDialog(this);
+    FolderDialog1->setObjectName(QStringLiteral("FolderDialog1"));
+    FolderDialog1->setFileMode(QFileDialog::Directory);
+    FolderDialog1->setOption(QFileDialog::ShowDirsOnly, true);
+    updateHorizontalExtent();
+}
+
+void TForm2::retranslate(Language language) {
+    language_ = language;
+    const auto text = [language](const char* key) { return caption(language, key); };
+    setWindowTitle(text("TForm2.Caption"));
+    Label1->setText(text("TForm2.Label1"));
+    Label1->adjustSize();
+    Label2->setText(text("TForm2.Label2"));
+    Label2->adjustSize();
+    CheckBox1->setText(text("TForm2.CheckBox1"));
+    Button1->setText(text("TForm2.Button1"));
+    Button4->setText(text("TForm2.Button4"));
+    Button5->setText(text("TForm2.Button5"));
+    OpenDialog1->setNameFilters({dialogNameFilter(withUpperCasePatterns(text("TForm2.OpenDialog1.Filter"))),
+                                 dialogNameFilter(withUpperCasePatterns(text("TForm2.AllPictures.Filter")))});
+    FolderDialog1->setWindowTitle(text("TForm2.FolderDialog.Title"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The list and the output directory.
+
+QStringList TForm2::files() const {
+    QStringList list;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        list << ListBox1->item(i)->text();
+    return list;
+}
+
+void TForm2::addFiles(const QStringList& paths) {
+    for (const QString& path : paths)
+        ListBox1->addItem(QDir::toNativeSeparators(path));
+    updateHorizontalExtent();
+}
+
+void TForm2::updateHorizontalExtent() {
+    const QFontMetrics metrics(ListBox1->font());
+    int widest = 0;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(ListBox1->item(i)->text()));
+    horizontalExtent_ = std::max(widest, kMinimumExtent) + kExtentMargin;
+    // Every row as wide as the extent: the list scrolls sideways over exactly that width.
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        QListWidgetItem* item = ListBox1->item(i);
+        item->setSizeHint(QSize(horizontalExtent_, metrics.height() + 2));
+    }
+}
+
+void TForm2::Button1Click() {
+    const TForm1* form1 = appContext().form1;
+    if (form1 && form1->isBusy()) return;
+    if (running_) return;
+    QStringList chosen;
+    if (OpenDialog1->exec() == QDialog::Accepted) chosen = OpenDialog1->selectedFiles();
+    addFiles(chosen);
+    // The first files chosen also name the output directory; later ones leave it as it is.
+    if (Edit1->text().isEmpty() && !chosen.isEmpty())
+        Edit1->setText(QDir::toNativeSeparators(withSeparator(QFileInfo(chosen.first()).absolutePath())));
+}
+
+void TForm2::Button2Click() {
+    const TForm1* form1 = appContext().form1;
+    if (form1 && form1->isBusy()) return;
+    if (running_) return;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    FolderDialog1->setDirectory(QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
+    if (FolderDialog1->exec() != QDialog::Accepted || FolderDialog1->selectedFiles().isEmpty()) return;
+    Edit1->setText(QDir::toNativeSeparators(withSeparator(FolderDialog1->selectedFiles().first())));
+}
+
+void TForm2::Edit1Exit() {
+    const QString text = Edit1->text().trimmed();
+    if (!text.isEmpty() && !QFileInfo(QDir::fromNativeSeparators(text)).isDir()) Edit1->clear();
+}
+
+QString TForm2::outputNameFor(const QString& sourcePath) const {
+    const QString directory =
+        running_ ? outputDirectory_ : withSeparator(QDir::fromNativeSeparators(Edit1->text().trimmed()));
+    QString name = proposedSaveName(sourcePath);
+    // The drawing is a JPEG file: a photo of another type gets ".jpg" after its own extension, as the
+    // command line names it ("cat.bmp" gives "Graphitorium - cat.bmp.jpg").
+    const std::string extension = lowerCaseExtension(QFile::encodeName(sourcePath).toStdString());
+    if (extension != ".jpg" && extension != ".jpeg") name += QStringLiteral(".jpg");
+    return directory + name;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cancel and closing.
+
+bool TForm2::CancelRequested() const {
+    const TForm1* form1 = appContext().form1;
+    return cancel_ || (form1 && const_cast<TForm1*>(form1)->job().cancelRequested());
+}
+
+void TForm2::clearCancel() {
+    cancel_ = false;
+    TForm1* form1 = appContext().form1;
+    // A running drawing keeps its flag: it is being stopped.
+    if (form1 && !form1->isBusy()) form1->job().clearCancel();
+}
+
+void TForm2::Button4Click() {
+    cancel_ = true;
+    if (TForm1* form1 = appContext().form1) form1->job().requestCancel();
+    Timer1->setInterval(kCloseDelay);
+}
+
+void TForm2::Timer1Timer() {
+    if (!CancelRequested()) return;
+    Timer1->setInterval(0);
+    ListBox1->clear();
+    updateHorizontalExtent();
+    close();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const TForm1* form1 = appContext().form1) {
+        QRect mine = frameGeometry();
+        mine.moveCenter(form1->frameGeometry().center());
+        move(mine.topLeft());
+    }
+    if (!running_) clearCancel();
+}
+
+void TForm2::FormClose() {
+    // Closing during a batch stops it: the running drawing at its next row, the chain before its next
+    // step. The batch itself clears the flags when it has stopped, so no second drawing can start.
+    if (running_) {
+        cancel_ = true;
+        if (TForm1* form1 = appContext().form1) form1->job().requestCancel();
+    } else {
+        clearCancel();
+    }
+}
+
+void TForm2::reject() {
+    FormClose();
+    QDialog::reject();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The batch.
+
+void TForm2::Button5Click() {
+    TForm1* form1 = appContext().form1;
+    TForm4* form4 = appContext().form4;
+    if (!form1 || !form4 || form1->isBusy() || running_) return;
+    // Refused before anything changes: nothing to convert, or nowhere to write.
+    if (ListBox1->count() == 0) {
+        showMessage(caption(language_, "TForm2.EmptyList"));
+        return;
+    }
+    Edit1Exit();
+    const QString directory = QDir::fromNativeSeparators(Edit1->text().trimmed());
+    if (directory.isEmpty()) {
+        showMessage(caption(language_, "TForm2.EmptyDirectory"));
+        return;
+    }
+    outputDirectory_ = withSeparator(directory);
+    Edit1->setText(QDir::toNativeSeparators(outputDirectory_));
+
+    // A close still pending from an earlier Cancel must not end this batch.
+    Timer1->setInterval(0);
+    clearCancel();
+    running_ = true;
+    index_ = 0;
+    written_ = 0;
+    form4->hide();
+    QString error;
+    const QString first = ListBox1->item(0)->text();
+    if (!form1->OpenBatchImage(first, error)) {
+        stopFailed(first, error);
+        return;
+    }
+    firstPhotoOpen_ = true;
+    // The parameters for the whole batch: the parameters window, modal; its start button closes it.
+    waitingForParameters_ = true;
+    form4->installEventFilter(this);
+    form4->setWindowModality(Qt::ApplicationModal);
+    form4->show();
+    form4->raise();
+    form4->activateWindow();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    TForm4* form4 = appContext().form4;
+    if (watched == form4 && event->type() == QEvent::Hide && waitingForParameters_) {
+        waitingForParameters_ = false;
+        form4->removeEventFilter(this);
+        // Queued: the parameters window finishes hiding before it may be made non-modal again.
+        QTimer::singleShot(0, this, [this] {
+            if (TForm4* f4 = appContext().form4) f4->setWindowModality(Qt::NonModal);
+            startConversion();
+        });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::startConversion() {
+    TForm1* form1 = appContext().form1;
+    // No drawing starts on its own.
+    form1->startDrawingTimer(0);
+    if (CancelRequested()) {
+        stopCancelled();
+        return;
+    }
+    convertNext();
+}
+
+void TForm2::convertNext() {
+    TForm1* form1 = appContext().form1;
+    if (index_ >= ListBox1->count()) {
+        finishBatch();
+        return;
+    }
+    // The highlight follows the photo being converted.
+    ListBox1->setCurrentRow(index_, QItemSelectionModel::ClearAndSelect);
+    const QString path = ListBox1->item(index_)->text();
+    // The first photo is still open from the parameters step, untouched while that window was modal.
+    QString error;
+    if (!firstPhotoOpen_ && !form1->OpenBatchImage(path, error)) {
+        stopFailed(path, error);
+        return;
+    }
+    firstPhotoOpen_ = false;
+    waitingForDrawing_ = true;
+    form1->startDrawingTimer(10);
+    if (TForm4* form4 = appContext().form4) form4->hide();
+}
+
+void TForm2::drawingFinished(bool cancelled, const QString& error) {
+    if (!waitingForDrawing_) return;  // a drawing of the main window's own, not the batch's
+    waitingForDrawing_ = false;
+    const QString path = ListBox1->item(index_)->text();
+    if (!error.isEmpty()) {
+        stopFailed(path, error);
+        return;
+    }
+    // A cancelled drawing is not saved.
+    if (cancelled || CancelRequested()) {
+        stopCancelled();
+        return;
+    }
+    QString writeError;
+    if (!SaveImage(path, writeError)) {
+        stopFailed(path, writeError);
+        return;
+    }
+    if (CancelRequested()) {
+        stopCancelled();
+        return;
+    }
+    ++index_;
+    // The next photo after the events the drawing's end queued (the last progress, repaints).
+    QTimer::singleShot(0, this, &TForm2::convertNext);
+}
+
+bool TForm2::SaveImage(const QString& sourcePath, QString& error) {
+    const TForm1* form1 = appContext().form1;
+    const QString name = outputNameFor(sourcePath);
+    // An existing drawing stays unless overwriting was asked for; no message.
+    if (QFileInfo::exists(name) && !CheckBox1->isChecked()) return true;
+    try {
+        const std::vector<unsigned char> bytes = encodeJpeg(form1->resultPicture(), 90);
+        // Whole or not at all: a failed write leaves no half-written file and an existing one as it was.
+        writeFileAtomically(QFile::encodeName(name).toStdString(), bytes);
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("%1: not enough memory to write this drawing").arg(name);
+        return false;
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+        return false;
+    }
+    ++written_;
+    return true;
+}
+
+void TForm2::finishBatch() {
+    ListBox1->clear();
+    updateHorizontalExtent();
+    endBatch();
+    close();
+}
+
+void TForm2::stopCancelled() {
+    ListBox1->clear();
+    updateHorizontalExtent();
+    const bool shown = isVisible();
+    endBatch();
+    // The window closes itself a second later, as after a Cancel; a window already closed stays so.
+    if (shown) {
+        cancel_ = true;
+        Timer1->setInterval(kCloseDelay);
+    }
+}
+
+void TForm2::stopFailed(const QString& file, const QString& error) {
+    // The list keeps its entries, so the user can see where the batch stopped and try again.
+    endBatch();
+    showMessage(caption(language_, "TForm2.Failed").arg(QDir::toNativeSeparators(file), error).arg(written_));
+}
+
+void TForm2::endBatch() {
+    running_ = false;
+    firstPhotoOpen_ = false;
+    waitingForDrawing_ = false;
+    if (waitingForParameters_) {
+        waitingForParameters_ = false;
+        if (TForm4* form4 = appContext().form4) form4->removeEventFilter(this);
+    }
+    if (TForm4* form4 = appContext().form4) form4->hide();
+    // A batch stopped by closing its window leaves nothing behind for the next work.
+    if (!isVisible()) clearCancel();
+    emit batchEnded();
+}
+
+void TForm2::showMessage(const QString& text) {
+    QMessageBox::warning(isVisible() ? static_cast<QWidget*>(this) : appContext().form1,
+                         QApplication::applicationName(), text);
+}
+
+}  // namespace gr

@@ -1,0 +1,366 @@
+// The batch window driven as a user drives it: adding files, the output directory, the refusals,
+// conversion with the parameters step, skipping existing drawings, cancel, closing during a drawing,
+// failures, and a batch drawing compared byte for byte with the command line's.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "engine/codecs/picture_file.h"
+#include "ui/app/app_context.h"
+#include "ui/app/tform1.h"
+#include "ui/batch/tform2.h"
+#include "ui/lang/language.h"
+#include "ui/parameters/tform4.h"
+
+using namespace gr;
+
+namespace {
+
+Bitmap testPhoto(int width, int height, int seed) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < width; ++x) {
+            const bool block = ((x / 13 + y / 11 + seed) % 3) == 0;
+            row[3 * x] = static_cast<std::uint8_t>((x * 255) / std::max(1, width - 1));
+            row[3 * x + 1] = static_cast<std::uint8_t>((y * 255) / std::max(1, height - 1));
+            row[3 * x + 2] = static_cast<std::uint8_t>(block ? 40 + seed : 200 - seed);
+        }
+    }
+    return picture;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// Answers what comes up modally: message boxes are recorded and closed; the parameters window of a
+// batch is confirmed with its start button; a file dialog gets the next of the given answers.
+class Answerer : public QObject {
+  public:
+    Answerer() {
+        connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
+        poll_.start(5);
+    }
+    QStringList messages;
+    QList<QStringList> fileAnswers;  // one per file dialog; an empty list cancels it
+
+  private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages << box->text();
+            box->accept();
+        } else if (auto* form4 = qobject_cast<TForm4*>(modal)) {
+            form4->Image1Click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (fileAnswers.isEmpty() || fileAnswers.first().isEmpty()) {
+                if (!fileAnswers.isEmpty()) fileAnswers.removeFirst();
+                dialog->reject();
+                return;
+            }
+            const QStringList files = fileAnswers.takeFirst();
+            dialog->setDirectory(QFileInfo(files.first()).absolutePath());
+            QStringList quoted;
+            for (const QString& f : files)
+                quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(files.size() == 1 ? QFileInfo(files.first()).fileName()
+                                                : quoted.join(QLatin1Char(' ')));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    }
+    QTimer poll_;
+};
+
+}  // namespace
+
+class BatchWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir;
+    TForm1* form1() { return appContext().form1; }
+    TForm2* form2() { return appContext().form2; }
+    TForm4* form4() { return appContext().form4; }
+
+    QString writePhoto(const QString& name, int seed, int width = 96, int height = 72) {
+        const QString file = dir.filePath(name);
+        writeFileAtomically(QFile::encodeName(file).toStdString(),
+                            encodeJpeg(testPhoto(width, height, seed), 95));
+        return file;
+    }
+    QString outputDir(const QString& name) {
+        const QString out = dir.filePath(name);
+        QDir().mkpath(out);
+        return out + QLatin1Char('/');
+    }
+    // Opens the window, fills it and presses "Process"; the parameters window is confirmed. Returns
+    // once the batch has ended.
+    bool runBatch(const QStringList& files, const QString& output, bool overwrite, Answerer& answers,
+                  const std::function<void()>& beforeProcess = {}) {
+        form1()->Batchprocessing1Click();
+        if (!form2()->isVisible()) return false;
+        form2()->addFiles(files);
+        form2()->Edit1->setText(output);
+        form2()->CheckBox1->setChecked(overwrite);
+        if (beforeProcess) beforeProcess();
+        QSignalSpy ended(form2(), &TForm2::batchEnded);
+        form2()->Button5Click();
+        if (ended.isEmpty() && !ended.wait(60000)) return false;
+        (void)answers;
+        return true;
+    }
+    void closeWindow() {
+        form2()->Timer1->setInterval(0);
+        if (form2()->isVisible()) form2()->close();
+        form2()->ListBox1->clear();
+        form1()->waitForJob();
+        QTRY_VERIFY(!form1()->isBusy());
+    }
+
+  private slots:
+    void initTestCase() {
+        QApplication::setApplicationName(QStringLiteral("Graphitorium"));
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(dir.isValid());
+        appContext().createWindows();
+        switchLanguage(Language::English);
+        form4()->setPreviewTimer(0);
+        form1()->show();
+    }
+    void cleanupTestCase() { appContext().destroyWindows(); }
+    void cleanup() { closeWindow(); }
+
+    void convertsEveryFileAndSkipsExistingDrawingsSilently() {
+        const QString a = writePhoto(QStringLiteral("a.jpg"), 1);
+        const QString cat = writePhoto(QStringLiteral("cat.jpeg"), 2);
+        const QString out = outputDir(QStringLiteral("skip"));
+        Answerer answers;
+        QList<int> rows;
+        const auto track =
+            connect(form2()->ListBox1, &QListWidget::currentRowChanged, [&rows](int row) { rows << row; });
+        QVERIFY(runBatch({a, cat, a}, out, false, answers));
+        disconnect(track);
+        // The highlight followed the conversion; the list is emptied and the window closes.
+        QCOMPARE(rows.mid(0, 3), (QList<int>{0, 1, 2}));
+        QCOMPARE(form2()->ListBox1->count(), 0);
+        QVERIFY(!form2()->isVisible());
+        QVERIFY(answers.messages.isEmpty());
+        // ".jpeg" stays ".jpeg"; the second drawing of a.jpg found the first and was not written.
+        QCOMPARE(form2()->outputNameFor(QStringLiteral("/p/IMG_1.JPG")),
+                 out + QStringLiteral("Graphitorium - IMG_1.JPG"));
+        QCOMPARE(form2()->outputNameFor(QStringLiteral("/p/cat.bmp")),
+                 out + QStringLiteral("Graphitorium - cat.bmp.jpg"));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("Graphitorium - a.jpg")));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("Graphitorium - cat.jpeg")));
+        QCOMPARE(form2()->writtenCount(), 2);
+        // The drawings are JPEG files of the drawn pictures, not copies of the photos.
+        const Bitmap drawn =
+            readPictureFile(QFile::encodeName(out + QStringLiteral("Graphitorium - a.jpg")).toStdString());
+        QVERIFY(drawn.width() > 96);  // the realistic frame adds its margin
+        // The main window shows the last photo and its drawing, and names it.
+        QCOMPARE(form1()->currentFileName(), a);
+
+        // An existing file stays with the option off, and is replaced with it on.
+        const QString name = out + QStringLiteral("Graphitorium - cat.jpeg");
+        QFile junk(name);
+        QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        junk.write("mine");
+        junk.close();
+        QVERIFY(runBatch({cat}, out, false, answers));
+        QCOMPARE(fileBytes(name), QByteArray("mine"));
+        QVERIFY(runBatch({cat}, out, true, answers));
+        QVERIFY(fileBytes(name).startsWith("\xFF\xD8"));
+        QVERIFY(answers.messages.isEmpty());
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);  // no temporary files left
+    }
+
+    void cancelDuringTheThirdFile() {
+        QStringList files;
+        for (int i = 0; i < 4; ++i)
+            files << writePhoto(QStringLiteral("c%1.jpg").arg(i), i);
+        const QString out = outputDir(QStringLiteral("cancel"));
+        Answerer answers;
+        const auto press = connect(form2()->ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (row == 2) QTimer::singleShot(0, form2(), [this] { form2()->Button4Click(); });
+        });
+        QVERIFY(runBatch(files, out, false, answers));
+        disconnect(press);
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{QStringLiteral("Graphitorium - c0.jpg"),
+                                                                QStringLiteral("Graphitorium - c1.jpg")}));
+        QCOMPARE(form2()->ListBox1->count(), 0);
+        // The window closes itself about a second later.
+        QVERIFY(form2()->isVisible());
+        QTest::qWait(500);
+        QVERIFY(form2()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!form2()->isVisible(), 3000);
+        // Nothing is left set for the next work.
+        QVERIFY(!form2()->CancelRequested());
+        QVERIFY(!form1()->job().cancelRequested());
+        QVERIFY(!form1()->isBusy());
+        QVERIFY(answers.messages.isEmpty());
+    }
+
+    void closingDuringADrawingStopsTheBatch() {
+        QStringList files;
+        for (int i = 0; i < 3; ++i)
+            files << writePhoto(QStringLiteral("x%1.jpg").arg(i), i, 400, 300);
+        const QString out = outputDir(QStringLiteral("closed"));
+        Answerer answers;
+        int drawingsStarted = 0;
+        const auto started = connect(form2()->ListBox1, &QListWidget::currentRowChanged, this, [&](int row) {
+            if (row >= 0) ++drawingsStarted;  // emptying the list moves the row to -1
+            // Closed by its close box while the first drawing runs.
+            if (row == 0) QTimer::singleShot(15, form2(), [this] { form2()->close(); });
+        });
+        QVERIFY(runBatch(files, out, false, answers));
+        disconnect(started);
+        QTRY_VERIFY(!form1()->isBusy());
+        QTest::qWait(100);
+        QCOMPARE(drawingsStarted, 1);
+        QVERIFY(!form2()->running());
+        QVERIFY(!form1()->isBusy());
+        QVERIFY(!form2()->CancelRequested());
+        QVERIFY(!form1()->job().cancelRequested());
+        // The first drawing was stopped or finished before the close; nothing after it was drawn.
+        QVERIFY(QDir(out).entryList(QDir::Files).size() <= 1);
+    }
+
+    void refusesAnEmptyListOrDirectory() {
+        Answerer answers;
+        form1()->Batchprocessing1Click();
+        form2()->Edit1->setText(outputDir(QStringLiteral("refused")));
+        form2()->Button5Click();
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.first().contains(QStringLiteral("Add files")));
+        QVERIFY(!form2()->running());
+
+        const QString photo = writePhoto(QStringLiteral("r.jpg"), 3);
+        form2()->addFiles({photo});
+        form2()->Edit1->clear();
+        const QString before = QDir::currentPath();
+        form2()->Button5Click();
+        QCOMPARE(answers.messages.size(), 2);
+        QVERIFY(answers.messages.last().contains(QStringLiteral("output directory")));
+        QVERIFY(!form2()->running());
+        QVERIFY(!QFileInfo::exists(before + QStringLiteral("/Graphitorium - r.jpg")));
+        QCOMPARE(form2()->ListBox1->count(), 1);
+
+        // A directory that does not exist is emptied when the field is left.
+        form2()->Edit1->setText(dir.filePath(QStringLiteral("nowhere")));
+        form2()->Edit1Exit();
+        QVERIFY(form2()->Edit1->text().isEmpty());
+    }
+
+    void aTypedDirectoryGetsItsSeparator() {
+        const QString photo = writePhoto(QStringLiteral("t.jpg"), 4);
+        QString out = outputDir(QStringLiteral("typed"));
+        out.chop(1);
+        Answerer answers;
+        QVERIFY(runBatch({photo}, out, false, answers));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/Graphitorium - t.jpg")));
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("Graphitorium - t.jpg")));
+        QVERIFY(answers.messages.isEmpty());
+    }
+
+    void addFilesFillsTheDirectoryOnlyTheFirstTime() {
+        const QString first = writePhoto(QStringLiteral("f.jpg"), 5);
+        QDir().mkpath(dir.filePath(QStringLiteral("other")));
+        const QString second = writePhoto(QStringLiteral("other/g.JPG"), 6);
+        const QString third = writePhoto(QStringLiteral("other/h.jpeg"), 7);
+        form1()->Batchprocessing1Click();
+        form2()->Edit1->clear();
+        Answerer answers;
+        answers.fileAnswers = {{first}, {}, {second, third}};
+        form2()->Button1Click();
+        QCOMPARE(form2()->files(), QStringList{first});
+        QCOMPARE(form2()->Edit1->text(), QFileInfo(first).absolutePath() + QLatin1Char('/'));
+        // A cancelled dialog adds nothing; more files from elsewhere leave the directory alone.
+        form2()->Button1Click();
+        form2()->Button1Click();
+        QCOMPARE(form2()->files(), (QStringList{first, second, third}));
+        QCOMPARE(form2()->Edit1->text(), QFileInfo(first).absolutePath() + QLatin1Char('/'));
+        // Camera names in capitals are offered too.
+        QVERIFY(form2()->OpenDialog1->nameFilters().first().contains(QStringLiteral("*.JPG")));
+        // The list scrolls sideways over at least 350 pixels, and over the widest entry.
+        QCOMPARE(form2()->horizontalExtent(),
+                 std::max(320, form2()->ListBox1->fontMetrics().horizontalAdvance(third)) + 30);
+        QVERIFY(form2()->horizontalExtent() >= 350);
+    }
+
+    void aFailureEndsTheBatchNamingTheFile() {
+        const QString good = writePhoto(QStringLiteral("good.jpg"), 8);
+        const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+        QFile damaged(broken);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("\xFF\xD8 this is no picture");
+        damaged.close();
+        const QString out = outputDir(QStringLiteral("failed"));
+        Answerer answers;
+        QVERIFY(runBatch({good, broken, good}, out, true, answers));
+        QTRY_COMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.first().contains(broken));
+        QVERIFY(answers.messages.first().contains(QStringLiteral("Drawings written: 1")));
+        QCOMPARE(form2()->ListBox1->count(), 3);  // the list stays for another try
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Graphitorium - good.jpg")});
+
+        // A drawing that cannot be written: a directory stands where the file would go.
+        closeWindow();
+        QDir().mkpath(out + QStringLiteral("Graphitorium - w.jpg"));
+        const QString w = writePhoto(QStringLiteral("w.jpg"), 9);
+        QVERIFY(runBatch({good, w}, out, true, answers));
+        QTRY_COMPARE(answers.messages.size(), 2);
+        QVERIFY(answers.messages.last().contains(QStringLiteral("Graphitorium - w.jpg")));
+        QVERIFY(answers.messages.last().contains(QStringLiteral("Drawings written: 1")));
+        QVERIFY(QFileInfo(out + QStringLiteral("Graphitorium - w.jpg")).isDir());
+    }
+
+    // The batch draws through the same route as the command line: the same bytes for the same photo.
+    void sameDrawingAsTheCommandLine() {
+        const QString photo = writePhoto(QStringLiteral("same.jpg"), 10, 160, 120);
+        const QString out = outputDir(QStringLiteral("same"));
+        Answerer answers;
+        QVERIFY(runBatch({photo}, out, false, answers));
+        const QString cliOut = dir.filePath(QStringLiteral("same-cli.jpg"));
+        QProcess cli;
+        cli.start(QStringLiteral(GR_CLI_PATH), {QStringLiteral("draw"), photo, QStringLiteral("-o"), cliOut});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+        const QByteArray batch = fileBytes(out + QStringLiteral("Graphitorium - same.jpg"));
+        QVERIFY(!batch.isEmpty());
+        QVERIFY(batch == fileBytes(cliOut));
+    }
+
+    void bothLanguages() {
+        switchLanguage(Language::French);
+        QCOMPARE(form2()->windowTitle(), QStringLiteral("Conversions multiples"));
+        QCOMPARE(form2()->Button5->text(), QStringLiteral("Valider"));
+        QCOMPARE(form2()->CheckBox1->text(), QStringLiteral("Ecraser les fichiers existants"));
+        switchLanguage(Language::English);
+        QCOMPARE(form2()->windowTitle(), QStringLiteral("Batch processing"));
+        QCOMPARE(form2()->Label2->text(), QStringLiteral("Output directory"));
+    }
+};
+
+QTEST_MAIN(BatchWindowTest)
+#include "batch_window_test.moc"
