@@ -18,11 +18,13 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
+#include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
 
 namespace gr {
@@ -225,15 +227,21 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
     const unsigned char* data = bytes.data();
     const auto size = static_cast<unsigned long>(bytes.size());
     jpeg_progress_mgr* progress = &d.watch.pub;
-    if (!guarded(d.errors, [info, data, size, progress] {
-            jpeg_create_decompress(info);
-            progress->progress_monitor = onProgress;
-            info->progress = progress;
-            jpeg_mem_src(info, data, size);
-            jpeg_read_header(info, TRUE);
-        })) {
-        failDecoding(d.errors, name);
-    }
+    JOCTET* profileData = nullptr;
+    unsigned int profileLength = 0;
+    JOCTET** profileOut = &profileData;
+    unsigned int* profileLengthOut = &profileLength;
+    const bool headerRead = guarded(d.errors, [info, data, size, progress, profileOut, profileLengthOut] {
+        jpeg_create_decompress(info);
+        progress->progress_monitor = onProgress;
+        info->progress = progress;
+        jpeg_mem_src(info, data, size);
+        jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);  // the colour profile's segments
+        jpeg_read_header(info, TRUE);
+        jpeg_read_icc_profile(info, profileOut, profileLengthOut);
+    });
+    const std::unique_ptr<JOCTET, decltype(&std::free)> profile(profileData, &std::free);
+    if (!headerRead) failDecoding(d.errors, name);
 
     codec::checkPictureSize(info->image_width, info->image_height, name, maxPixels);
     if (fewestDataBits(*info) > std::uint64_t{bytes.size()} * 8) {
@@ -325,6 +333,9 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
             codec::fail(name, "the arithmetic-coded JPEG data end early: the file is truncated or damaged");
         }
     }
+
+    // A CMYK file's profile describes its inks; those pixels are already made RGB above.
+    if (!cmyk) convertToSrgb(picture, std::span<const std::uint8_t>(profile.get(), profileLength));
 
     const int orientation = jpegExifOrientation(bytes);
     if (orientation != 1) {

@@ -1,9 +1,11 @@
 #pragma once
 // Reading and writing picture files. JPEG through libjpeg-turbo (turned upright by its EXIF
 // orientation), PNG, TIFF and WebP through their libraries, BMP of every common depth. A file is read
-// by what its first bytes say it is, so a PNG named ".jpg" still opens. Failures throw PictureFileError with
-// a message that names the file and what is wrong; a failed read never hands back a half-made picture, and a
-// write goes to a temporary file renamed into place, so an existing file is never left half-written.
+// by what its first bytes say it is, so a PNG named ".jpg" still opens. A picture with a colour profile
+// (JPEG, PNG, TIFF and WebP can carry one) comes out converted to sRGB (colour_profile.h). Failures throw
+// PictureFileError with a message that names the file and what is wrong; a failed read never hands back a
+// half-made picture, and a write goes to a temporary file renamed into place, so an existing file is never
+// left half-written.
 
 #include <cstdint>
 #include <span>

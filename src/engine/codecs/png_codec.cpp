@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
+#include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
 
 namespace gr {
@@ -192,6 +193,12 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
         })) {
         failDecoding(errors, name);
     }
+    png_charp profileName = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileLength) != 0)
+        convertToSrgb(picture, std::span<const std::uint8_t>(profile, profileLength));
     return picture;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
+#include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
 
 namespace gr {
@@ -235,6 +236,12 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
                 }
             }
         }
+    }
+    std::uint32_t profileLength = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &profileLength, &profile) == 1 && profile != nullptr) {
+        convertToSrgb(
+            picture, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(profile), profileLength));
     }
     return picture;
 }

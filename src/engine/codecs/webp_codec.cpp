@@ -1,7 +1,9 @@
 // WebP through libwebp: lossy and lossless still pictures read (an opaque one straight into the
-// picture's blue-green-red rows, one with alpha laid on white), lossless written.
+// picture's blue-green-red rows, one with alpha laid on white, then its colour profile applied),
+// lossless written.
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 #include <webp/encode.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
+#include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
 
 namespace gr {
@@ -42,6 +45,27 @@ std::string statusText(VP8StatusCode status) {
     codec::fail(name, "the WebP picture cannot be decoded: " + statusText(status));
 }
 
+void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const std::string& name);
+
+// The colour profile of an extended-format file (its ICCP chunk); empty when there is none.
+std::vector<std::uint8_t> colourProfileOf(std::span<const unsigned char> bytes) {
+    std::vector<std::uint8_t> profile;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (demuxer == nullptr) return profile;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk) != 0) {
+        try {
+            profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        } catch (const std::bad_alloc&) {
+            profile.clear();  // shown as sRGB, as with no profile
+        }
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return profile;
+}
+
 }  // namespace
 
 Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -71,9 +95,18 @@ Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameF
             WebPFreeDecBuffer(&config.output);
             failDecoding(reason == VP8_STATUS_OK ? VP8_STATUS_BITSTREAM_ERROR : reason, name);
         }
-        return picture;
+    } else {
+        decodeOnWhite(bytes, picture, name);
     }
+    convertToSrgb(picture, colourProfileOf(bytes));
+    return picture;
+}
 
+namespace {
+
+void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const std::string& name) {
+    const int width = picture.width();
+    const int height = picture.height();
     std::vector<std::uint8_t> rgba;
     try {
         rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -90,8 +123,9 @@ Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameF
     }
     for (int y = 0; y < height; ++y)
         codec::rgbaRowOnWhite(rgba.data() + static_cast<std::size_t>(y) * rgbaStride, picture.row(y), width);
-    return picture;
 }
+
+}  // namespace
 
 std::vector<unsigned char> encodeWebp(const Bitmap& picture) {
     if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as WebP");
