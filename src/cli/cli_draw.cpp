@@ -21,6 +21,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_draw_options.h"
 #include "cli/cli_progress_line.h"
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
@@ -101,9 +102,10 @@ std::string failureOf(const std::string& input, const std::string& what) {
     return aboutInput(input, what);
 }
 
-Outcome drawOne(const Task& task, const DrawingSettings& settings, const std::vector<BeforeStep>& before,
-                const std::shared_future<DrawingResources>& resources, bool overwrite, int quality,
+Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future<DrawingResources>& resources,
                 ProgressLine& progress, int index) {
+    const DrawingSettings& settings = o.settings;
+    const bool overwrite = o.overwrite;
     std::error_code error;
     if (!overwrite && fs::exists(fs::symlink_status(task.output, error))) {
         progress.message(
@@ -115,7 +117,7 @@ Outcome drawOne(const Task& task, const DrawingSettings& settings, const std::ve
         progress.message(aboutInput(
             task.input, "drawn as \"" + task.output + "\" (an earlier input has the same file name)"));
     }
-    const Bitmap photo = applyBeforeChain(readPictureFile(task.input), before);
+    const Bitmap photo = applyBeforeChain(readPictureFile(task.input), o.before);
     // The drawing is at least the photo's size: one too large for the output's format is refused now,
     // not after the work.
     if (const std::string problem = writableSizeProblem(task.output, photo.width(), photo.height());
@@ -130,7 +132,9 @@ Outcome drawOne(const Task& task, const DrawingSettings& settings, const std::ve
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
     const Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
-    writePictureFile(drawing.picture, task.output, quality);
+    const std::vector<std::uint8_t> exif =
+        o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(readPhotoExif(task.input), o.keepGps);
+    writePictureFile(drawing.picture, task.output, o.quality, exif);
     progress.update(index, 1.0);
     return Outcome::Drawn;
 }
@@ -214,8 +218,7 @@ int runDraw(const Arguments& arguments) {
                 continue;
             }
             try {
-                const Outcome outcome =
-                    drawOne(task, o.settings, o.before, resources, o.overwrite, o.quality, progress, i);
+                const Outcome outcome = drawOne(task, o, resources, progress, i);
                 ++(outcome == Outcome::Drawn ? drawn : skipped);
             } catch (const std::bad_alloc&) {
                 ++failed;

@@ -64,6 +64,10 @@ Options:
                                           would come out smaller fails)
   --overwrite               replace existing output files
   --quality N               JPEG quality 1..100 (default 90)
+  --strip                   write no EXIF data into JPEG drawings; by default they carry the
+                            photo's (date, camera, author, copyright...), turned upright, without
+                            its thumbnail and without its GPS position
+  --keep-gps                keep the photo's GPS position in the EXIF data as well
   --jobs N                  photos drawn at the same time (default: the number of cores)
   --max-pixels N            open photos of up to N pixels (default 100000000; a larger photo is
                             refused before any memory is taken for it)
@@ -227,6 +231,12 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
         } else if (argument == "--overwrite") {
             noValue();
             o.overwrite = true;
+        } else if (argument == "--strip") {
+            noValue();
+            o.strip = true;
+        } else if (argument == "--keep-gps") {
+            noValue();
+            o.keepGps = true;
         } else if (argument == "--quality") {
             o.quality = parseInteger(value(), 1, 100, "quality");
         } else if (argument == "--jobs" || argument == "-j") {
@@ -240,6 +250,8 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
     if (o.output.empty())
         throw UsageError("draw needs an OUTPUT: -o FILE, or -o DIRECTORY for several photos");
     prepareText(o.settings, o.text);
+    if (o.strip && o.keepGps)
+        throw UsageError("--strip and --keep-gps contradict each other: give one of them");
     return o;
 }
 

@@ -24,6 +24,8 @@ struct DrawOptions {
     bool overwrite = false;
     int jobs = 0;
     int quality = kDefaultJpegQuality;  // for JPEG output
+    bool strip = false;                 // JPEG output without the photo's EXIF
+    bool keepGps = false;               // JPEG output keeps the photo's GPS position
     int style = dsPencilSketch;
     std::optional<std::string> paramsFile;
     std::optional<std::vector<int>> sliders;

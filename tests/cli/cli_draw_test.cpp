@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/resources/builtin_resources.h"
 #include "engine/styles/drawing_resources.h"
 #include "support/cli_test.h"
+#include "support/exif_test_files.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -26,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::fileText;
+using Bytes = std::vector<unsigned char>;
 
 class CliDraw : public test::CliTest {
   protected:
@@ -274,6 +277,56 @@ TEST_F(CliDraw, WritesEachFormatByExtensionAndJpegAtTheQualityGiven) {
     EXPECT_EQ(readWholeFile(file("q.jpg")), encodeJpeg(drawing, 40));
     ASSERT_EQ(run({"draw", file("photo.png"), "-o", file("d.jpg"), "--frame", "none"}).status, 0);
     EXPECT_EQ(readWholeFile(file("d.jpg")), encodeJpeg(drawing, 90));
+}
+
+// A JPEG drawing carries the photo's EXIF data: date, camera, author and copyright stay; the
+// orientation says upright (the drawing is turned already), the thumbnail (of the photo) goes, and
+// so does the GPS position unless --keep-gps asks for it. --strip writes none; other formats none.
+TEST_F(CliDraw, JpegDrawingsCarryThePhotosExifUprightWithoutThumbnailOrPosition) {
+    const Bytes thumbnail = encodeJpeg(test::photoLikePicture(8, 6, 2));
+    const Bitmap stored = test::photoLikePicture(40, 24, 3);
+    const std::string photo = file("phone.jpg");
+    {
+        const Bytes bytes = exif_test::withExif(encodeJpeg(stored, 95), 6, thumbnail);
+        std::ofstream(photo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_EQ(exif_test::exifSummary(readWholeFile(photo))["gps"], "2");
+    ASSERT_NE(exif_test::exifSummary(readWholeFile(photo))["thumbnail"], "0");
+    struct Case {
+        std::vector<std::string> options;
+        std::string gps;  // GPS entries kept; empty: no EXIF at all
+    };
+    const Case cases[] = {{{}, "0"}, {{"--keep-gps"}, "2"}, {{"--strip"}, ""}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"draw",    photo,  "-o",         file("out.jpg"),
+                                              "--frame", "none", "--overwrite"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Bytes out = readWholeFile(file("out.jpg"));
+        std::map<std::string, std::string> exif = exif_test::exifSummary(out);
+        SCOPED_TRACE(c.options.empty() ? "default" : c.options.front());
+        // Turned upright once: 24 x 40, and no viewer turns it again.
+        EXPECT_EQ(decodeJpeg(out, "out.jpg").width(), 24);
+        if (c.gps.empty()) {
+            EXPECT_TRUE(exif.empty());
+            continue;
+        }
+        EXPECT_EQ(exif["make"], "Graphitorium Optics");
+        EXPECT_EQ(exif["model"], "Sketchcam 3");
+        EXPECT_EQ(exif["artist"], "Ada Example");
+        EXPECT_EQ(exif["copyright"], "(c) 2026 Ada Example");
+        EXPECT_EQ(exif["date"], "2026:05:17 10:30:00");
+        EXPECT_EQ(exif["orientation"], "1");
+        EXPECT_EQ(exif["thumbnail"], "0");
+        EXPECT_EQ(exif["gps"], c.gps);
+    }
+    ASSERT_EQ(run({"draw", photo, "-o", file("out.png"), "--frame", "none"}).status, 0);
+    EXPECT_EQ(decodePng(readWholeFile(file("out.png")), "out.png").width(), 24);
+    // The two options contradict each other.
+    EXPECT_EQ(run({"draw", photo, "-o", file("x.jpg"), "--strip", "--keep-gps"}).status, 2);
+    EXPECT_FALSE(fs::exists(file("x.jpg")));
 }
 
 TEST_F(CliDraw, AFailingPhotoIsReportedAndTheOthersStillConvert) {

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QUrl>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/codecs/picture_file.h"
 #include "ui/app/save_naming.h"
@@ -18,10 +21,12 @@
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
 
+#include "support/exif_test_files.h"
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
+using Bytes = std::vector<unsigned char>;
 
 class MainWindowOutputTest : public QObject, public test::UiFixture {
     Q_OBJECT
@@ -120,6 +125,36 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
             QCOMPARE(decoded(written), drawing);
         }
         QCOMPARE(withSaveTypeExtension(QStringLiteral("h.png"), 0), QStringLiteral("h.png.jpg"));
+    }
+
+    // A JPEG saved from a phone photo carries its EXIF data as the command line's drawings do: upright,
+    // without the photo's thumbnail or its GPS position. Other types carry none.
+    void saveCarriesThePhotosExif() {
+        const Bytes photo = exif_test::withExif(encodeJpeg(test::photoLikePicture(30, 20, 13)), 8,
+                                                encodeJpeg(test::photoLikePicture(8, 6, 1)));
+        const QString name = path(QStringLiteral("phone.jpg"));
+        test::writeFile(name, QByteArray(reinterpret_cast<const char*>(photo.data()),
+                                         static_cast<qsizetype>(photo.size())));
+        form1->LoadImageFile(name);
+        QCOMPARE(form1->resultPicture().width(), 20);  // turned upright
+        for (const int filter : {0, 1}) {
+            test::ModalAnswerer answerer;
+            answerer.chooseInFileDialog(path(QStringLiteral("phone-drawing")), filter);
+            form1->Savepicture1Click();
+            QTRY_VERIFY(answerer.done());
+        }
+        const auto bytesOf = [this](const char* file) {
+            const QByteArray bytes = test::fileBytes(path(QString::fromUtf8(file)));
+            return Bytes(bytes.begin(), bytes.end());
+        };
+        std::map<std::string, std::string> exif = exif_test::exifSummary(bytesOf("phone-drawing.jpg"));
+        QCOMPARE(exif["make"], std::string("Graphitorium Optics"));
+        QCOMPARE(exif["copyright"], std::string("(c) 2026 Ada Example"));
+        QCOMPARE(exif["date"], std::string("2026:05:17 10:30:00"));
+        QCOMPARE(exif["orientation"], std::string("1"));
+        QCOMPARE(exif["thumbnail"], std::string("0"));
+        QCOMPARE(exif["gps"], std::string("0"));
+        QVERIFY(exif_test::exifSummary(bytesOf("phone-drawing.png")).empty());
     }
 
     void aFailedSaveReportsAndDestroysNothing() {

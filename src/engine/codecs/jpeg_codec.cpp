@@ -402,7 +402,8 @@ class Compressor {
 
 }  // namespace
 
-std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality) {
+std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality,
+                                      std::span<const std::uint8_t> exif) {
     if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as JPEG");
     if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide)
         throw PictureFileError(writableSizeProblem(".jpg", picture.width(), picture.height()));
@@ -428,7 +429,10 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality) {
     const auto width = static_cast<JDIMENSION>(picture.width());
     const auto height = static_cast<JDIMENSION>(picture.height());
     const int clampedQuality = std::clamp(quality, 1, 100);
-    if (!guarded(c.errors, [info, dest, pixels, stride, width, height, clampedQuality] {
+    // A block too large for its segment was never made by exifForDrawing; left out rather than cut.
+    const std::uint8_t* exifData = exif.size() <= 65533 ? exif.data() : nullptr;
+    const auto exifSize = static_cast<unsigned int>(exifData != nullptr ? exif.size() : 0);
+    if (!guarded(c.errors, [info, dest, pixels, stride, width, height, clampedQuality, exifData, exifSize] {
             jpeg_create_compress(info);
             info->dest = dest;
             info->image_width = width;
@@ -437,7 +441,10 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality) {
             info->in_color_space = JCS_EXT_BGR;
             jpeg_set_defaults(info);
             jpeg_set_quality(info, clampedQuality, TRUE);
+            // EXIF takes the place of the JFIF segment, first after the start of the file.
+            if (exifSize > 0) info->write_JFIF_header = FALSE;
             jpeg_start_compress(info, TRUE);
+            if (exifSize > 0) jpeg_write_marker(info, JPEG_APP0 + 1, exifData, exifSize);
             constexpr JDIMENSION kBatch = 16;
             JSAMPROW lines[kBatch];
             while (info->next_scanline < info->image_height) {

@@ -251,7 +251,8 @@ Bitmap readPictureFile(const std::string& path) {
     return decodePicture(bytes, path);
 }
 
-void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality) {
+void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality,
+                      std::span<const std::uint8_t> exif) {
     const PictureFormat format = pictureFormatFromExtension(path);
     if (format == PictureFormat::Unknown) {
         codec::fail(path, "cannot tell the picture type from the extension \"" + lowerCaseExtension(path) +
@@ -266,7 +267,7 @@ void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQu
     try {
         switch (format) {
             case PictureFormat::Jpeg:
-                bytes = encodeJpeg(picture, jpegQuality);
+                bytes = encodeJpeg(picture, jpegQuality, exif);
                 break;
             case PictureFormat::Png:
                 bytes = encodePng(picture);

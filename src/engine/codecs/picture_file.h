@@ -53,7 +53,9 @@ std::string drawingFileName(const std::string& photoPath);
 Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels = maxPicturePixels());
 // Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to 1..100.
-std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90);
+// A non-empty exif block (photo_metadata.h) is written as the file's APP1 segment, in place of JFIF's.
+std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90,
+                                      std::span<const std::uint8_t> exif = {});
 // 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
 // the old 12-byte header. Palette indices the file's palette does not cover read as black.
 Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -95,10 +97,11 @@ inline constexpr int kDefaultJpegQuality = 90;
 // whose first bytes are no picture's is refused before the rest is read, and one larger than a
 // picture within the pixel limit can be (maxPictureFileBytes) is refused without reading it all.
 Bitmap readPictureFile(const std::string& path);
-// Writes by extension: JPEG (baseline, at jpegQuality), PNG, TIFF, lossless WebP or 24-bit BMP;
-// other extensions are an error, and so is a size the format cannot hold (writableSizeProblem),
-// before anything is encoded.
-void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality = kDefaultJpegQuality);
+// Writes by extension: JPEG (baseline, at jpegQuality, with the exif block when one is given), PNG,
+// TIFF, lossless WebP or 24-bit BMP; other extensions are an error, and so is a size the format cannot
+// hold (writableSizeProblem), before anything is encoded.
+void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality = kDefaultJpegQuality,
+                      std::span<const std::uint8_t> exif = {});
 
 // The whole file, refused (with a message naming the file and maxBytes) when it holds more than
 // maxBytes: a device or a growing file is read only that far.

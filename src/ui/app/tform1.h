@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
@@ -79,6 +80,9 @@ class TForm1 : public QMainWindow {
     void resultAreaChanged(int x, int y, int width, int height);
     // The current picture file name (the open dialog's file name); empty until a file is opened.
     const QString& currentFileName() const { return currentFileName_; }
+    // The EXIF block a JPEG drawing of the photo shown carries, as the command line's default makes it
+    // (exifForDrawing: upright, no thumbnail, no GPS position); empty for a picture from the clipboard.
+    std::vector<std::uint8_t> drawingExif() const;
 
     // The drawing timer (Timer1): one tick starts the drawing job; 0 stops it.
     void startDrawingTimer(int ms);
@@ -265,6 +269,8 @@ class TForm1 : public QMainWindow {
 
     // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
     void setSourceAndResult(Bitmap picture);
+    // The photo file now shown: its name and its EXIF block.
+    void setCurrentFile(const QString& path);
     void setResult(Bitmap picture);
     void setResult(Bitmap picture, QImage shown);
     void setSizeFieldsFromSource();
@@ -296,6 +302,7 @@ class TForm1 : public QMainWindow {
     int ResultWidth_ = 0;
     int ResultHeight_ = 0;
     QString currentFileName_;
+    std::vector<std::uint8_t> sourceExif_;  // the EXIF block of the photo file shown, as read
     Language language_ = Language::English;
     bool resultHintOn_ = true;
     bool commandLineHandled_ = false;

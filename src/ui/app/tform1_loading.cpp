@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QThread>
 
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
@@ -45,6 +46,15 @@ bool TForm1::readPicture(const QString& path, bool anyName, Bitmap& picture, QSt
         fail(QString::fromStdString(e.what()));
     }
     return false;
+}
+
+void TForm1::setCurrentFile(const QString& path) {
+    currentFileName_ = path;
+    sourceExif_ = readPhotoExif(QFile::encodeName(path).toStdString());
+}
+
+std::vector<std::uint8_t> TForm1::drawingExif() const {
+    return exifForDrawing(sourceExif_, false);
 }
 
 void TForm1::setSourceAndResult(Bitmap picture) {
@@ -98,7 +108,7 @@ void TForm1::Openpicture1Click() {
         // A file that cannot be read changes nothing, not even the current file name: the status text
         // and revert keep naming the picture that is shown.
         if (readPicture(path, true, picture)) {
-            currentFileName_ = path;
+            setCurrentFile(path);
             setSourceAndResult(std::move(picture));
             setSizeFieldsFromSource();
             setZoom(100);
@@ -123,7 +133,7 @@ void TForm1::LoadImageFile(const QString& path) {
     // A new photo arriving during a drawing (a drop) stops that drawing: its result would belong to
     // the photo no longer shown.
     if (isBusy()) job_.requestCancel();
-    currentFileName_ = path;
+    setCurrentFile(path);
     appContext().closeTextWindow();
     setSourceAndResult(std::move(picture));
     setZoom(100);
@@ -146,7 +156,11 @@ void TForm1::Colleruneimagedepuislepressepapier1Click() {
             showError(caption(language_, "TForm1.NoMemoryForClipboardPicture"));
             return;
         }
-        if (picture.empty()) picture = *source_;
+        if (picture.empty()) {
+            picture = *source_;
+        } else {
+            sourceExif_.clear();  // the clipboard's picture is not the photo the EXIF describes
+        }
     }
     // Without a picture on the clipboard the photo stays and the drawing is reset to it.
     processPendingPaints();
@@ -163,6 +177,8 @@ void TForm1::Reverttooriginalsourceimage1Click() {
     if (isBusy() || !Reverttooriginalsourceimage1->isEnabled()) return;
     Bitmap picture = *source_;
     if (!currentFileName_.isEmpty() && !readPicture(currentFileName_, true, picture)) return;
+    if (!currentFileName_.isEmpty())
+        sourceExif_ = readPhotoExif(QFile::encodeName(currentFileName_).toStdString());
     processPendingPaints();
     naturalSize();
     setSourceAndResult(std::move(picture));
@@ -182,7 +198,7 @@ bool TForm1::OpenBatchImage(const QString& path, QString& error) {
     Bitmap picture;
     // Any picture type the program reads, JPEG and BMP through the engine, others through Qt.
     if (!readPicture(path, true, picture, &error)) return false;
-    currentFileName_ = path;
+    setCurrentFile(path);
     setSourceAndResult(std::move(picture));
     setSizeFieldsFromSource();
     setZoom(100);

@@ -26,8 +26,8 @@ namespace {
 
 // Encodes by the name's extension, as every writer of the program does, and writes through a
 // temporary file, so a failed write leaves an existing file as it was.
-void writePicture(const Bitmap& picture, const QString& path) {
-    writePictureFile(picture, QFile::encodeName(path).toStdString());
+void writePicture(const Bitmap& picture, const QString& path, std::span<const std::uint8_t> exif = {}) {
+    writePictureFile(picture, QFile::encodeName(path).toStdString(), kDefaultJpegQuality, exif);
 }
 
 }  // namespace
@@ -55,7 +55,9 @@ void TForm1::Savepicture1Click() {
         if (answer != QMessageBox::Ok) return;
     }
     try {
-        writePicture(result_, name);  // the name ends in the chosen type's extension
+        // The name ends in the chosen type's extension; a JPEG carries the photo's EXIF as the command
+        // line's drawings do.
+        writePicture(result_, name, drawingExif());
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
     }
