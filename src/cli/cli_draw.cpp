@@ -26,6 +26,7 @@
 #include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
 #include "engine/frames/frame_step.h"
+#include "engine/geometry/area_average.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 
@@ -102,6 +103,25 @@ std::string failureOf(const std::string& input, const std::string& what) {
     return aboutInput(input, what);
 }
 
+// The size a drawing of width x height is written at: as drawn, or as --max-size or --size ask.
+ResizeSize outputSizeFor(const DrawOptions& o, int width, int height) {
+    if (o.maxSize > 0) {
+        if (std::max(width, height) <= o.maxSize) return {width, height};
+        const ResizeSize size = resolveResizeSize(
+            width >= height ? ResizeSize{o.maxSize, 0} : ResizeSize{0, o.maxSize}, width, height);
+        return {std::max(1, size.width), std::max(1, size.height)};
+    }
+    if (o.size.width == 0 && o.size.height == 0) return {width, height};
+    ResizeSize size = resolveResizeSize(o.size, width, height);
+    size = {std::max(1, size.width), std::max(1, size.height)};
+    if (size.width > width || size.height > height) {
+        throw std::runtime_error("the drawing is " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels, smaller than --size " + std::to_string(size.width) + " x " +
+                                 std::to_string(size.height) + " (drawings are made smaller, never larger)");
+    }
+    return size;
+}
+
 Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future<DrawingResources>& resources,
                 ProgressLine& progress, int index) {
     const DrawingSettings& settings = o.settings;
@@ -131,7 +151,11 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
         const double within = steps > 0 ? std::clamp(static_cast<double>(step) / steps, 0.0, 1.0) : 1.0;
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
-    const Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
+    Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
+    if (const ResizeSize size = outputSizeFor(o, drawing.picture.width(), drawing.picture.height());
+        size.width != drawing.picture.width() || size.height != drawing.picture.height()) {
+        drawing.picture = downscaleAreaAverage(drawing.picture, size.width, size.height);
+    }
     const std::vector<std::uint8_t> exif =
         o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(readPhotoExif(task.input), o.keepGps);
     writePictureFile(drawing.picture, task.output, o.quality, exif);

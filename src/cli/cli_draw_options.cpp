@@ -68,6 +68,12 @@ Options:
                             photo's (date, camera, author, copyright...), turned upright, without
                             its thumbnail and without its GPS position
   --keep-gps                keep the photo's GPS position in the EXIF data as well
+  --max-size N              make each drawing smaller, when it is larger, so that its longest side
+                            is N pixels (never larger; the other side kept in proportion)
+  --size WxH, Wx or xH      make each drawing W x H pixels; with one side given the other keeps the
+                            proportions, rounded as the resize window rounds it. Drawings are made
+                            smaller, by area averaging, never larger: a photo whose drawing is
+                            smaller than the size fails
   --jobs N                  photos drawn at the same time (default: the number of cores)
   --max-pixels N            open photos of up to N pixels (default 100000000; a larger photo is
                             refused before any memory is taken for it)
@@ -237,6 +243,10 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
         } else if (argument == "--keep-gps") {
             noValue();
             o.keepGps = true;
+        } else if (argument == "--max-size") {
+            o.maxSize = parseInteger(value(), 1, kMaxPictureSide, "max-size");
+        } else if (argument == "--size") {
+            o.size = parseResizeSize(value(), 1, "--size");
         } else if (argument == "--quality") {
             o.quality = parseInteger(value(), 1, 100, "quality");
         } else if (argument == "--jobs" || argument == "-j") {
@@ -250,6 +260,8 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
     if (o.output.empty())
         throw UsageError("draw needs an OUTPUT: -o FILE, or -o DIRECTORY for several photos");
     prepareText(o.settings, o.text);
+    if (o.maxSize > 0 && (o.size.width > 0 || o.size.height > 0))
+        throw UsageError("--max-size and --size both set the drawing's size: give one of them");
     if (o.strip && o.keepGps)
         throw UsageError("--strip and --keep-gps contradict each other: give one of them");
     return o;

@@ -26,6 +26,8 @@ struct DrawOptions {
     int quality = kDefaultJpegQuality;  // for JPEG output
     bool strip = false;                 // JPEG output without the photo's EXIF
     bool keepGps = false;               // JPEG output keeps the photo's GPS position
+    int maxSize = 0;                    // the drawing's longest side at most this (0: as drawn)
+    ResizeSize size;                    // the drawing made this small (0 x 0: as drawn)
     int style = dsPencilSketch;
     std::optional<std::string> paramsFile;
     std::optional<std::vector<int>> sliders;

@@ -14,6 +14,7 @@
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/geometry/area_average.h"
 #include "engine/parameters/parameter_file.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/pipelines/source_commands.h"
@@ -327,6 +328,48 @@ TEST_F(CliDraw, JpegDrawingsCarryThePhotosExifUprightWithoutThumbnailOrPosition)
     // The two options contradict each other.
     EXPECT_EQ(run({"draw", photo, "-o", file("x.jpg"), "--strip", "--keep-gps"}).status, 2);
     EXPECT_FALSE(fs::exists(file("x.jpg")));
+}
+
+// --max-size and --size make the drawing smaller by area averaging, the missing side rounded as the
+// resize window rounds it; never larger.
+TEST_F(CliDraw, DrawingsAreMadeSmallerToTheSizeAskedNeverLarger) {
+    const Bitmap source = test::photoLikePicture(64, 48, 5);
+    writePictureFile(source, file("photo.bmp"));
+    DrawingSettings unframed;
+    unframed.parameters.FrameOn = false;
+    const Bitmap drawing = expected(source, unframed);
+    struct Case {
+        std::vector<std::string> options;
+        int width, height;
+    };
+    const Case cases[] = {{{"--max-size", "30"}, 30, 22},   {{"--max-size", "64"}, 64, 48},
+                          {{"--max-size", "1000"}, 64, 48}, {{"--size", "32x"}, 32, 24},
+                          {{"--size", "x12"}, 16, 12},      {{"--size", "20X20"}, 20, 20},
+                          {{"--size", "64x48"}, 64, 48}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"draw", file("photo.bmp"), "-o", file("small.bmp"), "--frame",
+                                              "none", "--overwrite"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << c.options[1] << ": " << r.err;
+        EXPECT_EQ(readPictureFile(file("small.bmp")), downscaleAreaAverage(drawing, c.width, c.height))
+            << c.options[0] << " " << c.options[1];
+    }
+    // Larger than the drawing: that photo fails, nothing is written.
+    const Result larger =
+        run({"draw", file("photo.bmp"), "-o", file("large.bmp"), "--frame", "none", "--size", "65x"});
+    EXPECT_EQ(larger.status, 1);
+    EXPECT_NE(larger.err.find("never larger"), std::string::npos) << larger.err;
+    EXPECT_FALSE(fs::exists(file("large.bmp")));
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--max-size", "0"},
+                                                  {"--size", "0x"},
+                                                  {"--size", "x"},
+                                                  {"--max-size", "10", "--size", "5x"}}) {
+        std::vector<std::string> arguments = {"draw", file("photo.bmp"), "-o", file("bad.bmp")};
+        arguments.insert(arguments.end(), wrong.begin(), wrong.end());
+        EXPECT_EQ(run(arguments).status, 2) << wrong[0] << " " << wrong[1];
+        EXPECT_FALSE(fs::exists(file("bad.bmp")));
+    }
 }
 
 TEST_F(CliDraw, AFailingPhotoIsReportedAndTheOthersStillConvert) {
