@@ -64,13 +64,19 @@ bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture
 }
 
 void TForm1::setSourceAndResult(Bitmap picture) {
-    // Every copy is made before anything is replaced: when memory runs out, the document stays whole.
+    // Every step that can run out of memory comes before anything is replaced, so the document stays
+    // whole. One screen image serves both sides while the result is a copy of the photo.
     auto source = std::make_shared<const Bitmap>(std::move(picture));
-    Bitmap result = *source;
-    // One screen image serves both sides while the result is a copy of the photo.
     const QImage shown = toDisplayImage(*source);
+    if (result_.width() == source->width() && result_.height() == source->height()) {
+        // Copied into the result's own memory, which cannot fail, and spares a batch of one camera's
+        // photos a fresh picture's worth of page faults for each.
+        result_ = *source;
+    } else {
+        Bitmap result = *source;
+        result_ = std::move(result);
+    }
     source_ = std::move(source);
-    result_ = std::move(result);
     Image1->setPicture(shown);
     Image2->setPicture(shown);
 }
