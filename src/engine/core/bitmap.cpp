@@ -120,8 +120,13 @@ class MappingCache {
 };
 
 // Under the address sanitizer a freed picture must stay unreachable, so nothing is kept.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepMappings = true;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(GR_ADDRESS_SANITIZER)
+constexpr bool kKeepMappings = false;
 #else
 constexpr bool kKeepMappings = true;
 #endif
