@@ -135,11 +135,7 @@ void TForm1::Openpicture1Click() {
 }
 
 void TForm1::LoadImageFile(const QString& path) {
-    setZoom(100);
-    Image1->setAutoSize(true);
-    Image1->setStretch(false);
-    Image2->setAutoSize(true);
-    Image2->setStretch(false);
+    naturalSize();
     Bitmap picture;
     if (!readPicture(path, false, picture)) return;  // other types ignored; errors shown, nothing changed
     // A new photo arriving during a drawing (a drop) stops that drawing: its result would belong to
@@ -196,11 +192,7 @@ void TForm1::Reverttooriginalsourceimage1Click() {
 }
 
 bool TForm1::OpenBatchImage(const QString& path, QString& error) {
-    setZoom(100);
-    Image1->setAutoSize(true);
-    Image1->setStretch(false);
-    Image2->setAutoSize(true);
-    Image2->setStretch(false);
+    naturalSize();
     Bitmap picture;
     // Any picture type the program reads, JPEG and BMP through the engine, others through Qt.
     if (!readPicture(path, true, picture, &error)) return false;
