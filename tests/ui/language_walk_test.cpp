@@ -271,6 +271,9 @@ class LanguageWalkTest : public QObject {
         QCOMPARE(p.TextureStrength, int(tsNormal));
         QCOMPARE(appContext().form4->ComboBox1->currentIndex(), int(dsPencilSketch));
         QCOMPARE(appContext().form4->ComboBox2->currentIndex(), int(tsNormal));
+        // The realistic frame in the frames window, bottom right in the text window.
+        QCOMPARE(appContext().form5->ComboBox1->currentIndex(), 2);
+        QCOMPARE(appContext().form9->ComboBox1->currentIndex(), 9);
     }
 
   private slots:
@@ -297,6 +300,8 @@ class LanguageWalkTest : public QObject {
             emit f4->ComboBox1->activated(dsPainting2);
             f4->ComboBox2->setCurrentIndex(tsStrong);
             emit f4->ComboBox2->activated(tsStrong);
+            appContext().form5->ComboBox1->setCurrentIndex(0);
+            appContext().form9->ComboBox1->setCurrentIndex(4);
             if (step % 2 == 1) appContext().form3->Label3Click();
             if (language == Language::English)
                 appContext().form1->English1Click();
