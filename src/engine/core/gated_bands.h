@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
 
 namespace gr {
@@ -53,6 +54,22 @@ int runGatedBands(int count, int unitsPerBand, Gate&& gate, Work&& work) {
         if (stopped) break;
     }
     return done;
+}
+
+// Units [0, count) (rows, bands of rows) of a step that otherwise runs through a whole picture
+// without looking at the cancel flag. Given a job, the flag is polled before every unit and a set
+// flag stops the step between two bands, leaving later units untouched; without one this is
+// parallelFor with minChunk. body(begin, end) computes units [begin, end), each costing about
+// unitPixels pixels of work. Returns the number of units done.
+template <class Body>
+int runUnitsUntilCancel(int count, long long unitPixels, const JobContext* job, Body&& body, int minChunk) {
+    if (job == nullptr) {
+        parallelFor(count, body, minChunk);
+        return std::max(0, count);
+    }
+    return runGatedBands(
+        count, gatedBandUnits(unitPixels), [job](int) { return !job->cancelRequested(); },
+        [&](int begin, int end, bool) { body(begin, end); });
 }
 
 }  // namespace gr

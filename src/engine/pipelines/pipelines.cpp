@@ -9,9 +9,9 @@
 namespace gr {
 
 // Each pipeline owns its work pictures and only reads the source. After a cancel the drawing is
-// discarded by the caller, so the steps that follow a cancelled filter are skipped instead of being
-// run to their first poll: the whole-picture steps between them (blurs, sharpening) never poll and
-// would only keep the job alive longer.
+// discarded by the caller, so the steps that follow a cancelled step are skipped. The whole-picture
+// steps between the filters (blurs, sharpening) poll the cancel flag between bands of rows too: on a
+// large photo each takes far too long to wait for.
 
 namespace {
 constexpr int kPencilTurn = 40;  // degrees: the pencil strokes run diagonally
@@ -24,7 +24,8 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
     Bitmap a;
     RotateImage(source, a, kPencilTurn, job);
     if (job.cancelRequested()) return a;
-    BoxBlur3x3(a);
+    BoxBlur3x3(a, &job);
+    if (job.cancelRequested()) return a;
     Bitmap b;
     PencilSketchFilter(a, b, env, job);
     if (job.cancelRequested()) return b;
@@ -37,7 +38,7 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
         RotateImagePart(b, cut, -kPencilTurn, (back.width - source.width()) / 2,
                         (back.height - source.height()) / 2, source.width(), source.height(), job);
         if (job.cancelRequested()) return cut;
-        BoxBlur3x3(cut);
+        BoxBlur3x3(cut, &job);
         return cut;
     }
     RotateImage(b, a, -kPencilTurn, job);
@@ -47,7 +48,7 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
     // where the sizes overlap, which shows only for pictures of a few pixels that the turns shrink.
     b.resize(source.width(), source.height());
     b.drawFrom(a, (b.width() - a.width()) / 2, (b.height() - a.height()) / 2);
-    BoxBlur3x3(b);
+    BoxBlur3x3(b, &job);
     return b;
 }
 
@@ -78,14 +79,15 @@ Bitmap ProcessPainting3(const Bitmap& source, const StyleEnvironment& env, JobCo
     MedianFilter(a, b, kMedianSelectorFromSlider, env, job);
     if (job.cancelRequested()) return b;
     for (int i = 0; i < kPainting3Sharpenings; ++i)
-        Sharpen3x3(b);
+        Sharpen3x3(b, &job);
+    if (job.cancelRequested()) return b;
     BilateralPaintFilter(b, a, env, job);
     return a;
 }
 
-Bitmap ProcessNoFilter(const Bitmap& source, const StyleEnvironment& env, JobContext&) {
+Bitmap ProcessNoFilter(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
     Bitmap result;
-    TextureOnlyFilter(source, result, env);
+    TextureOnlyFilter(source, result, env, &job);
     return result;
 }
 

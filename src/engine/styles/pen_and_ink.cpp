@@ -98,9 +98,15 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
         destination.reset(width, height);
     }
 
-    BoxBlur3x3(source);
-    Lighten(source, 10);
-    AdjustSaturation(source, 25, job);  // a cancel here is caught at the first row below
+    // Outside preview mode every step looks at the cancel flag between bands of rows: on a large
+    // photo each takes far too long to wait for. A cancel in them leaves the destination white.
+    const JobContext* polling = job.unlessPreview();
+    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
+    BoxBlur3x3(source, polling);
+    if (stopped()) return;  // the destination stays white
+    Lighten(source, 10, polling);
+    if (stopped()) return;
+    AdjustSaturation(source, 25, job);
 
     // Progress and the cancel poll run row by row in order; the rows they let through are drawn in
     // parallel, band by band, so a cancel leaves exactly what a row-by-row run would.
@@ -117,10 +123,11 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
         });
     if (drawn < rows) return;  // cancelled: rows below stay white; no softening, no texture
 
-    if (parameters.SoftenEdges) Soften3x3(destination);
+    if (parameters.SoftenEdges) Soften3x3(destination, polling);
+    if (stopped()) return;  // the drawing is half finished and discarded
     if (parameters.AddTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, inkTextureStrengthValue(parameters.TextureStrength),
-                          TextureIndex::Full);
+                          TextureIndex::Full, polling);
     }
 }
 

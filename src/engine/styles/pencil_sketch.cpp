@@ -348,10 +348,15 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         }
     }
 
-    if (parameters.SoftenEdges) SoftenExtremes(destination);
+    // Outside preview mode the last steps look at the cancel flag too: on a large photo each takes
+    // far too long to wait for. A cancel there leaves the drawing half finished for a caller that
+    // discards it.
+    const JobContext* polling = job.unlessPreview();
+    if (parameters.SoftenEdges) SoftenExtremes(destination, polling);
+    if (polling && polling->cancelRequested()) return;
     if (parameters.AddTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
-                          TextureIndex::Full);
+                          TextureIndex::Full, polling);
     }
 }
 
