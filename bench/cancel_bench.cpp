@@ -62,10 +62,12 @@ std::map<int, Clock::duration>& measuredRuns() {
 // The whole run of a style, once.
 Clock::duration wholeRun(int style) {
     if (auto it = measuredRuns().find(style); it != measuredRuns().end()) return it->second;
+    const Bitmap& photo = photo54mp();
+    const gr::DrawingResources& resources = gr::DrawingResources::builtin();
     gr::JobContext job;
     makeBusy(job);
     const auto start = Clock::now();
-    gr::Drawing drawing = gr::drawPhoto(photo54mp(), settingsOf(style), gr::DrawingResources::builtin(), job);
+    gr::Drawing drawing = gr::drawPhoto(photo, settingsOf(style), resources, job);
     benchmark::DoNotOptimize(drawing.picture.data());
     return measuredRuns()[style] = Clock::now() - start;
 }
@@ -74,6 +76,8 @@ Clock::duration wholeRun(int style) {
 void BM_CancelPollGaps(benchmark::State& state) {
     const int style = static_cast<int>(state.range(0));
     const gr::DrawingSettings settings = settingsOf(style);
+    const Bitmap& photo = photo54mp();
+    const gr::DrawingResources& resources = gr::DrawingResources::builtin();
     for (auto _ : state) {
         std::mutex mutex;
         std::vector<Clock::time_point> polls;
@@ -87,7 +91,7 @@ void BM_CancelPollGaps(benchmark::State& state) {
             polls.push_back(now);
         });
         const auto start = Clock::now();
-        gr::Drawing drawing = gr::drawPhoto(photo54mp(), settings, gr::DrawingResources::builtin(), job);
+        gr::Drawing drawing = gr::drawPhoto(photo, settings, resources, job);
         const auto end = Clock::now();
         benchmark::DoNotOptimize(drawing.picture.data());
         measuredRuns()[style] = end - start;
@@ -108,13 +112,15 @@ void BM_CancelPollGaps(benchmark::State& state) {
         }
         std::sort(gaps.begin(), gaps.end());
         const auto percentile = [&gaps](double p) {
-            return gaps[std::min(gaps.size() - 1, static_cast<std::size_t>(p * static_cast<double>(gaps.size())))];
+            return gaps[std::min(gaps.size() - 1,
+                                 static_cast<std::size_t>(p * static_cast<double>(gaps.size())))];
         };
         const double whole = std::chrono::duration<double, std::milli>(end - start).count();
         state.SetIterationTime(whole / 1000);
         state.counters["polls"] = static_cast<double>(polls.size() - 2);
         state.counters["worst_gap_ms"] = worst;
-        state.counters["at_worst_pct"] = 100 * std::chrono::duration<double, std::milli>(worstAt - start).count() / whole;
+        state.counters["at_worst_pct"] =
+            100 * std::chrono::duration<double, std::milli>(worstAt - start).count() / whole;
         state.counters["p99_gap_ms"] = percentile(0.99);
         state.counters["median_gap_ms"] = percentile(0.5);
         state.counters["whole_run_ms"] = whole;
@@ -131,6 +137,8 @@ BENCHMARK(BM_CancelPollGaps)
 void BM_CancelLatency(benchmark::State& state) {
     const int style = static_cast<int>(state.range(0));
     const gr::DrawingSettings settings = settingsOf(style);
+    const Bitmap& photo = photo54mp();
+    const gr::DrawingResources& resources = gr::DrawingResources::builtin();
     const Clock::duration whole = wholeRun(style);
     const auto delay = whole * state.range(1) / 100;
     double worst = 0;
@@ -144,7 +152,7 @@ void BM_CancelLatency(benchmark::State& state) {
             requestedAt = Clock::now().time_since_epoch().count();
             job.requestCancel();
         });
-        gr::Drawing drawing = gr::drawPhoto(photo54mp(), settings, gr::DrawingResources::builtin(), job);
+        gr::Drawing drawing = gr::drawPhoto(photo, settings, resources, job);
         const auto end = Clock::now();
         canceller.join();
         benchmark::DoNotOptimize(drawing.picture.data());

@@ -281,7 +281,8 @@ TEST(DrawingPipelines, StopWhereverACancelLands) {
         settings.frameStyle = fsSolid;
         for (int threads : test::kThreadCounts) {
             test::EngineThreads scoped(threads);
-            const std::string what = styleName(parameters.Style) + ", " + std::to_string(threads) + " threads";
+            const std::string what =
+                styleName(parameters.Style) + ", " + std::to_string(threads) + " threads";
             JobContext whole;
             whole.setBusy(true);
             ASSERT_TRUE(drawPhoto(photo, settings, synthetic, whole).drawn) << what;
@@ -293,7 +294,8 @@ TEST(DrawingPipelines, StopWhereverACancelLands) {
                 EXPECT_FALSE(drawing.drawn) << what;
                 EXPECT_LE(recorded.job.polls() - (poll + 1), kPollsOnTheWayOut + threads - 1)
                     << what << ", cancel at poll " << poll;
-                ASSERT_EQ(test::firstDifference(photo, drawing.picture), "") << what << ", cancel at poll " << poll;
+                ASSERT_EQ(test::firstDifference(photo, drawing.picture), "")
+                    << what << ", cancel at poll " << poll;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/gated_bands.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/pixel/pixel_ops.h"
@@ -47,6 +48,7 @@ Bitmap withExtremes(Bitmap picture) {
 TEST(WholePictureSteps, StopWithinABandOfRowsWhereverACancelLands) {
     const Bitmap photo = withExtremes(test::photoLikePicture(1201, 301, 5));
     const Bitmap texture = test::randomPicture(97, 61, 6);
+    const Bitmap other = test::randomPicture(photo.width(), photo.height(), 8);
     const int bandRows = std::max(8, (1 << 18) / static_cast<int>(photo.stride()));
     const std::vector<Step> steps = {
         {"box blur", [](Bitmap& p, const JobContext* job) { BoxBlur3x3(p, job); }},
@@ -59,6 +61,8 @@ TEST(WholePictureSteps, StopWithinABandOfRowsWhereverACancelLands) {
              ApplyPaperTexture(p, texture, 256, TextureIndex::LessOne, job);
          }},
         {"soften extremes", [](Bitmap& p, const JobContext* job) { SoftenExtremes(p, job); }},
+        {"whiten", [](Bitmap& p, const JobContext* job) { whitenUntilCancel(p, job); }},
+        {"copy", [&other](Bitmap& p, const JobContext* job) { copyUntilCancel(other, p, job); }},
     };
     for (const Step& step : steps) {
         Bitmap finished = photo;
@@ -83,7 +87,8 @@ TEST(WholePictureSteps, StopWithinABandOfRowsWhereverACancelLands) {
                 const int done = firstDifferentRow(picture, finished);
                 for (int y = done; y < photo.height(); ++y)
                     ASSERT_EQ(std::memcmp(picture.row(y), photo.row(y), photo.stride()), 0)
-                        << what << ", cancel at poll " << poll << ": row " << y << " changed below row " << done;
+                        << what << ", cancel at poll " << poll << ": row " << y << " changed below row "
+                        << done;
                 EXPECT_LT(done, photo.height()) << what << ", cancel at poll " << poll;
                 EXPECT_GE(done, doneBefore) << what << ", cancel at poll " << poll;
                 EXPECT_LE(done - doneBefore, bandRows) << what << ", cancel at poll " << poll;

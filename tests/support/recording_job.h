@@ -15,10 +15,10 @@ using ProgressCalls = std::vector<std::array<int, 4>>;  // step, steps, stage, s
 struct RecordingJobOptions {
     bool busy = true;
     bool previewMode = false;
-    int cancelAtKeepAlive = -1;  // cancel inside keep-alive call number n (from 0)
-    int cancelAtProgress = -1;   // cancel inside progress call number n (from 0)
-    int cancelAtStep = -1;       // cancel inside every progress call that reports step n
-    long long cancelAtPoll = -1; // cancel just before poll number n (from 0) reads the flag
+    int cancelAtKeepAlive = -1;   // cancel inside keep-alive call number n (from 0)
+    int cancelAtProgress = -1;    // cancel inside progress call number n (from 0)
+    int cancelAtStep = -1;        // cancel inside every progress call that reports step n
+    long long cancelAtPoll = -1;  // cancel just before poll number n (from 0) reads the flag
     bool cancelledBeforehand = false;
 };
 

@@ -34,7 +34,8 @@ void overlayRunTable(std::uint8_t* picture, const std::uint8_t* texture, std::si
     }
 }
 
-void overlay(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant, const JobContext* job) {
+void overlay(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
+             const JobContext* job) {
     const int width = picture.width();
     const int height = picture.height();
     const int minimum = variant == TextureIndex::Full ? 1 : 2;

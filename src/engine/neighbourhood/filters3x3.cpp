@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/gated_bands.h"
@@ -56,16 +57,25 @@ void filterInterior(Bitmap& picture, Kernel kernel, const JobContext* job) {
         return 1 + static_cast<int>(static_cast<long long>(band) * interiorRows / bands);
     };
 
-    // Originals of the rows above and below each band.
-    std::vector<std::uint8_t> edges(static_cast<std::size_t>(bands) * 2 * stride);
-    for (int band = 0; band < bands; ++band) {
-        const int first = bandBegin(band);
-        const int last = bandBegin(band + 1) - 1;
-        std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band)) * stride, picture.row(first - 1),
-                    stride);
-        std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride, picture.row(last + 1),
-                    stride);
-    }
+    // Originals of the rows above and below each band: a quarter of the picture or so, saved band by
+    // band with the cancel flag polled between them when there is a job (left unset until then, so
+    // that its page faults too come band by band).
+    const std::unique_ptr<std::uint8_t[]> edges(
+        new std::uint8_t[static_cast<std::size_t>(bands) * 2 * stride]);
+    const int saved = runUnitsUntilCancel(
+        bands, 2LL * width, job,
+        [&](int bandFrom, int bandTo) {
+            for (int band = bandFrom; band < bandTo; ++band) {
+                const int first = bandBegin(band);
+                const int last = bandBegin(band + 1) - 1;
+                std::memcpy(edges.get() + (2 * static_cast<std::size_t>(band)) * stride,
+                            picture.row(first - 1), stride);
+                std::memcpy(edges.get() + (2 * static_cast<std::size_t>(band) + 1) * stride,
+                            picture.row(last + 1), stride);
+            }
+        },
+        16);
+    if (saved < bands) return;  // cancelled: the picture is untouched
 
     // With a job, bands are let through in order until its cancel flag is set.
     runUnitsUntilCancel(
@@ -76,9 +86,9 @@ void filterInterior(Bitmap& picture, Kernel kernel, const JobContext* job) {
             for (int band = bandFrom; band < bandTo; ++band) {
                 const int first = bandBegin(band);
                 const int last = bandBegin(band + 1) - 1;
-                const std::uint8_t* savedAbove = edges.data() + (2 * static_cast<std::size_t>(band)) * stride;
+                const std::uint8_t* savedAbove = edges.get() + (2 * static_cast<std::size_t>(band)) * stride;
                 const std::uint8_t* savedBelow =
-                    edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride;
+                    edges.get() + (2 * static_cast<std::size_t>(band) + 1) * stride;
                 std::memcpy(above.data(), savedAbove, stride);
                 for (int y = first; y <= last; ++y) {
                     std::uint8_t* mid = picture.row(y);

@@ -2,6 +2,7 @@
 
 #include "engine/pipelines/pipelines.h"
 
+#include "engine/core/gated_bands.h"
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/styles/style_filters.h"
@@ -21,12 +22,15 @@ constexpr int kMedianSelectorFromSlider = 7;  // window size from TrackBar2, pro
 }  // namespace
 
 Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a;
+    // The work pictures are taken unwritten: the turns write every pixel and the filter whitens its
+    // destination band by band, so no step spends seconds in page faults before its first poll.
+    const RotatedSize turned = RotatedImageSize(source.width(), source.height(), kPencilTurn);
+    Bitmap a(turned.width, turned.height, Bitmap::Uninitialized{});
     RotateImage(source, a, kPencilTurn, job);
     if (job.cancelRequested()) return a;
     BoxBlur3x3(a, &job);
     if (job.cancelRequested()) return a;
-    Bitmap b;
+    Bitmap b(a.width(), a.height(), Bitmap::Uninitialized{});
     PencilSketchFilter(a, b, env, job);
     if (job.cancelRequested()) return b;
     const RotatedSize back = RotatedImageSize(b.width(), b.height(), -kPencilTurn);
@@ -34,7 +38,7 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
         // Only the centre of the turned-back picture, at the source's size, is kept: only it is turned.
         // The turned photo's memory goes back first.
         a = Bitmap();
-        Bitmap cut;
+        Bitmap cut(source.width(), source.height(), Bitmap::Uninitialized{});
         RotateImagePart(b, cut, -kPencilTurn, (back.width - source.width()) / 2,
                         (back.height - source.height()) / 2, source.width(), source.height(), job);
         if (job.cancelRequested()) return cut;
@@ -53,29 +57,37 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
 }
 
 Bitmap ProcessPenandInkSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;  // the filter prepares (changes) its source
-    Bitmap b;
+    Bitmap a;  // the filter prepares (changes) its source
+    copyUntilCancel(source, a, &job);
+    if (job.cancelRequested()) return a;
+    Bitmap b(source.width(), source.height(), Bitmap::Uninitialized{});  // the filter whitens it
     PenAndInkFilter(a, b, env, job);
     return b;
 }
 
 Bitmap ProcessPainting(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;
+    Bitmap a;
+    copyUntilCancel(source, a, &job);
+    if (job.cancelRequested()) return a;
     Bitmap b;
     RecursivePaintFilter(a, b, env, job);
     return b;
 }
 
 Bitmap ProcessPainting2(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;
+    Bitmap a;
+    copyUntilCancel(source, a, &job);
+    if (job.cancelRequested()) return a;
     Bitmap b;
     BilateralPaintFilter(a, b, env, job);
     return b;
 }
 
 Bitmap ProcessPainting3(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;
-    Bitmap b = source;
+    Bitmap a, b;
+    copyUntilCancel(source, a, &job);
+    copyUntilCancel(source, b, &job);
+    if (job.cancelRequested()) return b;
     MedianFilter(a, b, kMedianSelectorFromSlider, env, job);
     if (job.cancelRequested()) return b;
     for (int i = 0; i < kPainting3Sharpenings; ++i)

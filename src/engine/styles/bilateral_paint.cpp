@@ -296,7 +296,8 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     job.keepAliveUnlessPreview();
     if (job.cancelRequested()) return;
 
-    destination = source;
+    copyUntilCancel(source, destination, polling);
+    if (stopped()) return;
     if (parameters.Style == dsPainting2) paintDabs(destination, env, random, polling);
 
     const int stage = parameters.Style == dsPainting2 ? 1 : 2;

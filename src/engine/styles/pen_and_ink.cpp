@@ -92,8 +92,10 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
     tables.edgeBase = 255 - edgeIntensity;
 
     // A destination that already has the size is whitened in place, sparing a fresh picture's page faults.
+    // Outside preview mode that goes band by band with the cancel flag polled between bands.
     if (destination.width() == width && destination.height() == height) {
-        destination.fillWhite();
+        whitenUntilCancel(destination, job.unlessPreview());
+        if (job.unlessPreview() && job.cancelRequested()) return;
     } else {
         destination.reset(width, height);
     }

@@ -200,8 +200,11 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     const auto stopped = [polling] { return polling && polling->cancelRequested(); };
     Soften3x3(source, polling);
     if (stopped()) return;  // not even the softened photo: the caller discards the drawing
-    Bitmap reference = source;
-    destination = source;  // the once-softened photo; the smoothing never touches its border
+    Bitmap reference;
+    copyUntilCancel(source, reference, polling);
+    copyUntilCancel(source, destination,
+                    polling);  // the once-softened photo; the smoothing never touches its border
+    if (stopped()) return;
 
     Soften3x3(source, polling);
     bool going = !stopped();

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/gated_bands.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/styles/style_filters.h"
@@ -16,7 +17,8 @@ void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnv
     if (parameters.AddTexture && env.paperTexture == nullptr) {
         throw std::invalid_argument("TextureOnlyFilter: no paper texture");
     }
-    destination = source;
+    copyUntilCancel(source, destination, job);
+    if (job && job->cancelRequested()) return;
     if (parameters.SoftenEdges) Soften3x3(destination, job);
     if (job && job->cancelRequested()) return;
     // Same variant as the painting styles: the texture's last row and column are never used.
