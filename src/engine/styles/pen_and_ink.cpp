@@ -91,21 +91,22 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
         tables.tile[static_cast<std::size_t>(t)] = clampByte(t + 2 * darken - 255);
     tables.edgeBase = 255 - edgeIntensity;
 
+    // Outside preview mode every whole-picture step looks at the cancel flag between bands of rows: on a
+    // large photo each takes far too long to wait for. A cancel in them leaves the drawing unfinished,
+    // for a caller that discards it.
+    const JobContext* polling = job.unlessPreview();
+    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
+
     // A destination that already has the size is whitened in place, sparing a fresh picture's page faults.
-    // Outside preview mode that goes band by band with the cancel flag polled between bands.
     if (destination.width() == width && destination.height() == height) {
-        whitenUntilCancel(destination, job.unlessPreview());
-        if (job.unlessPreview() && job.cancelRequested()) return;
+        whitenUntilCancel(destination, polling);
+        if (stopped()) return;
     } else {
         destination.reset(width, height);
     }
 
-    // Outside preview mode every step looks at the cancel flag between bands of rows: on a large
-    // photo each takes far too long to wait for. A cancel in them leaves the destination white.
-    const JobContext* polling = job.unlessPreview();
-    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
     BoxBlur3x3(source, polling);
-    if (stopped()) return;  // the destination stays white
+    if (stopped()) return;
     Lighten(source, 10, polling);
     if (stopped()) return;
     AdjustSaturation(source, 25, job);
@@ -126,7 +127,7 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
     if (drawn < rows) return;  // cancelled: rows below stay white; no softening, no texture
 
     if (parameters.SoftenEdges) Soften3x3(destination, polling);
-    if (stopped()) return;  // the drawing is half finished and discarded
+    if (stopped()) return;
     if (parameters.AddTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, inkTextureStrengthValue(parameters.TextureStrength),
                           TextureIndex::Full, polling);
