@@ -118,7 +118,10 @@ Operation parseOperation(const std::string& text, JobContext& job) {
 
     if (name == "box-blur" || name == "soften" || name == "sharpen") {
         expectFields(fields, 1, text, "without arguments");
-        op.apply = name == "box-blur" ? BoxBlur3x3 : name == "soften" ? Soften3x3 : Sharpen3x3;
+        void (*pass)(Bitmap&) = Sharpen3x3;
+        if (name == "box-blur") pass = BoxBlur3x3;
+        if (name == "soften") pass = Soften3x3;
+        op.apply = pass;
     } else if (name == "lighten") {
         expectFields(fields, 2, text, "lighten:A");
         const int amount = parseInteger(fields[1], -kMaxAmount, kMaxAmount, prefix + "amount");

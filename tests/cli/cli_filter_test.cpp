@@ -78,9 +78,9 @@ TEST_F(CliFilter, EachOperationGivesWhatTheEngineGives) {
         Direct direct;
     };
     const std::vector<Case> cases = {
-        {"box-blur", BoxBlur3x3},
-        {"soften", Soften3x3},
-        {"sharpen", Sharpen3x3},
+        {"box-blur", [](Bitmap& p) { BoxBlur3x3(p); }},
+        {"soften", [](Bitmap& p) { Soften3x3(p); }},
+        {"sharpen", [](Bitmap& p) { Sharpen3x3(p); }},
         {"lighten:25", [](Bitmap& p) { Lighten(p, 25); }},
         {"lighten:-40", [](Bitmap& p) { Lighten(p, -40); }},
         {"saturation:30", [&](Bitmap& p) { AdjustSaturation(p, 30, job); }},

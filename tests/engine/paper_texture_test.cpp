@@ -135,7 +135,8 @@ TEST(ApplyPaperTexture, MatchesReferenceAtEveryThreadCount) {
         };
     };
     const auto plain = textured(reference::ApplyPaperTexture);
-    const auto engine = textured(ApplyPaperTexture);
+    const auto engine =
+        textured(static_cast<void (*)(Bitmap&, const Bitmap&, int, TextureIndex)>(ApplyPaperTexture));
     std::uint32_t seed = 60;
     std::vector<const Bitmap*> allTextures;
     for (const Bitmap& texture : textures)

@@ -251,6 +251,56 @@ TEST(DrawingPipelines, StopSoonAfterACancelAndLeaveTheFlagForTheCaller) {
     }
 }
 
+// A user's Escape may land at any poll of a drawing: in a filter's rows or in one of the steps through
+// the whole picture around them (blurs, softening, sharpening, dabs, texture). Wherever it lands the
+// run stops there and the drawing route hands the photo back. A few more polls at most follow: the
+// checks on the way out, and one for each other thread already at work on a row of the band, which
+// looks and skips it.
+TEST(DrawingPipelines, StopWhereverACancelLands) {
+    const Bitmap photo = test::photoLikePicture(67, 45, 9);
+    DrawingResources synthetic;
+    synthetic.hatchingStrip = resources().strip;
+    synthetic.inkTiles = resources().tiles;
+    synthetic.paperTextures.fill(resources().texture);
+    std::vector<TDrawingParameters> cases;
+    for (int style = 0; style < kStyleCount; ++style) {
+        TDrawingParameters p = defaultParameters(style);
+        p.SoftenEdges = true;  // every finishing step of the styles runs
+        p.AddTexture = true;
+        cases.push_back(p);
+    }
+    TDrawingParameters dabs = defaultParameters(dsPainting2);
+    dabs.TrackBar2 = 100;  // dabs are drawn below 255
+    cases.push_back(dabs);
+    constexpr long long kPollsOnTheWayOut = 3;
+
+    for (const TDrawingParameters& parameters : cases) {
+        DrawingSettings settings;
+        settings.parameters = parameters;
+        settings.parameters.FrameOn = true;
+        settings.frameStyle = fsSolid;
+        for (int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            const std::string what =
+                styleName(parameters.Style) + ", " + std::to_string(threads) + " threads";
+            JobContext whole;
+            whole.setBusy(true);
+            ASSERT_TRUE(drawPhoto(photo, settings, synthetic, whole).drawn) << what;
+            ASSERT_GT(whole.polls(), photo.height()) << what;  // the filters poll every row at least
+            for (long long poll = 0; poll < whole.polls(); ++poll) {
+                test::RecordingJob recorded({.cancelAtPoll = poll});
+                const Drawing drawing = drawPhoto(photo, settings, synthetic, recorded.job);
+                ASSERT_TRUE(drawing.cancelled) << what << ", cancel at poll " << poll;
+                EXPECT_FALSE(drawing.drawn) << what;
+                EXPECT_LE(recorded.job.polls() - (poll + 1), kPollsOnTheWayOut + threads - 1)
+                    << what << ", cancel at poll " << poll;
+                ASSERT_EQ(test::firstDifference(photo, drawing.picture), "")
+                    << what << ", cancel at poll " << poll;
+            }
+        }
+    }
+}
+
 TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
     const Bitmap photo = test::photoLikePicture(48, 36, 4);
     DrawingResources synthetic;

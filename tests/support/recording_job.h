@@ -1,6 +1,7 @@
 #pragma once
 // A busy job that records what a long operation tells it (progress calls, keep-alive calls) and can
-// request a cancel from inside one of them, the way a user's Escape lands between two rows.
+// request a cancel from inside one of them or at a chosen poll of the cancel flag, the way a user's
+// Escape lands between two rows.
 
 #include <array>
 #include <vector>
@@ -14,9 +15,10 @@ using ProgressCalls = std::vector<std::array<int, 4>>;  // step, steps, stage, s
 struct RecordingJobOptions {
     bool busy = true;
     bool previewMode = false;
-    int cancelAtKeepAlive = -1;  // cancel inside keep-alive call number n (from 0)
-    int cancelAtProgress = -1;   // cancel inside progress call number n (from 0)
-    int cancelAtStep = -1;       // cancel inside every progress call that reports step n
+    int cancelAtKeepAlive = -1;   // cancel inside keep-alive call number n (from 0)
+    int cancelAtProgress = -1;    // cancel inside progress call number n (from 0)
+    int cancelAtStep = -1;        // cancel inside every progress call that reports step n
+    long long cancelAtPoll = -1;  // cancel just before poll number n (from 0) reads the flag
     bool cancelledBeforehand = false;
 };
 
@@ -31,6 +33,12 @@ class RecordingJob {
             if (options.cancelAtStep >= 0 && step == options.cancelAtStep) job.requestCancel();
             progress.push_back({step, steps, stage, stages});
         });
+        if (options.cancelAtPoll >= 0) {
+            // Polls may come from any of the engine's threads; requestCancel is atomic.
+            job.setPollWatcher([this, at = options.cancelAtPoll](long long poll) {
+                if (poll == at) job.requestCancel();
+            });
+        }
         job.setKeepAliveHook([this, options] {
             if (keepAlives == options.cancelAtKeepAlive) job.requestCancel();
             ++keepAlives;

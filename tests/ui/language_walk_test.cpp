@@ -3,15 +3,18 @@
 // them (trailing blanks included), and the switch's side effects have happened. The expected texts
 // are written out here, not read from the tables, so a wrong row in the tables shows.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <functional>
 #include <vector>
@@ -20,10 +23,14 @@
 #include "graphitorium/version.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
+#include "ui/batch/tform2.h"
+#include "ui/frames/tform5.h"
 #include "ui/info/tform3.h"
 #include "ui/info/tform8.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
+#include "ui/printing/tform6.h"
+#include "ui/text/tform9.h"
 #include "ui/view/tform10.h"
 
 using namespace gr;
@@ -41,9 +48,13 @@ struct Row {
 std::vector<Row> captionRows() {
     AppContext& app = appContext();
     TForm1* f1 = app.form1;
+    TForm2* f2 = app.form2;
     TForm3* f3 = app.form3;
     TForm4* f4 = app.form4;
+    TForm5* f5 = app.form5;
+    TForm6* f6 = app.form6;
     TForm8* f8 = app.form8;
+    TForm9* f9 = app.form9;
     TForm10* f10 = app.form10;
     const QString site = productWebSiteName();
     const auto text = [](QAction* a) { return [a] { return a->text(); }; };
@@ -52,6 +63,7 @@ std::vector<Row> captionRows() {
     const auto hint = [](QWidget* w) { return [w] { return w->toolTip(); }; };
     const auto windowTitle = [](QWidget* w) { return [w] { return w->windowTitle(); }; };
     const auto item = [](QComboBox* c, int i) { return [c, i] { return c->itemText(i); }; };
+    const auto button = [](QAbstractButton* b) { return [b] { return b->text(); }; };
     const QString version = QStringLiteral(GR_VERSION);
     return {
         // Main window: menus.
@@ -183,6 +195,48 @@ std::vector<Row> captionRows() {
          "Choose the amount you wish to donate:", "Choisissez le montant de votre don :"},
         {"TForm8.Button1", [f8] { return f8->Button1->text(); }, "Cancel", "Annuler"},
 
+        // Batch window.
+        {"TForm2 caption", windowTitle(f2), "Batch processing", "Conversions multiples"},
+        {"TForm2.Label1", label(f2->Label1), "Files to process", "Fichiers à convertir"},
+        {"TForm2.Label2", label(f2->Label2), "Output directory", "Répertoire de destination"},
+        {"TForm2.CheckBox1", button(f2->CheckBox1), "Overwrite existing files",
+         "Ecraser les fichiers existants"},
+        {"TForm2.Button1", button(f2->Button1), "Add files", "Ajouter des fichiers"},
+        {"TForm2.Button4", button(f2->Button4), "Cancel", "Annuler"},
+        {"TForm2.Button5", button(f2->Button5), "Process", "Valider"},
+
+        // Frames window.
+        {"TForm5 caption", windowTitle(f5), "Frame parameters", "Paramètres de cadre"},
+        {"TForm5.Label1", label(f5->Label1), "Frame style ", "Style de cadre"},
+        {"TForm5.Label2", label(f5->Label2), "Margin size", "Marge"},
+        {"TForm5.Label3", label(f5->Label3), "Fill colour", "Couleur"},
+        {"TForm5.Label4", label(f5->Label4), "Line colour", "Liseré"},
+        {"frame style 0", item(f5->ComboBox1, 0), "Simple frame ", "Cadre simple "},
+        {"frame style 2", item(f5->ComboBox1, 2), "Realistic frame ", "Cadre réaliste "},
+        {"TForm5.Button1", button(f5->Button1), "OK", "OK"},
+
+        // Print preview window.
+        {"TForm6 caption", windowTitle(f6), "Print preview ", "Aperçu avant impression"},
+        {"TForm6.Label6", label(f6->Label6), "Printer                     ",
+         "Imprimante                     "},
+        {"TForm6.Label1", label(f6->Label1), "Image scale     ", "Echelle de l'image"},
+        {"TForm6.GroupBox1", [f6] { return f6->GroupBox1->title(); }, "Position and size of image ",
+         "Placement et taille de l'image "},
+        {"TForm6.RadioButton1", button(f6->RadioButton1), "Full page  ", "Pleine page  "},
+        {"TForm6.RadioButton3", button(f6->RadioButton3), "User-defined position ",
+         "Position personnalisée "},
+        {"TForm6.RadioButton5", button(f6->RadioButton5), "Horizontal  ", "Horizontale  "},
+        {"TForm6.Button3", button(f6->Button3), "Cancel", "Annuler"},
+
+        // Text window.
+        {"TForm9 caption", windowTitle(f9), "Add text   ", "Ajouter du texte   "},
+        {"TForm9.Label1", label(f9->Label1), "Enter text     ", "Texte :     "},
+        {"TForm9.BitBtn1", button(f9->BitBtn1), " Font ", " Police "},
+        {"TForm9.BitBtn2", button(f9->BitBtn2), " Colour ", " Couleur "},
+        {"placement 0", item(f9->ComboBox1, 0), "User defined position", "position personnalisée"},
+        {"placement 9", item(f9->ComboBox1, 9), "Bottom right", "en bas, à droite"},
+        {"TForm9.Button1", button(f9->Button1), "OK", "OK"},
+
         // Resize window.
         {"TForm10 caption", windowTitle(f10), "Resize source image", "Redimensionner l'image source"},
         {"TForm10.Label1", label(f10->Label1), "Width  ", "Largeur  "},
@@ -217,6 +271,9 @@ class LanguageWalkTest : public QObject {
         QCOMPARE(p.TextureStrength, int(tsNormal));
         QCOMPARE(appContext().form4->ComboBox1->currentIndex(), int(dsPencilSketch));
         QCOMPARE(appContext().form4->ComboBox2->currentIndex(), int(tsNormal));
+        // The realistic frame in the frames window, bottom right in the text window.
+        QCOMPARE(appContext().form5->ComboBox1->currentIndex(), 2);
+        QCOMPARE(appContext().form9->ComboBox1->currentIndex(), 9);
     }
 
   private slots:
@@ -243,6 +300,8 @@ class LanguageWalkTest : public QObject {
             emit f4->ComboBox1->activated(dsPainting2);
             f4->ComboBox2->setCurrentIndex(tsStrong);
             emit f4->ComboBox2->activated(tsStrong);
+            appContext().form5->ComboBox1->setCurrentIndex(0);
+            appContext().form9->ComboBox1->setCurrentIndex(4);
             if (step % 2 == 1) appContext().form3->Label3Click();
             if (language == Language::English)
                 appContext().form1->English1Click();

@@ -1,5 +1,6 @@
-// Writes pictures of the program's windows into a folder: parameters_en.png, parameters_fr.png and
-// main.png. The windows are made as at start-up, with the sample photo and its drawing.
+// Writes pictures of the program's windows into a folder: each window in both languages
+// (parameters_en.png, parameters_fr.png, frames_en.png, ...) and main.png. The windows are made as at
+// start-up, with the sample photo and its drawing.
 
 #include <QApplication>
 #include <QDir>
@@ -10,8 +11,15 @@
 
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
+#include "ui/batch/tform2.h"
+#include "ui/frames/tform5.h"
+#include "ui/info/tform3.h"
+#include "ui/info/tform8.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
+#include "ui/printing/tform6.h"
+#include "ui/text/tform9.h"
+#include "ui/view/tform10.h"
 
 namespace {
 
@@ -45,7 +53,8 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2) {
         QTextStream(stderr) << "usage: screenshots FOLDER\n"
-                               "Writes parameters_en.png, parameters_fr.png and main.png into FOLDER.\n";
+                               "Writes each window in English and French (parameters_en.png, ...) and\n"
+                               "main.png into FOLDER.\n";
         return 2;
     }
     const QDir folder(arguments[1]);
@@ -62,15 +71,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool written = true;
+    struct Window {
+        const char* name;
+        QWidget* widget;
+    };
+    const Window windows[] = {{"batch", context.form2},  {"about", context.form3},  {"frames", context.form5},
+                              {"print", context.form6},  {"donate", context.form8}, {"text", context.form9},
+                              {"resize", context.form10}};
     for (const gr::Language language : {gr::Language::English, gr::Language::French}) {
         gr::switchLanguage(language);
+        const QString suffix = language == gr::Language::English ? "_en.png" : "_fr.png";
         context.form4->show();
         context.form4->Timer1Timer();  // the preview drawn now, not after the window's delay
-        const QString name = language == gr::Language::English ? "parameters_en.png" : "parameters_fr.png";
-        written = save(context.form4, folder.filePath(name)) && written;
+        written = save(context.form4, folder.filePath(QStringLiteral("parameters") + suffix)) && written;
+        context.form4->hide();
+        for (const Window& w : windows) {
+            written = save(w.widget, folder.filePath(QLatin1String(w.name) + suffix)) && written;
+            w.widget->hide();
+        }
     }
     gr::switchLanguage(gr::Language::English);
-    context.form4->hide();
     written = save(context.form1, folder.filePath(QStringLiteral("main.png")), QSize(1000, 700)) && written;
     context.form1->waitForJob();
     context.destroyWindows();

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -23,10 +25,14 @@ constexpr std::size_t kLargePage = std::size_t{1} << 21;
 // From this size on a picture gets its own 2 MB-aligned mapping; below it the heap is cheaper.
 constexpr std::size_t kOwnMappingFrom = kLargePage;
 
+std::size_t wholeLargePages(std::size_t size) {
+    return (size + kLargePage - 1) & ~(kLargePage - 1);
+}
+
 // A mapping of at least size bytes (a whole number of large pages) starting on a large-page boundary.
 // Returns nullptr when the system has no memory for it.
 std::uint8_t* mapLargePages(std::size_t size, std::size_t& mapped) {
-    mapped = (size + kLargePage - 1) & ~(kLargePage - 1);
+    mapped = wholeLargePages(size);
     // One large page more than needed, so that an aligned start lies inside; the ends are given back.
     const std::size_t span = mapped + kLargePage;
     void* base = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -40,6 +46,95 @@ std::uint8_t* mapLargePages(std::size_t size, std::size_t& mapped) {
     // Only advice: where large pages are off the mapping works on ordinary pages.
     ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
     return reinterpret_cast<std::uint8_t*>(aligned);
+}
+
+// Mappings given back by pictures, kept for the next picture that fits in one: a drawing allocates
+// and frees the same few sizes over and over, and a batch of one camera's photos repeats them photo
+// after photo, so most pictures find memory whose pages are already there instead of faulting in
+// (and having the system clear) fresh ones. What is kept never lifts the process above the most its
+// live pictures have needed so far: a request no kept mapping fits first gives back the oldest ones
+// until it does not.
+class MappingCache {
+  public:
+    // The smallest kept mapping of at least `mapped` bytes (its size in `mapped`), or nullptr after
+    // making room for a fresh one. Either way the bytes count as live from here on.
+    std::uint8_t* take(std::size_t& mapped) {
+        const std::lock_guard lock(mutex_);
+        auto best = kept_.end();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->mapped >= mapped && (best == kept_.end() || it->mapped < best->mapped)) best = it;
+        }
+        if (best != kept_.end()) {
+            std::uint8_t* data = best->data;
+            mapped = best->mapped;
+            live_ += mapped;
+            keptBytes_ -= mapped;
+            kept_.erase(best);
+            return data;
+        }
+        live_ += mapped;
+        high_ = std::max(high_, live_);
+        while (!kept_.empty() && live_ + keptBytes_ > high_)
+            unmapOldest();
+        return nullptr;
+    }
+
+    // A fresh mapping that could not be made after take() made room for it.
+    void forget(std::size_t mapped) {
+        const std::lock_guard lock(mutex_);
+        live_ -= mapped;
+    }
+
+    void give(std::uint8_t* data, std::size_t mapped) {
+        const std::lock_guard lock(mutex_);
+        live_ -= mapped;
+        if (kept_.size() == kMaxKept) unmapOldest();
+        kept_.push_back({data, mapped});
+        keptBytes_ += mapped;
+    }
+
+    void trim() {
+        const std::lock_guard lock(mutex_);
+        while (!kept_.empty())
+            unmapOldest();
+    }
+
+  private:
+    struct Kept {
+        std::uint8_t* data;
+        std::size_t mapped;
+    };
+    static constexpr std::size_t kMaxKept = 8;
+
+    void unmapOldest() {
+        ::munmap(kept_.front().data, kept_.front().mapped);
+        keptBytes_ -= kept_.front().mapped;
+        kept_.erase(kept_.begin());
+    }
+
+    std::mutex mutex_;
+    std::vector<Kept> kept_;
+    std::size_t keptBytes_ = 0;
+    std::size_t live_ = 0;  // bytes of large mappings pictures hold now
+    std::size_t high_ = 0;  // the most they have held at once
+};
+
+// Under the address sanitizer a freed picture must stay unreachable, so nothing is kept.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(GR_ADDRESS_SANITIZER)
+constexpr bool kKeepMappings = false;
+#else
+constexpr bool kKeepMappings = true;
+#endif
+
+MappingCache& mappingCache() {
+    // Never destroyed: pictures of static lifetime may give their memory back after it would be.
+    static auto* cache = new MappingCache();
+    return *cache;
 }
 #endif
 
@@ -95,7 +190,21 @@ PixelMemory::PixelMemory(std::size_t size) {
 #if defined(__linux__)
     if (size >= kOwnMappingFrom) {
         if (size > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
-        data_ = mapLargePages(size, mapped_);
+        mapped_ = wholeLargePages(size);
+        if (kKeepMappings) {
+            data_ = mappingCache().take(mapped_);
+            if (data_ == nullptr) {
+                data_ = mapLargePages(size, mapped_);
+                if (data_ == nullptr) {
+                    // The kept mappings may be what the system is short of.
+                    mappingCache().trim();
+                    data_ = mapLargePages(size, mapped_);
+                }
+                if (data_ == nullptr) mappingCache().forget(mapped_);
+            }
+        } else {
+            data_ = mapLargePages(size, mapped_);
+        }
         if (data_ == nullptr) throw std::bad_alloc();
         size_ = size;
         return;
@@ -149,7 +258,11 @@ void PixelMemory::release() noexcept {
     if (data_ == nullptr) return;
 #if defined(__linux__)
     if (mapped_ != 0) {
-        ::munmap(data_, mapped_);
+        if (kKeepMappings) {
+            mappingCache().give(data_, mapped_);
+        } else {
+            ::munmap(data_, mapped_);
+        }
     } else {
         ::operator delete(data_);
     }
@@ -159,6 +272,12 @@ void PixelMemory::release() noexcept {
     data_ = nullptr;
     size_ = 0;
     mapped_ = 0;
+}
+
+void releaseKeptPixelMemory() {
+#if defined(__linux__)
+    mappingCache().trim();
+#endif
 }
 
 Bitmap::Bitmap(int width, int height) : width_(width), height_(height), pixels_(checkedBytes(width, height)) {

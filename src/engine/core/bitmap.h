@@ -39,6 +39,11 @@ class PixelMemory {
     std::size_t mapped_ = 0;  // bytes mapped from the system; 0 for heap memory
 };
 
+// Large pictures give their memory back to a small cache of the process, so that the next picture
+// of the same size finds its pages already there. A program that goes idle after a drawing calls
+// this to hand that memory back to the system.
+void releaseKeptPixelMemory();
+
 class Bitmap {
   public:
     static constexpr int kChannels = 3;  // blue, green, red

@@ -9,7 +9,10 @@
 // polls run move (up to a band ahead of the computation), which no output can see.
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
 
 namespace gr {
@@ -53,6 +56,75 @@ int runGatedBands(int count, int unitsPerBand, Gate&& gate, Work&& work) {
         if (stopped) break;
     }
     return done;
+}
+
+// Units [0, count) (rows, bands of rows) of a step that otherwise runs through a whole picture
+// without looking at the cancel flag. Given a job, the flag is polled before every unit and a set
+// flag stops the step between two bands, leaving later units untouched; without one this is
+// parallelFor with minChunk. body(begin, end) computes units [begin, end), each costing about
+// unitPixels pixels of work. Returns the number of units done.
+template <class Body>
+int runUnitsUntilCancel(int count, long long unitPixels, const JobContext* job, Body&& body, int minChunk) {
+    if (job == nullptr) {
+        parallelFor(count, body, minChunk);
+        return std::max(0, count);
+    }
+    return runGatedBands(
+        count, gatedBandUnits(unitPixels), [job](int) { return !job->cancelRequested(); },
+        [&](int begin, int end, bool) { body(begin, end); });
+}
+
+// Whitening and copying whole pictures inside a long job. Fresh memory for a large photo costs a page
+// fault per page when it is first written, seconds on a busy machine, so given a job the rows are
+// written band by band with its cancel flag polled between bands; after a cancel the picture has its
+// size but not all its rows, for a caller that discards it. Without a job they are the plain
+// operations.
+
+// As picture.fillWhite().
+inline void whitenUntilCancel(Bitmap& picture, const JobContext* job) {
+    if (job == nullptr) {
+        picture.fillWhite();
+        return;
+    }
+    runUnitsUntilCancel(
+        picture.height(), picture.width(), job,
+        [&picture](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                std::memset(picture.row(y), 255, picture.stride());
+        },
+        1);
+}
+
+// As picture.reset(width, height): a white picture of that size.
+inline void resetUntilCancel(Bitmap& picture, int width, int height, const JobContext* job) {
+    if (job == nullptr) {
+        picture.reset(width, height);
+        return;
+    }
+    if (picture.width() != width || picture.height() != height) {
+        picture = Bitmap();  // the old memory goes back first
+        picture = Bitmap(width, height, Bitmap::Uninitialized{});
+    }
+    whitenUntilCancel(picture, job);
+}
+
+// As to = from.
+inline void copyUntilCancel(const Bitmap& from, Bitmap& to, const JobContext* job) {
+    if (job == nullptr) {
+        to = from;
+        return;
+    }
+    if (to.width() != from.width() || to.height() != from.height()) {
+        to = Bitmap();
+        to = Bitmap(from.width(), from.height(), Bitmap::Uninitialized{});
+    }
+    runUnitsUntilCancel(
+        from.height(), from.width(), job,
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                std::memcpy(to.row(y), from.row(y), from.stride());
+        },
+        1);
 }
 
 }  // namespace gr

@@ -21,8 +21,14 @@ class JobContext {
     JobContext(const JobContext&) = delete;
     JobContext& operator=(const JobContext&) = delete;
 
-    // CancelRequested. Atomic so a GUI thread may set it while a worker polls it.
-    bool cancelRequested() const { return cancel_.load(std::memory_order_relaxed); }
+    using PollWatcher = std::function<void(long long poll)>;
+
+    // CancelRequested: the poll. Atomic so a GUI thread may set it while a worker polls it.
+    bool cancelRequested() const {
+        const long long poll = polls_.fetch_add(1, std::memory_order_relaxed);
+        if (pollWatcher_) pollWatcher_(poll);
+        return cancel_.load(std::memory_order_relaxed);
+    }
     void requestCancel() { cancel_.store(true, std::memory_order_relaxed); }
     void clearCancel() { cancel_.store(false, std::memory_order_relaxed); }
 
@@ -35,6 +41,13 @@ class JobContext {
     // cancel poll too. The GUI's live preview runs in it; drawing jobs and commands do not.
     bool previewMode() const { return previewMode_.load(std::memory_order_relaxed); }
     void setPreviewMode(bool on) { previewMode_.store(on, std::memory_order_relaxed); }
+
+    // How often the flag has been polled, and a watcher that sees every poll (numbered from 0) just
+    // before the flag is read, on whichever thread polls; set it before the job runs. Tests and
+    // benchmarks use them to see how often a long operation looks at the flag and to cancel at a
+    // chosen poll.
+    long long polls() const { return polls_.load(std::memory_order_relaxed); }
+    void setPollWatcher(PollWatcher watcher) { pollWatcher_ = std::move(watcher); }
 
     void setProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
     void setKeepAliveHook(KeepAliveHook hook) { keepAlive_ = std::move(hook); }
@@ -52,6 +65,10 @@ class JobContext {
         if (!previewMode()) keepAlive();
     }
 
+    // The job for a step that polls the cancel flag when given one: this job, or none in preview
+    // mode, whose quick runs on a small picture skip such polls.
+    const JobContext* unlessPreview() const { return previewMode() ? nullptr : this; }
+
     // The filters' usual poll between rows: keep the interface alive unless in preview mode, then
     // tell whether to stop.
     bool keepAliveAndCheckCancel() const {
@@ -63,6 +80,8 @@ class JobContext {
     std::atomic<bool> cancel_{false};
     std::atomic<bool> busy_{false};
     std::atomic<bool> previewMode_{false};
+    mutable std::atomic<long long> polls_{0};
+    PollWatcher pollWatcher_;
     ProgressSink progress_;
     KeepAliveHook keepAlive_;
 };

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/parallel.h"
+#include "engine/core/gated_bands.h"
 
 namespace gr {
 
@@ -34,9 +34,8 @@ void overlayRunTable(std::uint8_t* picture, const std::uint8_t* texture, std::si
     }
 }
 
-}  // namespace
-
-void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant) {
+void overlay(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
+             const JobContext* job) {
     const int width = picture.width();
     const int height = picture.height();
     const int minimum = variant == TextureIndex::Full ? 1 : 2;
@@ -58,8 +57,8 @@ void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, Tex
         }
     }
 
-    parallelFor(
-        height - 1,
+    runUnitsUntilCancel(
+        height - 1, width, job,
         [&](int begin, int end) {
             for (int y = 1 + begin; y < 1 + end; ++y) {
                 std::uint8_t* row = picture.row(y);
@@ -83,6 +82,17 @@ void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, Tex
             }
         },
         std::max(1, (1 << 16) / (3 * width)));
+}
+
+}  // namespace
+
+void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant) {
+    overlay(picture, texture, strength, variant, nullptr);
+}
+
+void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
+                       const JobContext* job) {
+    overlay(picture, texture, strength, variant, job);
 }
 
 }  // namespace gr

@@ -5,6 +5,7 @@
 // Plain transcription: reference::ApplyPaperTexture in tests/reference/ops_reference.cpp.
 
 #include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
 
 namespace gr {
 
@@ -17,5 +18,9 @@ enum class TextureIndex {
 // The texture must be at least 1 x 1 (Full) or 2 x 2 (LessOne); smaller textures leave the picture
 // unchanged.
 void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant);
+// The same inside a long job: given a job (none: as above), its cancel flag is polled between bands
+// of rows, and once it is set the overlay stops there, for a caller that discards the picture.
+void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
+                       const JobContext* job);
 
 }  // namespace gr

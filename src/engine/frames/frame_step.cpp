@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/parallel.h"
+#include "engine/core/gated_bands.h"
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
 
@@ -225,18 +225,20 @@ FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& fr
 
 // The framed picture with its frame resampled everywhere but in the rectangle the picture of pw x ph
 // will cover.
-Bitmap framedAround(const FrameLayout& layout, int pw, int ph) {
+Bitmap framedAround(const FrameLayout& layout, int pw, int ph, const JobContext* job) {
     const int fw = layout.width, fh = layout.height;
-    Bitmap framed(fw, fh);
+    // Inside a job the frame and the picture placed in it write every pixel: fresh memory is then
+    // touched band by band, with the cancel flag polled between bands, instead of whitened first.
+    Bitmap framed = job ? Bitmap(fw, fh, Bitmap::Uninitialized{}) : Bitmap(fw, fh);
     const int left = std::clamp(layout.x, 0, fw), right = std::clamp(layout.x + pw, 0, fw);
     const int top = std::clamp(layout.y, 0, fh), bottom = std::clamp(layout.y + ph, 0, fh);
     if (left >= right || top >= bottom) {
-        ResampleBilinear(*layout.frame, framed);
+        ResampleBilinearPart(*layout.frame, framed, 0, 0, fw, fh, job);
     } else {
-        ResampleBilinearPart(*layout.frame, framed, 0, 0, fw, top);
-        ResampleBilinearPart(*layout.frame, framed, 0, bottom, fw, fh);
-        ResampleBilinearPart(*layout.frame, framed, 0, top, left, bottom);
-        ResampleBilinearPart(*layout.frame, framed, right, top, fw, bottom);
+        ResampleBilinearPart(*layout.frame, framed, 0, 0, fw, top, job);
+        ResampleBilinearPart(*layout.frame, framed, 0, bottom, fw, fh, job);
+        ResampleBilinearPart(*layout.frame, framed, 0, top, left, bottom, job);
+        ResampleBilinearPart(*layout.frame, framed, right, top, fw, bottom, job);
     }
     return framed;
 }
@@ -250,13 +252,13 @@ void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
     }
     if (picture.empty()) return;
     const FrameLayout layout = layoutFrame(picture.width(), picture.height(), frameNumber, frames);
-    Bitmap framed = framedAround(layout, picture.width(), picture.height());
+    Bitmap framed = framedAround(layout, picture.width(), picture.height(), nullptr);
     framed.drawFrom(picture, layout.x, layout.y);
     picture = std::move(framed);
 }
 
 Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
-                  const FramePictures& frames) {
+                  const FramePictures& frames, const JobContext* job) {
     // The margin's control runs 0..1000; other values are taken to its nearest end.
     const int b = settings.on ? std::clamp(settings.margin, 0, 1000) : 0;
     const bool realistic = settings.on && settings.style == fsRealistic;
@@ -284,13 +286,14 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
         const FrameLayout layout = layoutFrame(cw, ch, settings.frameNumber, frames);
         if (layout.x >= 0 && layout.y >= 0 && layout.x + cw <= layout.width &&
             layout.y + ch <= layout.height) {
-            target = framedAround(layout, cw, ch);
+            target = framedAround(layout, cw, ch, job);
             ox = layout.x;
             oy = layout.y;
             framed = true;
         }
     }
-    if (!framed) target = Bitmap(cw, ch);
+    if (!framed)
+        target = job ? Bitmap(cw, ch, Bitmap::Uninitialized{}) : Bitmap(cw, ch);  // every row is written
 
     const int m = b / 2;  // an odd margin leaves the extra pixel on the right and at the bottom
     const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * Bitmap::kChannels; };
@@ -311,8 +314,8 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
         fromX = 0;
     }
     spanWidth = std::max(0, std::min(spanWidth, rw - fromX));
-    parallelFor(
-        ch,
+    runUnitsUntilCancel(
+        ch, cw, job,
         [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
                 std::uint8_t* row = target.row(oy + y) + bytes(ox);
@@ -328,6 +331,7 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
             }
         },
         16);
+    if (job && job->cancelRequested()) return target;  // unfinished; the caller discards it
     if (realistic && wholeResult) shadowRectangle(target, ox + m, oy + m, sw, sh);
 
     if (settings.on && b > 0) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
 #include "engine/parameters/drawing_parameters.h"
 
 namespace gr {
@@ -47,8 +48,10 @@ void RotateQuarter(Bitmap& picture, int angle);
 void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames);
 
 // The whole step: result is cut back to sourceWidth x sourceHeight from its centre, then framed as the
-// settings say. Returns the new result (its size is the new ResultWidth x ResultHeight).
+// settings say. Returns the new result (its size is the new ResultWidth x ResultHeight). Given a job,
+// its cancel flag is polled between bands of rows, and once it is set the step stops there and
+// returns an unfinished picture, for a caller that discards it.
 Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
-                  const FramePictures& frames);
+                  const FramePictures& frames, const JobContext* job = nullptr);
 
 }  // namespace gr

@@ -128,8 +128,8 @@ void ResampleBilinear(const Bitmap& source, Bitmap& destination) {
     ResampleBilinearPart(source, destination, 0, 0, destination.width(), destination.height());
 }
 
-void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, int top, int right,
-                          int bottom) {
+void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, int top, int right, int bottom,
+                          const JobContext* job) {
     const int sw = source.width();
     const int sh = source.height();
     const int dw = destination.width();
@@ -178,8 +178,8 @@ void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, i
         fraction[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(x & 65535);
     }
 
-    parallelFor(
-        bottom - top,
+    runUnitsUntilCancel(
+        bottom - top, columns, job,
         [&](int begin, int end) {
             for (int row = top + begin; row < top + end; ++row) {
                 const std::int64_t y = row * ystep;

@@ -20,9 +20,10 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 void ResampleBilinear(const Bitmap& source, Bitmap& destination);
 // The same, but only for the destination pixels of the rectangle [left, right) x [top, bottom)
 // (clipped to the destination), each exactly as the whole resampling gives it; the others keep their
-// values. For a picture that will be covered in part anyway.
-void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, int top, int right,
-                          int bottom);
+// values. For a picture that will be covered in part anyway. Given a job, its cancel flag is polled
+// between bands of rows, and once it is set the rest of the part is left as it was.
+void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, int top, int right, int bottom,
+                          const JobContext* job = nullptr);
 
 // Turns source by degrees (positive: clockwise on screen) into destination, which gets the turned
 // size less two pixels each way. Rows are written from the bottom up; a cancel leaves the rows above

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "engine/core/parallel.h"
+#include "engine/core/gated_bands.h"
 
 namespace gr {
 
@@ -42,7 +43,7 @@ void filterRow(const std::uint8_t* __restrict up, std::uint8_t* mid, const std::
 }
 
 template <class Kernel>
-void filterInterior(Bitmap& picture, Kernel kernel) {
+void filterInterior(Bitmap& picture, Kernel kernel, const JobContext* job) {
     const int width = picture.width();
     const int height = picture.height();
     if (width < 3 || height < 3) return;  // no interior
@@ -56,28 +57,38 @@ void filterInterior(Bitmap& picture, Kernel kernel) {
         return 1 + static_cast<int>(static_cast<long long>(band) * interiorRows / bands);
     };
 
-    // Originals of the rows above and below each band.
-    std::vector<std::uint8_t> edges(static_cast<std::size_t>(bands) * 2 * stride);
-    for (int band = 0; band < bands; ++band) {
-        const int first = bandBegin(band);
-        const int last = bandBegin(band + 1) - 1;
-        std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band)) * stride, picture.row(first - 1),
-                    stride);
-        std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride, picture.row(last + 1),
-                    stride);
-    }
+    // Originals of the rows above and below each band: a quarter of the picture or so, saved band by
+    // band with the cancel flag polled between them when there is a job (left unset until then, so
+    // that its page faults too come band by band).
+    const std::unique_ptr<std::uint8_t[]> edges(
+        new std::uint8_t[static_cast<std::size_t>(bands) * 2 * stride]);
+    const int saved = runUnitsUntilCancel(
+        bands, 2LL * width, job,
+        [&](int bandFrom, int bandTo) {
+            for (int band = bandFrom; band < bandTo; ++band) {
+                const int first = bandBegin(band);
+                const int last = bandBegin(band + 1) - 1;
+                std::memcpy(edges.get() + (2 * static_cast<std::size_t>(band)) * stride,
+                            picture.row(first - 1), stride);
+                std::memcpy(edges.get() + (2 * static_cast<std::size_t>(band) + 1) * stride,
+                            picture.row(last + 1), stride);
+            }
+        },
+        16);
+    if (saved < bands) return;  // cancelled: the picture is untouched
 
-    parallelFor(
-        bands,
+    // With a job, bands are let through in order until its cancel flag is set.
+    runUnitsUntilCancel(
+        bands, static_cast<long long>(rowsPerBand) * width, job,
         [&](int bandFrom, int bandTo) {
             std::vector<std::uint8_t> above(stride), spare(stride);
             std::vector<std::uint16_t> column(stride);
             for (int band = bandFrom; band < bandTo; ++band) {
                 const int first = bandBegin(band);
                 const int last = bandBegin(band + 1) - 1;
-                const std::uint8_t* savedAbove = edges.data() + (2 * static_cast<std::size_t>(band)) * stride;
+                const std::uint8_t* savedAbove = edges.get() + (2 * static_cast<std::size_t>(band)) * stride;
                 const std::uint8_t* savedBelow =
-                    edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride;
+                    edges.get() + (2 * static_cast<std::size_t>(band) + 1) * stride;
                 std::memcpy(above.data(), savedAbove, stride);
                 for (int y = first; y <= last; ++y) {
                     std::uint8_t* mid = picture.row(y);
@@ -92,31 +103,49 @@ void filterInterior(Bitmap& picture, Kernel kernel) {
         1);
 }
 
+std::uint8_t boxBlurKernel(std::uint16_t s9, std::uint8_t) {
+    return static_cast<std::uint8_t>(s9 / 9);
+}
+
+std::uint8_t softenKernel(std::uint16_t s9, std::uint8_t c) {
+    const auto mean = static_cast<std::uint16_t>(s9 / 9);  // truncated before it is doubled
+    return static_cast<std::uint8_t>((c + mean + mean) / 3);
+}
+
+// Sixteen-bit arithmetic throughout: 5c is at most 1275 and S8 at most 2040.
+std::uint8_t sharpenKernel(std::uint16_t s9, std::uint8_t c) {
+    const auto around = static_cast<std::uint16_t>((s9 - c) / 8);  // mean of the eight neighbours, truncated
+    const auto v = static_cast<std::int16_t>(5 * c - around);
+    const auto clipped = std::max<std::int16_t>(v, 0);                       // the only lower bound
+    const auto quarter = static_cast<std::int16_t>(clipped / 4);             // after it, the division
+    return static_cast<std::uint8_t>(std::min<std::int16_t>(quarter, 255));  // the only upper clamp
+}
+
+// The kernels as lambdas, so that each pass is compiled with its kernel inlined.
+constexpr auto kBoxBlur = [](std::uint16_t s9, std::uint8_t c) { return boxBlurKernel(s9, c); };
+constexpr auto kSoften = [](std::uint16_t s9, std::uint8_t c) { return softenKernel(s9, c); };
+constexpr auto kSharpen = [](std::uint16_t s9, std::uint8_t c) { return sharpenKernel(s9, c); };
+
 }  // namespace
 
 void BoxBlur3x3(Bitmap& picture) {
-    filterInterior(picture, [](std::uint16_t s9, std::uint8_t) -> std::uint8_t {
-        return static_cast<std::uint8_t>(s9 / 9);
-    });
+    filterInterior(picture, kBoxBlur, nullptr);
 }
-
 void Soften3x3(Bitmap& picture) {
-    filterInterior(picture, [](std::uint16_t s9, std::uint8_t c) -> std::uint8_t {
-        const auto mean = static_cast<std::uint16_t>(s9 / 9);  // truncated before it is doubled
-        return static_cast<std::uint8_t>((c + mean + mean) / 3);
-    });
+    filterInterior(picture, kSoften, nullptr);
+}
+void Sharpen3x3(Bitmap& picture) {
+    filterInterior(picture, kSharpen, nullptr);
 }
 
-void Sharpen3x3(Bitmap& picture) {
-    // Sixteen-bit arithmetic throughout: 5c is at most 1275 and S8 at most 2040.
-    filterInterior(picture, [](std::uint16_t s9, std::uint8_t c) -> std::uint8_t {
-        const auto around =
-            static_cast<std::uint16_t>((s9 - c) / 8);  // mean of the eight neighbours, truncated
-        const auto v = static_cast<std::int16_t>(5 * c - around);
-        const auto clipped = std::max<std::int16_t>(v, 0);                       // the only lower bound
-        const auto quarter = static_cast<std::int16_t>(clipped / 4);             // after it, the division
-        return static_cast<std::uint8_t>(std::min<std::int16_t>(quarter, 255));  // the only upper clamp
-    });
+void BoxBlur3x3(Bitmap& picture, const JobContext* job) {
+    filterInterior(picture, kBoxBlur, job);
+}
+void Soften3x3(Bitmap& picture, const JobContext* job) {
+    filterInterior(picture, kSoften, job);
+}
+void Sharpen3x3(Bitmap& picture, const JobContext* job) {
+    filterInterior(picture, kSharpen, job);
 }
 
 }  // namespace gr

@@ -5,11 +5,19 @@
 // Plain transcriptions: tests/reference/ops_reference.cpp (BoxBlur3x3, Soften3x3, Sharpen3x3).
 
 #include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
 
 namespace gr {
 
 void BoxBlur3x3(Bitmap& picture);  // new = S9 div 9
 void Soften3x3(Bitmap& picture);   // m = S9 div 9; new = (c + 2m) div 3
 void Sharpen3x3(Bitmap& picture);  // n = S8 div 8; new = min(255, max(0, 5c - n) div 4)
+
+// The same passes inside a long job: given a job (none: as above), its cancel flag is polled between
+// bands of a few rows, and once it is set the pass stops there, leaving the picture partly filtered
+// for a caller that discards it.
+void BoxBlur3x3(Bitmap& picture, const JobContext* job);
+void Soften3x3(Bitmap& picture, const JobContext* job);
+void Sharpen3x3(Bitmap& picture, const JobContext* job);
 
 }  // namespace gr

@@ -58,9 +58,14 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
     drawing.textPosition = {settings.text.x, settings.text.y};
     bool drawn = false;
     Bitmap result = runDrawingPipeline(photo, env, job, &drawn);
-    if (job.cancelRequested()) {
+    // A cancelled drawing is the photo itself, with nothing else changed.
+    const auto discard = [&] {
         drawing.picture = photo;
+        drawing.textPosition = {settings.text.x, settings.text.y};
         drawing.cancelled = true;
+    };
+    if (job.cancelRequested()) {
+        discard();
         return drawing;
     }
     if (!drawn) {
@@ -68,7 +73,11 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
         return drawing;
     }
     drawing.picture = finishDrawing(std::move(result), photo.width(), photo.height(), settings, resources,
-                                    &drawing.textPosition);
+                                    &drawing.textPosition, &job);
+    if (job.cancelRequested()) {
+        discard();
+        return drawing;
+    }
     drawing.drawn = true;
     return drawing;
 }
@@ -78,7 +87,7 @@ namespace {
 // The frame step: the drawing cut back to the photo's size from its centre, then framed as the settings
 // say.
 Bitmap frameStep(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
-                 const DrawingResources& resources) {
+                 const DrawingResources& resources, const JobContext* job) {
     const FrameSettings frame = frameSettingsOf(settings);
     const bool realistic = frame.on && frame.style == fsRealistic;
     if (!frame.on && drawing.width() == photoWidth && drawing.height() == photoHeight) {
@@ -92,9 +101,9 @@ Bitmap frameStep(Bitmap drawing, int photoWidth, int photoHeight, const DrawingS
                                ? frame.frameNumber
                                : 1;
         frames[static_cast<std::size_t>(number - 1)] = *settings.framePicture;
-        return ApplyFrame(drawing, photoWidth, photoHeight, frame, frames);
+        return ApplyFrame(drawing, photoWidth, photoHeight, frame, frames, job);
     }
-    return ApplyFrame(drawing, photoWidth, photoHeight, frame, resources.framePictures);
+    return ApplyFrame(drawing, photoWidth, photoHeight, frame, resources.framePictures, job);
 }
 
 // The text step, with the text option on: the text window's positions follow the placement onto the new
@@ -113,9 +122,10 @@ Bitmap textStep(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSe
 }  // namespace
 
 Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
-                     const DrawingResources& resources, TextPosition* textPosition) {
+                     const DrawingResources& resources, TextPosition* textPosition, const JobContext* job) {
     // Each step takes the picture the one before it left; a new step of the pass joins this list.
-    drawing = frameStep(std::move(drawing), photoWidth, photoHeight, settings, resources);
+    drawing = frameStep(std::move(drawing), photoWidth, photoHeight, settings, resources, job);
+    if (job && job->cancelRequested()) return drawing;
     drawing = textStep(std::move(drawing), photoWidth, photoHeight, settings, textPosition);
     return drawing;
 }

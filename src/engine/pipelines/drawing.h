@@ -56,8 +56,9 @@ struct Drawing {
     TextPosition textPosition;
 };
 
-// Runs the style's pipeline on photo, then the finishing pass. After a cancel the drawing is discarded
-// (the photo is handed back, unfinished: no frame, no text) as the finishing pass does. Throws
+// Runs the style's pipeline on photo, then the finishing pass. After a cancel, in the pipeline or in
+// the finishing pass, the drawing is discarded: the photo is handed back, with no frame and no text,
+// and the text position is the settings' own. Throws
 // std::invalid_argument when the text option is on and no text rasteriser is given, FramePictureError
 // for a frame picture without an opening. Progress reaches job's sink only while the caller has set it
 // busy.
@@ -67,10 +68,13 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
 // The finishing pass, run once on a drawing its style's pipeline has made from a photo of
 // photoWidth x photoHeight: every step that follows the style, in order, and only here. Today that is
 // the frame step (the drawing cut back to the photo's size, then framed as the settings say), then,
-// with the text option on, the text step, whose positions go to textPosition when given. It neither
-// polls nor reports: once the style is done it runs to its end.
+// with the text option on, the text step, whose positions go to textPosition when given. It reports
+// no progress. Given a job, the frame step polls its cancel flag between bands of rows (on a large
+// photo it takes far too long to wait for); after a cancel the pass stops there and returns an
+// unfinished picture, which the caller discards.
 Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
-                     const DrawingResources& resources, TextPosition* textPosition = nullptr);
+                     const DrawingResources& resources, TextPosition* textPosition = nullptr,
+                     const JobContext* job = nullptr);
 
 // The live preview: the style's short pipeline on crop, the part of the photo the user picked (200 x
 // 200 in the parameters window). The finishing pass is not part of it. Returns the preview picture

@@ -2,6 +2,7 @@
 
 #include "engine/pipelines/pipelines.h"
 
+#include "engine/core/gated_bands.h"
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/styles/style_filters.h"
@@ -9,9 +10,9 @@
 namespace gr {
 
 // Each pipeline owns its work pictures and only reads the source. After a cancel the drawing is
-// discarded by the caller, so the steps that follow a cancelled filter are skipped instead of being
-// run to their first poll: the whole-picture steps between them (blurs, sharpening) never poll and
-// would only keep the job alive longer.
+// discarded by the caller, so the steps that follow a cancelled step are skipped. The whole-picture
+// steps between the filters (blurs, sharpening) poll the cancel flag between bands of rows too: on a
+// large photo each takes far too long to wait for.
 
 namespace {
 constexpr int kPencilTurn = 40;  // degrees: the pencil strokes run diagonally
@@ -21,11 +22,15 @@ constexpr int kMedianSelectorFromSlider = 7;  // window size from TrackBar2, pro
 }  // namespace
 
 Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a;
+    // The work pictures are taken unwritten: the turns write every pixel and the filter whitens its
+    // destination band by band, so no step spends seconds in page faults before its first poll.
+    const RotatedSize turned = RotatedImageSize(source.width(), source.height(), kPencilTurn);
+    Bitmap a(turned.width, turned.height, Bitmap::Uninitialized{});
     RotateImage(source, a, kPencilTurn, job);
     if (job.cancelRequested()) return a;
-    BoxBlur3x3(a);
-    Bitmap b;
+    BoxBlur3x3(a, &job);
+    if (job.cancelRequested()) return a;
+    Bitmap b(a.width(), a.height(), Bitmap::Uninitialized{});
     PencilSketchFilter(a, b, env, job);
     if (job.cancelRequested()) return b;
     const RotatedSize back = RotatedImageSize(b.width(), b.height(), -kPencilTurn);
@@ -33,11 +38,11 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
         // Only the centre of the turned-back picture, at the source's size, is kept: only it is turned.
         // The turned photo's memory goes back first.
         a = Bitmap();
-        Bitmap cut;
+        Bitmap cut(source.width(), source.height(), Bitmap::Uninitialized{});
         RotateImagePart(b, cut, -kPencilTurn, (back.width - source.width()) / 2,
                         (back.height - source.height()) / 2, source.width(), source.height(), job);
         if (job.cancelRequested()) return cut;
-        BoxBlur3x3(cut);
+        BoxBlur3x3(cut, &job);
         return cut;
     }
     RotateImage(b, a, -kPencilTurn, job);
@@ -47,45 +52,54 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
     // where the sizes overlap, which shows only for pictures of a few pixels that the turns shrink.
     b.resize(source.width(), source.height());
     b.drawFrom(a, (b.width() - a.width()) / 2, (b.height() - a.height()) / 2);
-    BoxBlur3x3(b);
+    BoxBlur3x3(b, &job);
     return b;
 }
 
 Bitmap ProcessPenandInkSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;  // the filter prepares (changes) its source
-    Bitmap b;
+    Bitmap a;  // the filter prepares (changes) its source
+    copyUntilCancel(source, a, &job);
+    if (job.cancelRequested()) return a;
+    Bitmap b(source.width(), source.height(), Bitmap::Uninitialized{});  // the filter whitens it
     PenAndInkFilter(a, b, env, job);
     return b;
 }
 
 Bitmap ProcessPainting(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;
+    Bitmap a;
+    copyUntilCancel(source, a, &job);
+    if (job.cancelRequested()) return a;
     Bitmap b;
     RecursivePaintFilter(a, b, env, job);
     return b;
 }
 
 Bitmap ProcessPainting2(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;
+    Bitmap a;
+    copyUntilCancel(source, a, &job);
+    if (job.cancelRequested()) return a;
     Bitmap b;
     BilateralPaintFilter(a, b, env, job);
     return b;
 }
 
 Bitmap ProcessPainting3(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a = source;
-    Bitmap b = source;
+    Bitmap a, b;
+    copyUntilCancel(source, a, &job);
+    copyUntilCancel(source, b, &job);
+    if (job.cancelRequested()) return b;
     MedianFilter(a, b, kMedianSelectorFromSlider, env, job);
     if (job.cancelRequested()) return b;
     for (int i = 0; i < kPainting3Sharpenings; ++i)
-        Sharpen3x3(b);
+        Sharpen3x3(b, &job);
+    if (job.cancelRequested()) return b;
     BilateralPaintFilter(b, a, env, job);
     return a;
 }
 
-Bitmap ProcessNoFilter(const Bitmap& source, const StyleEnvironment& env, JobContext&) {
+Bitmap ProcessNoFilter(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
     Bitmap result;
-    TextureOnlyFilter(source, result, env);
+    TextureOnlyFilter(source, result, env, &job);
     return result;
 }
 

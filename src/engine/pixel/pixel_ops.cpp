@@ -26,11 +26,11 @@ int rowsPerRange(const Bitmap& picture) {
 
 // Every channel byte of the picture through the table. The operations that use it compute a
 // result from the channel's own value only, so the working copy of a per-pixel pass is not needed.
-void mapBytes(Bitmap& picture, const ByteTable& table) {
+void mapBytes(Bitmap& picture, const ByteTable& table, const JobContext* job) {
     if (picture.empty()) return;
     const std::size_t stride = picture.stride();
-    parallelFor(
-        picture.height(),
+    runUnitsUntilCancel(
+        picture.height(), picture.width(), job,
         [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
                 std::uint8_t* row = picture.row(y);
@@ -92,14 +92,15 @@ void spread(std::uint8_t* p, const std::int16_t* pivots, std::size_t n, int amou
 
 // c + ((c - pivot) * amount) div 100 over the whole picture: sixteen-bit lanes where they are exact,
 // otherwise a table of the 256 results formed in 64 bits.
-void spreadPicture(Bitmap& picture, long long pivot, long long amount) {
+// With a job the rows stop between bands once its cancel flag is set.
+void spreadPicture(Bitmap& picture, long long pivot, long long amount, const JobContext* job = nullptr) {
     if (picture.empty()) return;
     const std::size_t stride = picture.stride();
     if (pivot >= 0 && pivot <= 255 && amount >= -kNarrowAmount && amount <= kNarrowAmount) {
         const auto p16 = static_cast<std::int16_t>(pivot);
         const auto a16 = static_cast<std::int16_t>(amount);
-        parallelFor(
-            picture.height(),
+        runUnitsUntilCancel(
+            picture.height(), picture.width(), job,
             [&](int begin, int end) {
                 for (int y = begin; y < end; ++y)
                     spreadNarrow(picture.row(y), stride, p16, a16);
@@ -112,7 +113,7 @@ void spreadPicture(Bitmap& picture, long long pivot, long long amount) {
         const long long moved = (c - pivot) * amount / 100;  // truncating toward zero
         table[static_cast<std::size_t>(c)] = clampByte(static_cast<int>(std::clamp(c + moved, -1LL, 256LL)));
     }
-    mapBytes(picture, table);
+    mapBytes(picture, table, job);
 }
 
 // Work space of one thread for BlockContrast: column sums over a block row and a pivot per byte.
@@ -173,6 +174,10 @@ bool contrastBlockRow(Bitmap& picture, BlockScratch& scratch, int top, int offse
 // c + ((255 - c) * amount) div 100 is c + ((c - 255) * -amount) div 100: the spread around 255.
 void Lighten(Bitmap& picture, int amount) {
     spreadPicture(picture, 255, -static_cast<long long>(amount));
+}
+
+void Lighten(Bitmap& picture, int amount, const JobContext* job) {
+    spreadPicture(picture, 255, -static_cast<long long>(amount), job);
 }
 
 void PivotContrast(Bitmap& picture, int pivot, int amount) {

@@ -13,6 +13,9 @@ namespace gr {
 
 // new = c + ((255 - c) * amount) div 100, clamped. Negative amounts darken.
 void Lighten(Bitmap& picture, int amount);
+// The same inside a long job: given a job (none: as above), once its cancel flag is set the pass
+// stops between two bands of rows, for a caller that discards the picture.
+void Lighten(Bitmap& picture, int amount, const JobContext* job);
 
 // g = (30R + 59G + 11B) div 300; new = c + ((c - g) * amount) div 100, clamped. Polls the cancel flag
 // after every row (keeping the interface alive outside preview mode); rows done keep their values.

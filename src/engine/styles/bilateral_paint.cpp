@@ -157,8 +157,9 @@ std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockCo
 }
 
 // The dabs of dsPainting2: small ellipses in the colour found at their centre, shifted lighter when
-// taller than wide and darker when wider.
-void paintDabs(Bitmap& picture, const StyleEnvironment& env, RandomState& random) {
+// taller than wide and darker when wider. Given a job, its cancel flag is polled between batches of
+// dabs, and once it is set the dabs stop there.
+void paintDabs(Bitmap& picture, const StyleEnvironment& env, RandomState& random, const JobContext* job) {
     const int dabAmount = 255 - env.parameters.TrackBar2;
     int maxDab = dabAmount / 75 + (env.resultWidth + env.resultHeight) / 750;
     if (maxDab > kLargestDab) maxDab = kLargestDab;
@@ -194,6 +195,7 @@ void paintDabs(Bitmap& picture, const StyleEnvironment& env, RandomState& random
         }
     };
     for (std::int64_t done = 0; done < count; done += kBatch) {
+        if (job && job->cancelRequested()) return;
         const int size = static_cast<int>(std::min<std::int64_t>(kBatch, count - done));
         for (int i = 0; i < size; ++i) {
             Dab& dab = batch[i];
@@ -255,13 +257,14 @@ void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state, cons
 }
 
 // Each channel + shift, clamped, over rows and columns 1.. (row 0 and column 0 keep their values).
-void shiftBrightness(Bitmap& picture, int shift) {
+// Given a job, stops between bands of rows once its cancel flag is set.
+void shiftBrightness(Bitmap& picture, int shift, const JobContext* job) {
     if (shift == 0 || picture.width() < 2) return;
     std::array<std::uint8_t, 256> shifted{};
     for (int v = 0; v < 256; ++v)
         shifted[v] = clampByte(v + shift);
-    parallelFor(
-        picture.height() - 1,
+    runUnitsUntilCancel(
+        picture.height() - 1, picture.width(), job,
         [&](int begin, int end) {
             for (int y = begin + 1; y <= end; ++y) {
                 std::uint8_t* p = picture.row(y);
@@ -278,8 +281,14 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     const TDrawingParameters& parameters = env.parameters;
     RandomState random{RandomState::kFilterSeed};
     destination.reset(source.width(), source.height());
+    // Outside preview mode the whole-picture steps look at the cancel flag between bands of rows (the
+    // dabs between batches): on a large photo each takes far too long to wait for. A cancel in the
+    // finishing steps leaves a half-finished drawing the caller discards.
+    const JobContext* polling = job.unlessPreview();
+    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
 
-    Soften3x3(source);
+    Soften3x3(source, polling);
+    if (stopped()) return;
     AdjustSaturation(source, 5, job);
     job.keepAliveUnlessPreview();
     if (job.cancelRequested()) return;
@@ -287,8 +296,9 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     job.keepAliveUnlessPreview();
     if (job.cancelRequested()) return;
 
-    destination = source;
-    if (parameters.Style == dsPainting2) paintDabs(destination, env, random);
+    copyUntilCancel(source, destination, polling);
+    if (stopped()) return;
+    if (parameters.Style == dsPainting2) paintDabs(destination, env, random, polling);
 
     const int stage = parameters.Style == dsPainting2 ? 1 : 2;
     for (int pass = 0; pass <= parameters.TrackBar5; ++pass) {
@@ -300,16 +310,19 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
         mergePass(destination, pass % 2, parameters.TrackBar1, random.value,
                   job.previewMode() ? nullptr : &job);
     }
-    // The finishing steps below do not poll; after a cancel they would only keep the user waiting.
-    if (!job.previewMode() && job.cancelRequested()) return;
+    if (stopped()) return;
 
-    shiftBrightness(destination, parameters.TrackBar3 - 127);
-    if (parameters.SoftenEdges) Soften3x3(destination);
-    for (int i = 0; i < 3; ++i)
-        Sharpen3x3(destination);
+    shiftBrightness(destination, parameters.TrackBar3 - 127, polling);
+    if (stopped()) return;
+    if (parameters.SoftenEdges) Soften3x3(destination, polling);
+    for (int i = 0; i < 3; ++i) {
+        if (stopped()) return;
+        Sharpen3x3(destination, polling);
+    }
+    if (stopped()) return;
     if (parameters.AddTexture && env.paperTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
-                          TextureIndex::LessOne);
+                          TextureIndex::LessOne, polling);
     }
 }
 

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/parallel.h"
+#include "engine/core/gated_bands.h"
 #include "engine/styles/style_filters.h"
 
 namespace gr {
@@ -116,7 +116,11 @@ void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, 
     // start only at padded rows and columns up to height + n - 1 and width + n - 1, so a destination
     // larger than the source (callers pass the source's size) stays white beyond them.
     const int offset = n - n / 2;
-    Bitmap result(destination.width(), destination.height());
+    // A fresh white picture, band by band outside preview mode: on a large photo its page faults take
+    // too long to wait for.
+    Bitmap result;
+    resetUntilCancel(result, destination.width(), destination.height(), job.unlessPreview());
+    if (job.cancelRequested()) return;  // destination untouched
     const int rowsOut = std::min(result.height(), height + n / 2);
     const int columnsOut = std::min(result.width(), width + n / 2);
 

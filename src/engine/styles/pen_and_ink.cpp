@@ -91,16 +91,25 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
         tables.tile[static_cast<std::size_t>(t)] = clampByte(t + 2 * darken - 255);
     tables.edgeBase = 255 - edgeIntensity;
 
+    // Outside preview mode every whole-picture step looks at the cancel flag between bands of rows: on a
+    // large photo each takes far too long to wait for. A cancel in them leaves the drawing unfinished,
+    // for a caller that discards it.
+    const JobContext* polling = job.unlessPreview();
+    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
+
     // A destination that already has the size is whitened in place, sparing a fresh picture's page faults.
     if (destination.width() == width && destination.height() == height) {
-        destination.fillWhite();
+        whitenUntilCancel(destination, polling);
+        if (stopped()) return;
     } else {
         destination.reset(width, height);
     }
 
-    BoxBlur3x3(source);
-    Lighten(source, 10);
-    AdjustSaturation(source, 25, job);  // a cancel here is caught at the first row below
+    BoxBlur3x3(source, polling);
+    if (stopped()) return;
+    Lighten(source, 10, polling);
+    if (stopped()) return;
+    AdjustSaturation(source, 25, job);
 
     // Progress and the cancel poll run row by row in order; the rows they let through are drawn in
     // parallel, band by band, so a cancel leaves exactly what a row-by-row run would.
@@ -117,10 +126,11 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
         });
     if (drawn < rows) return;  // cancelled: rows below stay white; no softening, no texture
 
-    if (parameters.SoftenEdges) Soften3x3(destination);
+    if (parameters.SoftenEdges) Soften3x3(destination, polling);
+    if (stopped()) return;
     if (parameters.AddTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, inkTextureStrengthValue(parameters.TextureStrength),
-                          TextureIndex::Full);
+                          TextureIndex::Full, polling);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/band_pipeline.h"
+#include "engine/core/gated_bands.h"
 #include "engine/core/pseudo_random.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/styles/soften_extremes.h"
@@ -285,9 +286,11 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
     s.rowDraw = static_cast<std::uint32_t>(s.stripRows - 3);
 
     // A destination that already has the size is whitened in place: a fresh picture of the turned
-    // photo's size costs a large share of the pass in page faults.
+    // photo's size costs a large share of the pass in page faults. Outside preview mode that goes band
+    // by band with the cancel flag polled between bands.
     if (destination.width() == width && destination.height() == height) {
-        destination.fillWhite();
+        whitenUntilCancel(destination, job.unlessPreview());
+        if (job.unlessPreview() && job.cancelRequested()) return;
     } else {
         destination.reset(width, height);
     }
@@ -348,10 +351,15 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         }
     }
 
-    if (parameters.SoftenEdges) SoftenExtremes(destination);
+    // Outside preview mode the last steps look at the cancel flag too: on a large photo each takes
+    // far too long to wait for. A cancel there leaves the drawing half finished for a caller that
+    // discards it.
+    const JobContext* polling = job.unlessPreview();
+    if (parameters.SoftenEdges) SoftenExtremes(destination, polling);
+    if (polling && polling->cancelRequested()) return;
     if (parameters.AddTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
-                          TextureIndex::Full);
+                          TextureIndex::Full, polling);
     }
 }
 

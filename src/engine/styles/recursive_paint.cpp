@@ -151,7 +151,9 @@ inline int absoluteDifferenceSum(const std::uint8_t* p, const std::uint8_t* q) {
 
 // Outlines pixels whose left or upper neighbour in `softened` differs by at least the threshold with
 // the softened colour 2 % darker; shifts the brightness of the others. Rows and columns 1.. only.
-void edgePass(const Bitmap& softened, Bitmap& destination, int edgeIntensity, int brightness) {
+// Given a job, stops between bands of rows once its cancel flag is set.
+void edgePass(const Bitmap& softened, Bitmap& destination, int edgeIntensity, int brightness,
+              const JobContext* job) {
     const int width = softened.width();
     const int height = softened.height();
     if (width < 2 || height < 2) return;
@@ -162,8 +164,8 @@ void edgePass(const Bitmap& softened, Bitmap& destination, int edgeIntensity, in
         darker[v] = static_cast<std::uint8_t>(v * 98 / 100);
         shifted[v] = clampByte(v + brightness - 127);
     }
-    parallelFor(
-        height - 1,
+    runUnitsUntilCancel(
+        height - 1, width, job,
         [&](int begin, int end) {
             for (int y = begin + 1; y <= end; ++y) {
                 const std::uint8_t* up = softened.row(y - 1);
@@ -191,15 +193,27 @@ void edgePass(const Bitmap& softened, Bitmap& destination, int edgeIntensity, in
 
 void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
     const TDrawingParameters& parameters = env.parameters;
-    Soften3x3(source);
-    Bitmap reference = source;
-    destination = source;  // the once-softened photo; the smoothing never touches its border
+    // Outside preview mode the whole-picture steps look at the cancel flag between bands of rows: on a
+    // large photo each takes far too long to wait for. A cancel in the preparation is caught before
+    // the first pass, one in the finishing steps leaves a half-finished drawing the caller discards.
+    const JobContext* polling = job.unlessPreview();
+    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
+    Soften3x3(source, polling);
+    if (stopped()) return;  // not even the softened photo: the caller discards the drawing
+    Bitmap reference;
+    copyUntilCancel(source, reference, polling);
+    copyUntilCancel(source, destination,
+                    polling);  // the once-softened photo; the smoothing never touches its border
+    if (stopped()) return;
 
-    Soften3x3(source);
-    for (int i = 0; i < 4; ++i)
+    Soften3x3(source, polling);
+    bool going = !stopped();
+    for (int i = 0; i < 4 && going; ++i) {
         AdjustSaturation(source, 10, job);
-    Lighten(source, 10);
-    BlockContrast(source, 25, job);
+        going = !stopped();
+    }
+    if (going) Lighten(source, 10, polling);
+    if (going && !stopped()) BlockContrast(source, 25, job);
 
     // The passes alternate between the two pictures instead of copying the result back after every
     // pass: outside the smoothed area both hold the softened photo, and inside it the next pass
@@ -222,16 +236,18 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
         latest = &to;
     }
     if (latest != &destination) std::swap(source, destination);
-    // The finishing steps below do not poll; after a cancel they would only keep the user waiting.
     if (job.cancelRequested()) return;
 
     source = std::move(reference);
-    Soften3x3(source);
-    edgePass(source, destination, parameters.TrackBar2, parameters.TrackBar3);
-    Soften3x3(destination);
+    Soften3x3(source, polling);
+    if (stopped()) return;
+    edgePass(source, destination, parameters.TrackBar2, parameters.TrackBar3, polling);
+    if (stopped()) return;
+    Soften3x3(destination, polling);
+    if (stopped()) return;
     if (parameters.AddTexture && env.paperTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
-                          TextureIndex::LessOne);
+                          TextureIndex::LessOne, polling);
     }
 }
 

@@ -43,9 +43,7 @@ std::size_t firstZero(const std::uint8_t* bytes, std::size_t from, std::size_t t
     return from;
 }
 
-}  // namespace
-
-void SoftenExtremes(Bitmap& picture) {
+void softenExtremes(Bitmap& picture, const JobContext* job) {
     const int width = picture.width();
     const int height = picture.height();
     if (width < 3 || height < 3) return;
@@ -74,6 +72,9 @@ void SoftenExtremes(Bitmap& picture) {
     std::uint8_t* same = settled.data();
 
     for (int y = 1; y <= height - 2; ++y) {
+        // Each row needs the one above softened, so the rows go one after another on this thread,
+        // and the cancel flag is polled before each.
+        if (job && job->cancelRequested()) return;
         const std::uint8_t* __restrict up = picture.row(y - 1);
         std::uint8_t* mid = picture.row(y);
         const std::uint8_t* __restrict down = picture.row(y + 1);
@@ -115,6 +116,16 @@ void SoftenExtremes(Bitmap& picture) {
             }
         }
     }
+}
+
+}  // namespace
+
+void SoftenExtremes(Bitmap& picture) {
+    softenExtremes(picture, nullptr);
+}
+
+void SoftenExtremes(Bitmap& picture, const JobContext* job) {
+    softenExtremes(picture, job);
 }
 
 }  // namespace gr

@@ -5,6 +5,7 @@
 // Plain transcription: reference::SoftenExtremes in tests/reference/styles_reference_pencil_ink.cpp.
 
 #include "engine/core/bitmap.h"
+#include "engine/core/job_context.h"
 
 namespace gr {
 
@@ -14,5 +15,8 @@ namespace gr {
 // neighbours' values) div 10. The border rows and columns keep their values; a picture narrower or
 // lower than three pixels is left as it is.
 void SoftenExtremes(Bitmap& picture);
+// The same inside a long job: given a job (none: as above), its cancel flag is polled before every
+// row, and once it is set the softening stops there, for a caller that discards the picture.
+void SoftenExtremes(Bitmap& picture, const JobContext* job);
 
 }  // namespace gr

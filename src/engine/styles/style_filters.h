@@ -34,7 +34,10 @@ void RankFilter(const Bitmap& source, Bitmap& destination, int window, JobContex
 // window (RankFilter with 5), any other selector a window of TrackBar2 + 1, reported as stage 1 of 2.
 void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
                   JobContext& job);
-// Frame and texture only: the photo, softened and textured as the options say.
-void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env);
+// Frame and texture only: the photo, softened and textured as the options say. Given a job, its
+// cancel flag is polled between bands of rows, and once it is set the filter stops there, leaving the
+// destination half finished and the flag set for its caller.
+void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
+                       const JobContext* job = nullptr);
 
 }  // namespace gr

@@ -4,23 +4,27 @@
 
 #include <stdexcept>
 
+#include "engine/core/gated_bands.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/styles/style_filters.h"
 
 namespace gr {
 
-void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env) {
+void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
+                       const JobContext* job) {
     const TDrawingParameters& parameters = env.parameters;
     if (parameters.AddTexture && env.paperTexture == nullptr) {
         throw std::invalid_argument("TextureOnlyFilter: no paper texture");
     }
-    destination = source;
-    if (parameters.SoftenEdges) Soften3x3(destination);
+    copyUntilCancel(source, destination, job);
+    if (job && job->cancelRequested()) return;
+    if (parameters.SoftenEdges) Soften3x3(destination, job);
+    if (job && job->cancelRequested()) return;
     // Same variant as the painting styles: the texture's last row and column are never used.
     if (parameters.AddTexture) {
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
-                          TextureIndex::LessOne);
+                          TextureIndex::LessOne, job);
     }
 }
 

@@ -101,6 +101,9 @@ void TForm1::waitForJob() {
 }
 
 void TForm1::Finalize(TJobOutcome outcome) {
+    // The job's work pictures were kept for the next drawing; outside a batch there is none coming
+    // soon, so their memory goes back to the system.
+    if (!appContext().batchWindowVisible()) releaseKeptPixelMemory();
     // A failure inside the job goes back to idle as a cancel does, then says what went wrong.
     if (outcome.cancelled || !outcome.error.empty()) {
         if (!outcome.error.empty()) {

@@ -58,13 +58,19 @@ std::vector<std::uint8_t> TForm1::drawingExif() const {
 }
 
 void TForm1::setSourceAndResult(Bitmap picture) {
-    // Every copy is made before anything is replaced: when memory runs out, the document stays whole.
+    // Every step that can run out of memory comes before anything is replaced, so the document stays
+    // whole. One screen image serves both sides while the result is a copy of the photo.
     auto source = std::make_shared<const Bitmap>(std::move(picture));
-    Bitmap result = *source;
-    // One screen image serves both sides while the result is a copy of the photo.
     const QImage shown = toDisplayImage(*source);
+    if (result_.width() == source->width() && result_.height() == source->height()) {
+        // Copied into the result's own memory, which cannot fail, and spares a batch of one camera's
+        // photos a fresh picture's worth of page faults for each.
+        result_ = *source;
+    } else {
+        Bitmap result = *source;
+        result_ = std::move(result);
+    }
     source_ = std::move(source);
-    result_ = std::move(result);
     Image1->setPicture(shown);
     Image2->setPicture(shown);
 }
@@ -123,11 +129,7 @@ void TForm1::Openpicture1Click() {
 }
 
 void TForm1::LoadImageFile(const QString& path) {
-    setZoom(100);
-    Image1->setAutoSize(true);
-    Image1->setStretch(false);
-    Image2->setAutoSize(true);
-    Image2->setStretch(false);
+    naturalSize();
     Bitmap picture;
     if (!readPicture(path, false, picture)) return;  // other types ignored; errors shown, nothing changed
     // A new photo arriving during a drawing (a drop) stops that drawing: its result would belong to
@@ -190,11 +192,7 @@ void TForm1::Reverttooriginalsourceimage1Click() {
 }
 
 bool TForm1::OpenBatchImage(const QString& path, QString& error) {
-    setZoom(100);
-    Image1->setAutoSize(true);
-    Image1->setStretch(false);
-    Image2->setAutoSize(true);
-    Image2->setStretch(false);
+    naturalSize();
     Bitmap picture;
     // Any picture type the program reads, JPEG and BMP through the engine, others through Qt.
     if (!readPicture(path, true, picture, &error)) return false;

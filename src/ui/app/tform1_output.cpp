@@ -69,11 +69,7 @@ void TForm1::Enregisterledessinsous1Click() {
 
 void TForm1::Copierledessindanslepressepapier1Click() {
     if (isBusy()) return;
-    setZoom(100);
-    Image1->setAutoSize(true);
-    Image1->setStretch(false);
-    Image2->setAutoSize(true);
-    Image2->setStretch(false);
+    naturalSize();
     QThread::msleep(200);
     if (result_.empty()) return;
     try {

@@ -28,6 +28,7 @@
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
+#include "ui/widgets/window_font.h"
 
 namespace gr {
 
@@ -39,23 +40,6 @@ constexpr int kCloseDelay = 1000;
 // The list scrolls sideways over the widest entry, and at least over this many pixels, plus a margin.
 constexpr int kMinimumExtent = 320;
 constexpr int kExtentMargin = 30;
-
-// Tahoma, or a narrow sans-serif face where Tahoma itself is not installed.
-QFont tahomaLike() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-template <typename T>
-T* place(T* widget, const char* name, int left, int top) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->move(left, top);
-    return widget;
-}
 
 // "Description|*.a;*.b" with upper-case copies of the patterns: file names are case-sensitive here,
 // and photos from cameras are often named IMG_0001.JPG.
@@ -79,7 +63,7 @@ TForm2::TForm2(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TForm2"));
-    setFont(tahomaLike());
+    setFont(windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     setWindowModality(Qt::ApplicationModal);
     buildControls();

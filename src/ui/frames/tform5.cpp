@@ -16,6 +16,7 @@
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
+#include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
 
 namespace gr {
@@ -45,13 +46,6 @@ QColor toQColor(ColourValue c) {
 
 ColourValue fromQColor(const QColor& c) {
     return rgbColour(c.red(), c.green(), c.blue());
-}
-
-// Tahoma at 8 points (11 pixels), the face the text on drawings starts with too.
-QFont windowFont() {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
 }
 
 }  // namespace

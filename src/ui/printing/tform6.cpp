@@ -31,6 +31,7 @@
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
+#include "ui/widgets/window_font.h"
 
 namespace gr {
 
@@ -42,24 +43,6 @@ constexpr int kClientHeight = 329;
 // pixels at scale 100, as on a common laser printer.
 constexpr int kPdfResolution = 600;
 constexpr int kRefreshInterval = 500;
-
-// Tahoma, or a narrow sans-serif face where Tahoma itself is not installed: the captions are padded
-// for the window's fixed positions.
-QFont tahomaLike() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-template <typename T>
-T* place(T* widget, const char* name, int left, int top) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->move(left, top);
-    return widget;
-}
 
 void setLabelText(QLabel* label, const QString& text) {
     label->setText(text);
@@ -94,7 +77,7 @@ TForm6::TForm6(QWidget* owner)
                          Qt::WindowCloseButtonHint),
       printer_(QPrinter::HighResolution) {
     setObjectName(QStringLiteral("TForm6"));
-    setFont(tahomaLike());
+    setFont(windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     // Slightly translucent, where the window system can show it.
     setWindowOpacity(245.0 / 255.0);

@@ -22,6 +22,7 @@
 #include "ui/app/tform1.h"
 #include "ui/frames/tform5.h"
 #include "ui/widgets/tiled_background.h"
+#include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
 
 namespace gr {
@@ -81,12 +82,6 @@ QIcon colourIcon() {
         painter.drawEllipse(at[i], 3, 3);
     }
     return QIcon(p);
-}
-
-QFont windowFont() {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
 }
 
 }  // namespace

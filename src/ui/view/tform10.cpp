@@ -10,6 +10,7 @@
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/widgets/tiled_background.h"
+#include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
 
 namespace gr {
@@ -18,16 +19,6 @@ namespace {
 
 constexpr int kLargestFactor = 3;  // the new size runs up to three times the photo's
 constexpr int kLargestPercent = 300;
-
-// Tahoma 8 pt, or the closest face installed.
-QFont tahomaLike() {
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 QString number(long long value) {
     return QString::number(value);
@@ -49,7 +40,7 @@ bool IsNumber(const QString& text) {
 TForm10::TForm10(QWidget* parent) : QDialog(parent, Qt::Dialog | fixedSizeWindowFlags()) {
     setObjectName(QStringLiteral("TForm10"));
     setModal(true);
-    setFont(tahomaLike());
+    setFont(windowFont());
     setWindowTitle(QStringLiteral("Resize Image"));
     setFixedSize(337, 113);
 
