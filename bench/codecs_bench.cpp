@@ -1,7 +1,9 @@
 // Picture files on a 12-megapixel photo-like picture: JPEG decoding and encoding (quality 90), BMP
-// both ways, and turning a decoded phone photo upright (a quarter turn, the costly EXIF case).
+// both ways, turning a decoded phone photo upright (a quarter turn, the costly EXIF case), and
+// converting a wide-gamut photo's colours to sRGB.
 
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 
 #include "bench_pictures.h"
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 
@@ -76,5 +79,34 @@ void BM_ExifQuarterTurn(benchmark::State& state) {
     setPixelCounters(state, photo());
 }
 BENCHMARK(BM_ExifQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A photo in a wide-gamut space (Adobe RGB's primaries, gamma 2.2), as a camera set to it writes.
+std::vector<std::uint8_t> wideGamutProfile() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+void BM_ColourProfileToSrgb(benchmark::State& state) {
+    const std::vector<std::uint8_t> profile = wideGamutProfile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bitmap picture = photo();
+        state.ResumeTiming();
+        gr::convertToSrgb(picture, profile);
+        benchmark::DoNotOptimize(picture.data());
+    }
+    setPixelCounters(state, photo());
+}
+BENCHMARK(BM_ColourProfileToSrgb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

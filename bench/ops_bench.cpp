@@ -13,6 +13,7 @@
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/finishing/paper_texture.h"
+#include "engine/geometry/area_average.h"
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/pixel/pixel_ops.h"
@@ -113,8 +114,24 @@ void BM_ResampleBilinear(benchmark::State& state) {
     setPixelCounters(state, destination);
 }
 
+// A drawing made smaller for the screen or the web (draw --max-size, --size), by area averaging.
+void BM_DownscaleAreaAverage(benchmark::State& state) {
+    Bitmap destination;
+    for (auto _ : state) {
+        destination = gr::downscaleAreaAverage(photo(), static_cast<int>(state.range(0)),
+                                               static_cast<int>(state.range(1)));
+        benchmark::DoNotOptimize(destination.data());
+    }
+    setPixelCounters(state, photo());
+}
+
 }  // namespace
 
+BENCHMARK(BM_DownscaleAreaAverage)
+    ->Args({1200, 900})
+    ->Args({2999, 2249})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Lighten)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AdjustSaturation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PivotContrast)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -21,10 +21,12 @@
 #include "cli/cli_common.h"
 #include "cli/cli_draw_options.h"
 #include "cli/cli_progress_line.h"
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
 #include "engine/frames/frame_step.h"
+#include "engine/geometry/area_average.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 
@@ -62,8 +64,8 @@ Plan planOutputs(const DrawOptions& o) {
     std::vector<Task>& tasks = plan.tasks;
     if (!plan.intoDirectory) {
         if (pictureFormatFromExtension(o.output) == PictureFormat::Unknown) {
-            throw UsageError("cannot tell the picture type of \"" + o.output +
-                             "\" from its extension: use .jpg, .jpeg or .bmp (or name a directory)");
+            throw UsageError("cannot tell the picture type of \"" + o.output + "\" from its extension: use " +
+                             writableExtensionsText() + " (or name a directory)");
         }
         tasks.push_back({o.inputs.front(), o.output, {}, false});
         return plan;
@@ -101,9 +103,29 @@ std::string failureOf(const std::string& input, const std::string& what) {
     return aboutInput(input, what);
 }
 
-Outcome drawOne(const Task& task, const DrawingSettings& settings, const std::vector<BeforeStep>& before,
-                const std::shared_future<DrawingResources>& resources, bool overwrite, ProgressLine& progress,
-                int index) {
+// The size a drawing of width x height is written at: as drawn, or as --max-size or --size ask.
+ResizeSize outputSizeFor(const DrawOptions& o, int width, int height) {
+    if (o.maxSize > 0) {
+        if (std::max(width, height) <= o.maxSize) return {width, height};
+        const ResizeSize size = resolveResizeSize(
+            width >= height ? ResizeSize{o.maxSize, 0} : ResizeSize{0, o.maxSize}, width, height);
+        return {std::max(1, size.width), std::max(1, size.height)};
+    }
+    if (o.size.width == 0 && o.size.height == 0) return {width, height};
+    ResizeSize size = resolveResizeSize(o.size, width, height);
+    size = {std::max(1, size.width), std::max(1, size.height)};
+    if (size.width > width || size.height > height) {
+        throw std::runtime_error("the drawing is " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels, smaller than --size " + std::to_string(size.width) + " x " +
+                                 std::to_string(size.height) + " (drawings are made smaller, never larger)");
+    }
+    return size;
+}
+
+Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future<DrawingResources>& resources,
+                ProgressLine& progress, int index) {
+    const DrawingSettings& settings = o.settings;
+    const bool overwrite = o.overwrite;
     std::error_code error;
     if (!overwrite && fs::exists(fs::symlink_status(task.output, error))) {
         progress.message(
@@ -115,7 +137,7 @@ Outcome drawOne(const Task& task, const DrawingSettings& settings, const std::ve
         progress.message(aboutInput(
             task.input, "drawn as \"" + task.output + "\" (an earlier input has the same file name)"));
     }
-    const Bitmap photo = applyBeforeChain(readPictureFile(task.input), before);
+    const Bitmap photo = applyBeforeChain(readPictureFile(task.input), o.before);
     // The drawing is at least the photo's size: one too large for the output's format is refused now,
     // not after the work.
     if (const std::string problem = writableSizeProblem(task.output, photo.width(), photo.height());
@@ -129,8 +151,14 @@ Outcome drawOne(const Task& task, const DrawingSettings& settings, const std::ve
         const double within = steps > 0 ? std::clamp(static_cast<double>(step) / steps, 0.0, 1.0) : 1.0;
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
-    const Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
-    writePictureFile(drawing.picture, task.output);
+    Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
+    if (const ResizeSize size = outputSizeFor(o, drawing.picture.width(), drawing.picture.height());
+        size.width != drawing.picture.width() || size.height != drawing.picture.height()) {
+        drawing.picture = downscaleAreaAverage(drawing.picture, size.width, size.height);
+    }
+    const std::vector<std::uint8_t> exif =
+        o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(readPhotoExif(task.input), o.keepGps);
+    writePictureFile(drawing.picture, task.output, o.quality, exif);
     progress.update(index, 1.0);
     return Outcome::Drawn;
 }
@@ -214,8 +242,7 @@ int runDraw(const Arguments& arguments) {
                 continue;
             }
             try {
-                const Outcome outcome =
-                    drawOne(task, o.settings, o.before, resources, o.overwrite, progress, i);
+                const Outcome outcome = drawOne(task, o, resources, progress, i);
                 ++(outcome == Outcome::Drawn ? drawn : skipped);
             } catch (const std::bad_alloc&) {
                 ++failed;

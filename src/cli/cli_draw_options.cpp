@@ -12,14 +12,15 @@ namespace gr::cli {
 
 const char kDrawHelp[] = R"(Usage: graphitorium-cli draw INPUT... -o OUTPUT [OPTION...]
 
-Turns each photo (JPEG or BMP) into a finished drawing: the style's drawing, then the frame, then a
-line of text if the text options ask for one. Without
-options the drawing is made as the program starts up: pencil sketch at its preset, soften edges on,
-paper texture 1 at normal strength, realistic frame 1 with a margin of 150 pixels.
+Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the style's drawing, then
+the frame, then a line of text if the text options ask for one. Without options the drawing is made
+as the program starts up: pencil sketch at its preset, soften edges on, paper texture 1 at normal
+strength, realistic frame 1 with a margin of 150 pixels.
 
 Output:
-  With one INPUT, OUTPUT is the file to write, JPEG (.jpg, .jpeg; quality 90, baseline) or BMP (.bmp)
-  by its extension; if OUTPUT is an existing directory (or ends in /) it is used as below.
+  With one INPUT, OUTPUT is the file to write, by its extension: JPEG (.jpg, .jpeg; baseline, see
+  --quality), PNG (.png), TIFF (.tif, .tiff), lossless WebP (.webp) or BMP (.bmp); if OUTPUT is
+  an existing directory (or ends in /) it is used as below.
   With several inputs OUTPUT is a directory (created if missing). Each drawing is written there as
   JPEG, named "Graphitorium - " followed by the input's file name, extension included, as batch
   conversion names them: cat.jpg gives "Graphitorium - cat.jpg". An input whose extension is not .jpg
@@ -62,6 +63,17 @@ Options:
                                           (sides of 2 pixels or more; a photo whose other side
                                           would come out smaller fails)
   --overwrite               replace existing output files
+  --quality N               JPEG quality 1..100 (default 90)
+  --strip                   write no EXIF data into JPEG drawings; by default they carry the
+                            photo's (date, camera, author, copyright...), turned upright, without
+                            its thumbnail and without its GPS position
+  --keep-gps                keep the photo's GPS position in the EXIF data as well
+  --max-size N              make each drawing smaller, when it is larger, so that its longest side
+                            is N pixels (never larger; the other side kept in proportion)
+  --size WxH, Wx or xH      make each drawing W x H pixels; with one side given the other keeps the
+                            proportions, rounded as the resize window rounds it. Drawings are made
+                            smaller, by area averaging, never larger: a photo whose drawing is
+                            smaller than the size fails
   --jobs N                  photos drawn at the same time (default: the number of cores)
   --max-pixels N            open photos of up to N pixels (default 100000000; a larger photo is
                             refused before any memory is taken for it)
@@ -225,6 +237,18 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
         } else if (argument == "--overwrite") {
             noValue();
             o.overwrite = true;
+        } else if (argument == "--strip") {
+            noValue();
+            o.strip = true;
+        } else if (argument == "--keep-gps") {
+            noValue();
+            o.keepGps = true;
+        } else if (argument == "--max-size") {
+            o.maxSize = parseInteger(value(), 1, kMaxPictureSide, "max-size");
+        } else if (argument == "--size") {
+            o.size = parseResizeSize(value(), 1, "--size");
+        } else if (argument == "--quality") {
+            o.quality = parseInteger(value(), 1, 100, "quality");
         } else if (argument == "--jobs" || argument == "-j") {
             o.jobs = parseInteger(value(), 1, kMaxDrawJobs, "jobs");
         } else if (parseTextOption(argument, value, o.settings, o.text)) {
@@ -236,6 +260,10 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
     if (o.output.empty())
         throw UsageError("draw needs an OUTPUT: -o FILE, or -o DIRECTORY for several photos");
     prepareText(o.settings, o.text);
+    if (o.maxSize > 0 && (o.size.width > 0 || o.size.height > 0))
+        throw UsageError("--max-size and --size both set the drawing's size: give one of them");
+    if (o.strip && o.keepGps)
+        throw UsageError("--strip and --keep-gps contradict each other: give one of them");
     return o;
 }
 

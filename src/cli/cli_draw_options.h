@@ -8,6 +8,7 @@
 #include "cli/cli_before.h"
 #include "cli/cli_common.h"
 #include "cli/cli_text.h"
+#include "engine/codecs/picture_file.h"
 #include "engine/pipelines/drawing.h"
 
 namespace gr::cli {
@@ -22,6 +23,11 @@ struct DrawOptions {
     std::string output;
     bool overwrite = false;
     int jobs = 0;
+    int quality = kDefaultJpegQuality;  // for JPEG output
+    bool strip = false;                 // JPEG output without the photo's EXIF
+    bool keepGps = false;               // JPEG output keeps the photo's GPS position
+    int maxSize = 0;                    // the drawing's longest side at most this (0: as drawn)
+    ResizeSize size;                    // the drawing made this small (0 x 0: as drawn)
     int style = dsPencilSketch;
     std::optional<std::string> paramsFile;
     std::optional<std::vector<int>> sliders;

@@ -35,15 +35,17 @@ constexpr int kMaxAmount = 1000;
 constexpr int kMaxDegrees = 360;
 constexpr int kMaxTextureStrength = 1024;
 
-constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...]
+constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...] [--quality N]
 
-Reads INPUT (JPEG or BMP), applies the operations in the order given and writes OUTPUT by its
-extension: .jpg or .jpeg as JPEG (quality 90, baseline), .bmp as 24-bit BMP. Without operations the
+Reads INPUT (JPEG, PNG, TIFF, WebP or BMP), applies the operations in the order given and writes
+OUTPUT by its extension: .jpg or .jpeg as baseline JPEG (--quality N, 1..100, default 90), .png as
+PNG, .tif or .tiff as TIFF, .webp as lossless WebP, .bmp as 24-bit BMP. Without operations the
 picture is only converted. An existing OUTPUT is left alone (exit status 1) unless --overwrite is
 given, and then replaced only once the new file is complete; OUTPUT may never be INPUT itself.
 
 Options (anywhere before a "--", after which every argument is a file name or an operation):
   --overwrite               replace an existing OUTPUT
+  --quality N               JPEG quality 1..100 (default 90)
   --max-pixels N            open pictures of up to N pixels (default 100000000; a picture over the
                             limit is refused before any memory is taken for it)
 
@@ -230,6 +232,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 int runFilter(const Arguments& arguments) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    int quality = kDefaultJpegQuality;
     bool overwrite = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -239,6 +242,11 @@ int runFilter(const Arguments& arguments) {
         }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
+        } else if (!optionsEnded && argument == "--quality") {
+            if (i + 1 >= arguments.size()) throw UsageError("option --quality needs a value");
+            quality = parseInteger(arguments[++i], 1, 100, "quality");
+        } else if (!optionsEnded && argument.rfind("--quality=", 0) == 0) {
+            quality = parseInteger(argument.substr(10), 1, 100, "quality");
         } else if (!optionsEnded && argument == "--overwrite") {
             overwrite = true;
         } else if (!optionsEnded && (argument == "--max-pixels" || argument.rfind("--max-pixels=", 0) == 0)) {
@@ -261,8 +269,8 @@ int runFilter(const Arguments& arguments) {
     const std::string& input = positional[0];
     const std::string& output = positional[1];
     if (pictureFormatFromExtension(output) == PictureFormat::Unknown) {
-        throw UsageError("cannot tell the picture type of \"" + output +
-                         "\" from its extension: use .jpg, .jpeg or .bmp");
+        throw UsageError("cannot tell the picture type of \"" + output + "\" from its extension: use " +
+                         writableExtensionsText());
     }
 
     JobContext job;  // not busy: the operations report no progress
@@ -306,7 +314,7 @@ int runFilter(const Arguments& arguments) {
     }
     for (const Operation& op : operations)
         op.apply(picture);
-    writePictureFile(picture, output);
+    writePictureFile(picture, output, quality);
     return kExitSuccess;
 }
 

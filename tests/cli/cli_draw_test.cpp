@@ -7,18 +7,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/geometry/area_average.h"
 #include "engine/parameters/parameter_file.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/pipelines/source_commands.h"
 #include "engine/resources/builtin_resources.h"
 #include "engine/styles/drawing_resources.h"
 #include "support/cli_test.h"
+#include "support/exif_test_files.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -26,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::fileText;
+using Bytes = std::vector<unsigned char>;
 
 class CliDraw : public test::CliTest {
   protected:
@@ -253,6 +257,121 @@ TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
     EXPECT_NE(fileText(out), first);
 }
 
+// The output's extension picks its format; the photo's format is read from its content.
+TEST_F(CliDraw, WritesEachFormatByExtensionAndJpegAtTheQualityGiven) {
+    const Bitmap source = test::photoLikePicture(41, 29, 8);
+    writePictureFile(source, file("photo.png"));
+    ASSERT_EQ(run({"draw", file("photo.png"), "-o", file("ref.bmp"), "--frame", "none"}).status, 0);
+    const Bitmap drawing = readPictureFile(file("ref.bmp"));
+    DrawingSettings unframed;
+    unframed.parameters.FrameOn = false;
+    EXPECT_EQ(drawing, expected(source, unframed));
+    for (const char* name : {"d.png", "d.tif", "d.webp"}) {
+        const Result r = run({"draw", file("photo.png"), "-o", file(name), "--frame", "none"});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(readPictureFile(file(name)), drawing) << name;
+        EXPECT_EQ(pictureFormatFromContent(readWholeFile(file(name))), pictureFormatFromExtension(name));
+    }
+    ASSERT_EQ(
+        run({"draw", file("photo.png"), "-o", file("q.jpg"), "--frame", "none", "--quality", "40"}).status,
+        0);
+    EXPECT_EQ(readWholeFile(file("q.jpg")), encodeJpeg(drawing, 40));
+    ASSERT_EQ(run({"draw", file("photo.png"), "-o", file("d.jpg"), "--frame", "none"}).status, 0);
+    EXPECT_EQ(readWholeFile(file("d.jpg")), encodeJpeg(drawing, 90));
+}
+
+// A JPEG drawing carries the photo's EXIF data: date, camera, author and copyright stay; the
+// orientation says upright (the drawing is turned already), the thumbnail (of the photo) goes, and
+// so does the GPS position unless --keep-gps asks for it. --strip writes none; other formats none.
+TEST_F(CliDraw, JpegDrawingsCarryThePhotosExifUprightWithoutThumbnailOrPosition) {
+    const Bytes thumbnail = encodeJpeg(test::photoLikePicture(8, 6, 2));
+    const Bitmap stored = test::photoLikePicture(40, 24, 3);
+    const std::string photo = file("phone.jpg");
+    {
+        const Bytes bytes = exif_test::withExif(encodeJpeg(stored, 95), 6, thumbnail);
+        std::ofstream(photo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_EQ(exif_test::exifSummary(readWholeFile(photo))["gps"], "2");
+    ASSERT_NE(exif_test::exifSummary(readWholeFile(photo))["thumbnail"], "0");
+    struct Case {
+        std::vector<std::string> options;
+        std::string gps;  // GPS entries kept; empty: no EXIF at all
+    };
+    const Case cases[] = {{{}, "0"}, {{"--keep-gps"}, "2"}, {{"--strip"}, ""}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"draw",    photo,  "-o",         file("out.jpg"),
+                                              "--frame", "none", "--overwrite"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Bytes out = readWholeFile(file("out.jpg"));
+        std::map<std::string, std::string> exif = exif_test::exifSummary(out);
+        SCOPED_TRACE(c.options.empty() ? "default" : c.options.front());
+        // Turned upright once: 24 x 40, and no viewer turns it again.
+        EXPECT_EQ(decodeJpeg(out, "out.jpg").width(), 24);
+        if (c.gps.empty()) {
+            EXPECT_TRUE(exif.empty());
+            continue;
+        }
+        EXPECT_EQ(exif["make"], "Graphitorium Optics");
+        EXPECT_EQ(exif["model"], "Sketchcam 3");
+        EXPECT_EQ(exif["artist"], "Ada Example");
+        EXPECT_EQ(exif["copyright"], "(c) 2026 Ada Example");
+        EXPECT_EQ(exif["date"], "2026:05:17 10:30:00");
+        EXPECT_EQ(exif["orientation"], "1");
+        EXPECT_EQ(exif["thumbnail"], "0");
+        EXPECT_EQ(exif["gps"], c.gps);
+    }
+    ASSERT_EQ(run({"draw", photo, "-o", file("out.png"), "--frame", "none"}).status, 0);
+    EXPECT_EQ(decodePng(readWholeFile(file("out.png")), "out.png").width(), 24);
+    // The two options contradict each other.
+    EXPECT_EQ(run({"draw", photo, "-o", file("x.jpg"), "--strip", "--keep-gps"}).status, 2);
+    EXPECT_FALSE(fs::exists(file("x.jpg")));
+}
+
+// --max-size and --size make the drawing smaller by area averaging, the missing side rounded as the
+// resize window rounds it; never larger.
+TEST_F(CliDraw, DrawingsAreMadeSmallerToTheSizeAskedNeverLarger) {
+    const Bitmap source = test::photoLikePicture(64, 48, 5);
+    writePictureFile(source, file("photo.bmp"));
+    DrawingSettings unframed;
+    unframed.parameters.FrameOn = false;
+    const Bitmap drawing = expected(source, unframed);
+    struct Case {
+        std::vector<std::string> options;
+        int width, height;
+    };
+    const Case cases[] = {{{"--max-size", "30"}, 30, 22},   {{"--max-size", "64"}, 64, 48},
+                          {{"--max-size", "1000"}, 64, 48}, {{"--size", "32x"}, 32, 24},
+                          {{"--size", "x12"}, 16, 12},      {{"--size", "20X20"}, 20, 20},
+                          {{"--size", "64x48"}, 64, 48}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"draw", file("photo.bmp"), "-o", file("small.bmp"), "--frame",
+                                              "none", "--overwrite"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << c.options[1] << ": " << r.err;
+        EXPECT_EQ(readPictureFile(file("small.bmp")), downscaleAreaAverage(drawing, c.width, c.height))
+            << c.options[0] << " " << c.options[1];
+    }
+    // Larger than the drawing: that photo fails, nothing is written.
+    const Result larger =
+        run({"draw", file("photo.bmp"), "-o", file("large.bmp"), "--frame", "none", "--size", "65x"});
+    EXPECT_EQ(larger.status, 1);
+    EXPECT_NE(larger.err.find("never larger"), std::string::npos) << larger.err;
+    EXPECT_FALSE(fs::exists(file("large.bmp")));
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--max-size", "0"},
+                                                  {"--size", "0x"},
+                                                  {"--size", "x"},
+                                                  {"--max-size", "10", "--size", "5x"}}) {
+        std::vector<std::string> arguments = {"draw", file("photo.bmp"), "-o", file("bad.bmp")};
+        arguments.insert(arguments.end(), wrong.begin(), wrong.end());
+        EXPECT_EQ(run(arguments).status, 2) << wrong[0] << " " << wrong[1];
+        EXPECT_FALSE(fs::exists(file("bad.bmp")));
+    }
+}
+
 TEST_F(CliDraw, AFailingPhotoIsReportedAndTheOthersStillConvert) {
     const std::string good1 = photo("good1.bmp");
     const std::string good2 = photo("good2.bmp", 40, 60, 2);
@@ -299,7 +418,9 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
         {"draw"},
         {"draw", input},
         {"draw", "-o", file("x.jpg")},
-        {"draw", input, "-o", file("x.png")},
+        {"draw", input, "-o", file("x.gif")},
+        {"draw", input, "-o", file("x.jpg"), "--quality", "0"},
+        {"draw", input, "-o", file("x.jpg"), "--quality=101"},
         {"draw", input, "-o", file("x.jpg"), "--style", "charcoal"},
         {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3"},
         {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3,x"},
@@ -339,7 +460,7 @@ TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
         EXPECT_FALSE(r.err.empty()) << line;
     }
     EXPECT_FALSE(fs::exists(file("x.jpg")));
-    EXPECT_FALSE(fs::exists(file("x.png")));
+    EXPECT_FALSE(fs::exists(file("x.gif")));
     EXPECT_FALSE(fs::exists(file("r")));
     EXPECT_EQ(fileText(file("plain-file.jpg")), "x");
 }

@@ -200,6 +200,29 @@ TEST_F(CliFilter, WritesJpegAtQuality90AndConvertsWithoutOperations) {
     EXPECT_EQ(readPictureFile(back), readPictureFile(jpeg));
 }
 
+// Every format in and out: lossless ones keep every pixel, JPEG takes the quality asked for.
+TEST_F(CliFilter, ConvertsBetweenEveryFormatAndTakesAJpegQuality) {
+    const Bitmap photo = test::photoLikePicture(23, 17, 5);
+    std::string previous = writePicture("start.bmp", photo);
+    for (const char* name : {"a.png", "b.tif", "c.webp", "d.tiff", "e.bmp"}) {
+        const std::string out = file(name);
+        const Result result = run({"filter", previous, out});
+        ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ(readPictureFile(out), photo) << name;
+        EXPECT_EQ(pictureFormatFromContent(readWholeFile(out)), pictureFormatFromExtension(out)) << name;
+        previous = out;
+    }
+    const std::string low = file("low.jpg");
+    Result result = run({"filter", file("c.webp"), low, "--quality", "25"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readWholeFile(low), encodeJpeg(photo, 25));
+    result = run({"filter", "--quality=97", file("a.png"), file("high.jpg"), "soften"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bitmap softened = photo;
+    Soften3x3(softened);
+    EXPECT_EQ(readWholeFile(file("high.jpg")), encodeJpeg(softened, 97));
+}
+
 TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
     const std::string input = writePicture("in.bmp", test::photoLikePicture(12, 12, 1));
     const std::string output = file("never.bmp");
@@ -212,7 +235,10 @@ TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
         {{"paint", input, output}, "\"paint\""},
         {{"filter"}, "INPUT and an OUTPUT"},
         {{"filter", input}, "INPUT and an OUTPUT"},
-        {{"filter", input, file("out.png"), "soften"}, "out.png"},
+        {{"filter", input, file("out.gif"), "soften"}, "out.gif"},
+        {{"filter", input, output, "--quality", "0"}, "quality 0 is outside 1..100"},
+        {{"filter", input, output, "--quality=high"}, "\"high\""},
+        {{"filter", input, output, "--quality"}, "--quality needs a value"},
         {{"filter", input, output, "blur"}, "\"blur\""},
         {{"filter", input, output, "--fast", "soften"}, "\"--fast\""},
         {{"filter", input, output, "soften:2"}, "soften:2"},
@@ -409,7 +435,8 @@ TEST_F(CliFilter, PicturesOverThePixelLimitAreRefusedAndTheOptionRaisesIt) {
 TEST_F(CliFilter, EndlessInputsAreRefusedAndControlCharactersAreEscaped) {
     Result result = run({"filter", "/dev/zero", file("out.bmp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("/dev/zero: not a JPEG or BMP picture"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("/dev/zero: not a JPEG, PNG, TIFF, WebP or BMP picture"), std::string::npos)
+        << result.err;
 
     const std::string hostile = file("a\x1b[31mred\nline\x07.bmp");
     result = run({"filter", hostile, file("out.bmp")});

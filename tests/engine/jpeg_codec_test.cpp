@@ -473,12 +473,16 @@ TEST(Jpeg, ArithmeticFilesAndFilesOfManyScansWithinTheLimitOpen) {
     EXPECT_EQ(decodeJpeg(withScans(progressive, 500), "many.jpg").width(), 48);
 }
 
-// Just under, at and over the limit, as set by the command-line option or the GUI's setting; JPEG
-// and BMP headers alike, checked before the data (which here would not even be enough).
+// Just under, at and over the limit, as set by the command-line option or the GUI's setting; the
+// headers of every format alike, checked before the data (which here would not even be enough).
 TEST(PictureLimits, PicturesOverThePixelLimitAreRefusedBeforeAnythingIsAllocated) {
     const Bitmap picture = test::photoLikePicture(20, 10, 4);
     const Bytes jpeg = encodeJpeg(picture);
-    const Bytes bmp = encodeBmp(picture);
+    const std::vector<std::pair<std::string, Bytes>> files = {{"a.jpg", jpeg},
+                                                              {"a.bmp", encodeBmp(picture)},
+                                                              {"a.png", encodePng(picture)},
+                                                              {"a.tif", encodeTiff(picture)},
+                                                              {"a.webp", encodeWebp(picture)}};
     struct Case {
         std::int64_t limit;
         bool opens;
@@ -486,11 +490,9 @@ TEST(PictureLimits, PicturesOverThePixelLimitAreRefusedBeforeAnythingIsAllocated
     for (const Case c : {Case{201, true}, Case{200, true}, Case{199, false}, Case{1, false}}) {
         SCOPED_TRACE("limit " + std::to_string(c.limit));
         const ScopedPixelLimit limit(c.limit);
-        for (const auto& [name, bytes] : {std::pair{"a.jpg", jpeg}, std::pair{"a.bmp", bmp}}) {
-            const bool isJpeg = std::string(name) == "a.jpg";
-            auto decode = [&, bytes = bytes] {
-                return isJpeg ? decodeJpeg(bytes, name) : decodeBmp(bytes, name);
-            };
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name);
+            auto decode = [&name, &bytes] { return decodePicture(bytes, name); };
             if (c.opens) {
                 EXPECT_EQ(decode().width(), 20);
             } else {

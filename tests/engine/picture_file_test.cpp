@@ -72,7 +72,11 @@ TEST(PictureFiles, ExtensionsAreTheLastComponentsLowerCased) {
     EXPECT_EQ(pictureFormatFromExtension("x.JPG"), PictureFormat::Jpeg);
     EXPECT_EQ(pictureFormatFromExtension("x.jpeg"), PictureFormat::Jpeg);
     EXPECT_EQ(pictureFormatFromExtension("x.Bmp"), PictureFormat::Bmp);
-    EXPECT_EQ(pictureFormatFromExtension("x.png"), PictureFormat::Unknown);
+    EXPECT_EQ(pictureFormatFromExtension("x.png"), PictureFormat::Png);
+    EXPECT_EQ(pictureFormatFromExtension("x.TIF"), PictureFormat::Tiff);
+    EXPECT_EQ(pictureFormatFromExtension("x.tiff"), PictureFormat::Tiff);
+    EXPECT_EQ(pictureFormatFromExtension("x.WebP"), PictureFormat::Webp);
+    EXPECT_EQ(pictureFormatFromExtension("x.gif"), PictureFormat::Unknown);
     EXPECT_EQ(pictureFormatFromExtension("x.jpg.txt"), PictureFormat::Unknown);
 }
 
@@ -90,7 +94,7 @@ TEST(PictureFiles, ADrawingIsNamedAfterItsPhotosFileName) {
     }
 }
 
-TEST(PictureFiles, ReadsByExtensionAndOtherNamesByContent) {
+TEST(PictureFiles, ReadsByContentWhateverTheName) {
     TempFolder folder;
     const Bitmap picture = test::photoLikePicture(30, 20, 6);
     const Bytes jpeg = encodeJpeg(picture);
@@ -106,11 +110,15 @@ TEST(PictureFiles, ReadsByExtensionAndOtherNamesByContent) {
     writeBytes(folder.file("bitmap"), bmp);
     EXPECT_EQ(readPictureFile(folder.file("bitmap")), picture);
 
-    // The extension decides when there is one: a BMP named .jpg is a JPEG that fails.
+    // The content decides, whatever the name says: a BMP named .jpg is read as the BMP it is, and
+    // bytes no reader recognises get the message of the reader the extension names.
     writeBytes(folder.file("liar.jpg"), bmp);
-    expectFileError([&] { readPictureFile(folder.file("liar.jpg")); }, "liar.jpg", "JPEG");
+    EXPECT_EQ(readPictureFile(folder.file("liar.jpg")), picture);
+    writeBytes(folder.file("damaged.jpg"), Bytes{'x', 'y', 'z', 0xD8, 0xFF});
+    expectFileError([&] { readPictureFile(folder.file("damaged.jpg")); }, "damaged.jpg", "JPEG");
     writeBytes(folder.file("notes.txt"), Bytes{'h', 'e', 'l', 'l', 'o'});
-    expectFileError([&] { readPictureFile(folder.file("notes.txt")); }, "notes.txt", "not a JPEG or BMP");
+    expectFileError([&] { readPictureFile(folder.file("notes.txt")); }, "notes.txt",
+                    "not a JPEG, PNG, TIFF, WebP or BMP");
     writeBytes(folder.file("empty.bmp"), Bytes{});
     expectFileError([&] { readPictureFile(folder.file("empty.bmp")); }, "empty.bmp", "empty");
     expectFileError([&] { readPictureFile(folder.file("missing.jpg")); }, "missing.jpg", "No such file");
@@ -138,7 +146,7 @@ TEST(PictureFiles, WritesByExtensionThroughATemporaryFileThatNeverStays) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.bmp")));
     EXPECT_EQ(readPictureFile(folder.file("out.bmp")), picture);
 
-    expectFileError([&] { writePictureFile(picture, folder.file("out.png")); }, "out.png", "\".png\"");
+    expectFileError([&] { writePictureFile(picture, folder.file("out.gif")); }, "out.gif", "\".gif\"");
     expectFileError([&] { writePictureFile(Bitmap(), folder.file("empty.bmp")); }, "empty.bmp", "no pixels");
     expectFileError([&] { writePictureFile(picture, folder.file("no/such/folder.bmp")); }, "folder.bmp",
                     "No such file");
@@ -178,7 +186,8 @@ TEST(PictureFiles, ReadingIsCappedAndEndlessFilesAreRefusedAtOnce) {
     TempFolder folder;
     std::filesystem::create_symlink("/dev/zero", folder.file("zero.jpg"));
     std::filesystem::create_symlink("/dev/zero", folder.file("zero.bmp"));
-    expectFileError([&] { readPictureFile("/dev/zero"); }, "/dev/zero", "not a JPEG or BMP picture");
+    expectFileError([&] { readPictureFile("/dev/zero"); }, "/dev/zero",
+                    "not a JPEG, PNG, TIFF, WebP or BMP picture");
     expectFileError([&] { readPictureFile(folder.file("zero.jpg")); }, "zero.jpg", "Not a JPEG file");
     expectFileError([&] { readPictureFile(folder.file("zero.bmp")); }, "zero.bmp", "not a BMP file");
     expectFileError([&] { readWholeFile("/dev/zero", 100000); }, "/dev/zero", "larger than 97 KiB");

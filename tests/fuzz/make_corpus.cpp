@@ -10,6 +10,8 @@
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
 #include "support/codec_test_files.h"
+#include "support/format_test_files.h"
+#include "support/temp_folder.h"
 #include "support/test_pictures.h"
 
 namespace {
@@ -76,6 +78,34 @@ void bmps(const fs::path& folder) {
     save(folder / "core-header.bmp", core.bytes());
 }
 
+void pngs(const fs::path& folder) {
+    save(folder / "rgb-8.png", encodePng(test::photoLikePicture(6, 5, 7)));
+    save(folder / "grey-1.png", makePng({PNG_COLOR_TYPE_GRAY, 1}));
+    save(folder / "grey-alpha-8.png", makePng({PNG_COLOR_TYPE_GRAY_ALPHA, 8}));
+    save(folder / "palette-alpha.png", makePng({PNG_COLOR_TYPE_PALETTE, 8, false, true}));
+    save(folder / "rgba-16-interlaced.png", makePng({PNG_COLOR_TYPE_RGBA, 16, true}));
+}
+
+void tiffs(const fs::path& folder) {
+    const TempFolder scratch;
+    save(folder / "rgb-lzw.tif", encodeTiff(test::photoLikePicture(6, 5, 8)));
+    save(folder / "grey-8.tif", makeTiff(TiffLayout::Grey8, scratch));
+    save(folder / "palette.tif", makeTiff(TiffLayout::Palette, scratch));
+    save(folder / "rgba-8.tif", makeTiff(TiffLayout::Rgba8, scratch));
+    save(folder / "rgb-16.tif", makeTiff(TiffLayout::Rgb16, scratch));
+}
+
+void webps(const fs::path& folder) {
+    save(folder / "lossless-bgr.webp", encodeWebp(test::photoLikePicture(6, 5, 9)));
+    save(folder / "lossless-alpha.webp", makeWebp(true));
+    const Bitmap lossy = test::photoLikePicture(20, 12, 10);
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeBGR(lossy.data(), lossy.width(), lossy.height(),
+                                           static_cast<int>(lossy.stride()), 75, &encoded);
+    save(folder / "lossy.webp", Bytes(encoded, encoded + size));
+    WebPFree(encoded);
+}
+
 void parameterFiles(const fs::path& folder) {
     const std::vector<std::string> names = {"Pencil sketch ", "Pen and ink", "Painting 1", "Painting 2",
                                             "Painting 3"};
@@ -100,6 +130,9 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[1];
     jpegs(folder / "jpeg");
     bmps(folder / "bmp");
+    pngs(folder / "png");
+    tiffs(folder / "tiff");
+    webps(folder / "webp");
     parameterFiles(folder / "parameter_file");
     return 0;
 }

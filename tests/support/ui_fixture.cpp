@@ -52,8 +52,8 @@ void ModalAnswerer::pressInMessageBox(QMessageBox::StandardButton button) {
     });
 }
 
-void ModalAnswerer::chooseInFileDialog(const QString& file) {
-    steps_.push_back([this, file](QWidget* w) {
+void ModalAnswerer::chooseInFileDialog(const QString& file, int filterIndex) {
+    steps_.push_back([this, file, filterIndex](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog) return false;
         ++dialogsSeen;
@@ -62,6 +62,7 @@ void ModalAnswerer::chooseInFileDialog(const QString& file) {
         if (file.isEmpty()) {
             dialog->reject();
         } else {
+            if (filterIndex >= 0) dialog->selectNameFilter(dialog->nameFilters().at(filterIndex));
             // Typed into the name field, as a user does (selectFile leaves a focused field alone).
             dialog->selectFile(file);
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

@@ -43,7 +43,8 @@ class ModalAnswerer : public QObject {
     ModalAnswerer();
 
     void pressInMessageBox(QMessageBox::StandardButton button);
-    void chooseInFileDialog(const QString& file);
+    // filterIndex, when not -1, picks the dialog's name filter of that number first.
+    void chooseInFileDialog(const QString& file, int filterIndex = -1);
     void closeFullScreenPreview();
     void acceptEveryMessageBox() { acceptEveryMessageBox_ = true; }
     bool done() const { return steps_.empty(); }

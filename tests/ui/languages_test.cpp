@@ -216,6 +216,10 @@ class LanguagesTest : public QObject, public test::UiFixture {
         QFETCH(QString, designed);
         QFETCH(QString, qt);
         QCOMPARE(dialogNameFilter(designed), qt);
+        // Alone or among others in one text, each pair gives the same filter.
+        QCOMPARE(dialogNameFilters(designed), QStringList{qt});
+        QCOMPARE(dialogNameFilters(designed + QStringLiteral("|Other (*.o)|*.O")),
+                 (QStringList{qt, QStringLiteral("Other (*.O)")}));
     }
 };
 

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
+#include "engine/codecs/picture_file.h"
 #include "ui/app/tform1.h"
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
@@ -23,33 +25,48 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
     void cleanupTestCase() { destroyWindows(); }
     void init() { activateMainWindow(); }
 
+    // Drops and the command line pass over names that are no picture type; what a picture-named file
+    // holds decides how it is read.
     void loadImageFileByExtension_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("holds");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("jpg") << "a.jpg" << true;
-        QTest::newRow("JPEG capitals") << "b.JPEG" << true;
-        QTest::newRow("bmp") << "c.bmp" << true;
-        QTest::newRow("png ignored") << "d.png" << false;
+        QTest::newRow("jpg") << "a.jpg"
+                             << "jpg" << true;
+        QTest::newRow("JPEG capitals") << "b.JPEG"
+                                       << "jpg" << true;
+        QTest::newRow("bmp") << "c.bmp"
+                             << "bmp" << true;
+        QTest::newRow("png") << "d.png"
+                             << "png" << true;
+        QTest::newRow("tif") << "e.TIF"
+                             << "tif" << true;
+        QTest::newRow("webp") << "f.webp"
+                              << "webp" << true;
+        QTest::newRow("png named jpg") << "g.jpg"
+                                       << "png" << true;
+        QTest::newRow("gif ignored") << "h.gif"
+                                     << "png" << false;
     }
 
     void loadImageFileByExtension() {
         QFETCH(QString, name);
+        QFETCH(QString, holds);
         QFETCH(bool, opens);
         form1->LoadImageFile(writeJpeg(QStringLiteral("before.jpg"), test::photoLikePicture(30, 20, 0)));
         const Bitmap before = form1->sourcePicture();
         const Bitmap photo = test::photoLikePicture(81, 53, 2);
-        QString file;
-        if (name.endsWith(QStringLiteral(".bmp"))) {
-            file = writeBmp(name, photo);
-        } else if (name.endsWith(QStringLiteral(".png"))) {
-            file = path(name);
-            QVERIFY(toDisplayImage(photo).save(file));
+        const QString file = path(name);
+        if (holds == QStringLiteral("jpg")) {
+            writeJpeg(name, photo);
         } else {
-            file = writeJpeg(name, photo);
+            const QString written = path(QStringLiteral("written.") + holds);
+            writePictureFile(photo, QFile::encodeName(written).toStdString());
+            QVERIFY(QFile::rename(written, file));
         }
         form1->LoadImageFile(file);
         if (opens) {
-            expectDocumentIsPhoto(decoded(file));
+            expectDocumentIsPhoto(holds == QStringLiteral("jpg") ? decoded(file) : photo);
             QCOMPARE(form1->Label1->text(), file + QStringLiteral(" - 81x53"));
             QVERIFY(form1->Reverttooriginalsourceimage1->isEnabled());
         } else {
@@ -97,13 +114,15 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         form1->setZoom(150);
         QTest::keyClick(form1, Qt::Key_O, Qt::ControlModifier);
         QTRY_VERIFY(answerer.done());
-        QCOMPARE(answerer.filters.first(), QStringLiteral("Image files (*.BMP *.JPG *.JPEG)"));
+        QCOMPARE(answerer.filters.first(),
+                 QStringLiteral("Image files (*.BMP *.JPG *.JPEG *.PNG *.TIF *.TIFF *.WEBP)"));
         expectDocumentIsPhoto(fromQImage(palette));
         QCOMPARE(form1->zoom(), 100);
         QCOMPARE(form1->Label1->text(), bmp + QStringLiteral(" - 37x21"));
         QVERIFY(form4->isVisible());  // the preview follows the new photo
 
-        // Other formats come through Qt's readers; cancelling afterwards rewrites the status text only.
+        // A PNG written by Qt comes through the engine's reader alike; cancelling afterwards rewrites
+        // the status text only.
         const QString png = path(QStringLiteral("photo.png"));
         QVERIFY(toDisplayImage(test::photoLikePicture(50, 40, 0)).save(png));
         answerer.chooseInFileDialog(png);

@@ -5,10 +5,15 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QUrl>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "engine/codecs/picture_file.h"
 #include "ui/app/save_naming.h"
 #include "ui/app/tform1.h"
 #include "ui/app/wallpaper.h"
@@ -16,10 +21,12 @@
 #include "ui/parameters/tform4.h"
 #include "ui/view/qt_pictures.h"
 
+#include "support/exif_test_files.h"
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
+using Bytes = std::vector<unsigned char>;
 
 class MainWindowOutputTest : public QObject, public test::UiFixture {
     Q_OBJECT
@@ -59,7 +66,10 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
         form1->Savepicture1Click();
         QTRY_VERIFY(answerer.done());
         QCOMPARE(QFileInfo(answerer.proposed.first()).fileName(), QStringLiteral("Graphitorium - cat.bmp"));
-        QCOMPARE(answerer.filters.first(), QStringLiteral("JPG Image files (*.JPG *.JPEG)"));
+        QCOMPARE(
+            answerer.filters.first(),
+            QStringLiteral("JPG Image files (*.JPG *.JPEG);PNG Image files (*.PNG);TIFF Image files (*.TIF "
+                           "*.TIFF);WebP Image files, lossless (*.WEBP);BMP Image files (*.BMP)"));
         QCOMPARE(form1->zoom(), 100);
         const QString written = path(QStringLiteral("Graphitorium - cat.bmp.jpg"));
         QVERIFY(QFileInfo::exists(written));
@@ -87,6 +97,64 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
         QCOMPARE(answerer.messages.last(),
                  QStringLiteral("Ce fichier existe d\u00e9j\u00e0. Souhaitez-vous le remplacer ?"));
         QCOMPARE(decoded(existing).width(), 64);
+    }
+
+    // Each other type by its filter: its extension appended unless the name has one of its own, the
+    // file in that format, every pixel of the drawing kept.
+    void saveInEachType() {
+        form1->LoadImageFile(writeBmp(QStringLiteral("types.bmp"), test::photoLikePicture(31, 17, 12)));
+        const Bitmap drawing = form1->resultPicture();
+        struct Case {
+            int filter;
+            const char* typed;
+            const char* written;
+        };
+        for (const Case& c : {Case{1, "saved-a", "saved-a.png"}, Case{1, "saved-b.PNG", "saved-b.PNG"},
+                              Case{1, "saved-c.jpg", "saved-c.jpg.png"}, Case{2, "saved-d", "saved-d.tif"},
+                              Case{2, "saved-e.tiff", "saved-e.tiff"}, Case{3, "saved-f", "saved-f.webp"},
+                              Case{4, "saved-g", "saved-g.bmp"}}) {
+            QVERIFY(!QFileInfo::exists(path(QString::fromUtf8(c.written))));
+            test::ModalAnswerer answerer;
+            answerer.chooseInFileDialog(path(QString::fromUtf8(c.typed)), c.filter);
+            form1->Savepicture1Click();
+            QTRY_VERIFY(answerer.done());
+            const QString written = path(QString::fromUtf8(c.written));
+            QVERIFY2(QFileInfo::exists(written), c.written);
+            const std::string file = QFile::encodeName(written).toStdString();
+            QCOMPARE(pictureFormatFromContent(readWholeFile(file)), pictureFormatFromExtension(file));
+            QCOMPARE(decoded(written), drawing);
+        }
+        QCOMPARE(withSaveTypeExtension(QStringLiteral("h.png"), 0), QStringLiteral("h.png.jpg"));
+    }
+
+    // A JPEG saved from a phone photo carries its EXIF data as the command line's drawings do: upright,
+    // without the photo's thumbnail or its GPS position. Other types carry none.
+    void saveCarriesThePhotosExif() {
+        const Bytes photo = exif_test::withExif(encodeJpeg(test::photoLikePicture(30, 20, 13)), 8,
+                                                encodeJpeg(test::photoLikePicture(8, 6, 1)));
+        const QString name = path(QStringLiteral("phone.jpg"));
+        test::writeFile(name, QByteArray(reinterpret_cast<const char*>(photo.data()),
+                                         static_cast<qsizetype>(photo.size())));
+        form1->LoadImageFile(name);
+        QCOMPARE(form1->resultPicture().width(), 20);  // turned upright
+        for (const int filter : {0, 1}) {
+            test::ModalAnswerer answerer;
+            answerer.chooseInFileDialog(path(QStringLiteral("phone-drawing")), filter);
+            form1->Savepicture1Click();
+            QTRY_VERIFY(answerer.done());
+        }
+        const auto bytesOf = [this](const char* file) {
+            const QByteArray bytes = test::fileBytes(path(QString::fromUtf8(file)));
+            return Bytes(bytes.begin(), bytes.end());
+        };
+        std::map<std::string, std::string> exif = exif_test::exifSummary(bytesOf("phone-drawing.jpg"));
+        QCOMPARE(exif["make"], std::string("Graphitorium Optics"));
+        QCOMPARE(exif["copyright"], std::string("(c) 2026 Ada Example"));
+        QCOMPARE(exif["date"], std::string("2026:05:17 10:30:00"));
+        QCOMPARE(exif["orientation"], std::string("1"));
+        QCOMPARE(exif["thumbnail"], std::string("0"));
+        QCOMPARE(exif["gps"], std::string("0"));
+        QVERIFY(exif_test::exifSummary(bytesOf("phone-drawing.png")).empty());
     }
 
     void aFailedSaveReportsAndDestroysNothing() {

@@ -2,6 +2,7 @@
 // Small helpers the picture codecs share: error messages that name the file, and allocation of the
 // decoded picture that turns "too large" into a message instead of an abort.
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -37,6 +38,18 @@ inline Bitmap allocatePicture(int width, int height, const std::string& name) {
         fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
     } catch (const std::length_error&) {
         fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
+    }
+}
+
+// Straight (not premultiplied) red-green-blue-alpha bytes laid on white paper, rounded: what a
+// transparent photo looks like where the program draws, on white.
+inline void rgbaRowOnWhite(const std::uint8_t* rgba, std::uint8_t* bgr, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4, bgr += 3) {
+        const int a = rgba[3];
+        const int paper = 255 * (255 - a);
+        bgr[0] = static_cast<std::uint8_t>((rgba[2] * a + paper + 127) / 255);
+        bgr[1] = static_cast<std::uint8_t>((rgba[1] * a + paper + 127) / 255);
+        bgr[2] = static_cast<std::uint8_t>((rgba[0] * a + paper + 127) / 255);
     }
 }
 

@@ -9,42 +9,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/parallel.h"
 
 namespace gr {
 
 namespace {
-
-// The payload of the first APP1 segment that starts with the EXIF identifier, found by walking the
-// marker segments up to the start of the picture data. Empty when there is none.
-std::span<const unsigned char> exifSegment(std::span<const unsigned char> bytes) {
-    static constexpr unsigned char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return {};
-    std::size_t at = 2;
-    while (at + 4 <= bytes.size()) {
-        if (bytes[at] != 0xFF) return {};  // not a marker where one must be: give up quietly
-        const unsigned char marker = bytes[at + 1];
-        if (marker == 0xFF) {  // fill byte before a marker
-            ++at;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA) return {};             // end of picture, start of scan data
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
-            at += 2;
-            continue;
-        }
-        const std::size_t length = (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];  // includes itself
-        if (length < 2 || at + 2 + length > bytes.size()) return {};
-        const std::span<const unsigned char> payload = bytes.subspan(at + 4, length - 2);
-        if (marker == 0xE1 && payload.size() >= sizeof kExifId &&
-            std::equal(std::begin(kExifId), std::end(kExifId), payload.begin())) {
-            return payload;
-        }
-        at += 2 + length;
-    }
-    return {};
-}
 
 struct ExifDataRelease {
     void operator()(ExifData* data) const { exif_data_unref(data); }
@@ -53,7 +24,7 @@ struct ExifDataRelease {
 }  // namespace
 
 int jpegExifOrientation(std::span<const unsigned char> bytes) {
-    const std::span<const unsigned char> segment = exifSegment(bytes);
+    const std::span<const unsigned char> segment = jpegExifBlock(bytes);
     if (segment.empty()) return 1;
     std::unique_ptr<ExifData, ExifDataRelease> data(exif_data_new());
     if (!data) return 1;

@@ -18,11 +18,13 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
+#include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
 
 namespace gr {
@@ -225,15 +227,21 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
     const unsigned char* data = bytes.data();
     const auto size = static_cast<unsigned long>(bytes.size());
     jpeg_progress_mgr* progress = &d.watch.pub;
-    if (!guarded(d.errors, [info, data, size, progress] {
-            jpeg_create_decompress(info);
-            progress->progress_monitor = onProgress;
-            info->progress = progress;
-            jpeg_mem_src(info, data, size);
-            jpeg_read_header(info, TRUE);
-        })) {
-        failDecoding(d.errors, name);
-    }
+    JOCTET* profileData = nullptr;
+    unsigned int profileLength = 0;
+    JOCTET** profileOut = &profileData;
+    unsigned int* profileLengthOut = &profileLength;
+    const bool headerRead = guarded(d.errors, [info, data, size, progress, profileOut, profileLengthOut] {
+        jpeg_create_decompress(info);
+        progress->progress_monitor = onProgress;
+        info->progress = progress;
+        jpeg_mem_src(info, data, size);
+        jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);  // the colour profile's segments
+        jpeg_read_header(info, TRUE);
+        jpeg_read_icc_profile(info, profileOut, profileLengthOut);
+    });
+    const std::unique_ptr<JOCTET, decltype(&std::free)> profile(profileData, &std::free);
+    if (!headerRead) failDecoding(d.errors, name);
 
     codec::checkPictureSize(info->image_width, info->image_height, name, maxPixels);
     if (fewestDataBits(*info) > std::uint64_t{bytes.size()} * 8) {
@@ -326,6 +334,9 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
         }
     }
 
+    // A CMYK file's profile describes its inks; those pixels are already made RGB above.
+    if (!cmyk) convertToSrgb(picture, std::span<const std::uint8_t>(profile.get(), profileLength));
+
     const int orientation = jpegExifOrientation(bytes);
     if (orientation != 1) {
         try {
@@ -391,7 +402,8 @@ class Compressor {
 
 }  // namespace
 
-std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality) {
+std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality,
+                                      std::span<const std::uint8_t> exif) {
     if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as JPEG");
     if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide)
         throw PictureFileError(writableSizeProblem(".jpg", picture.width(), picture.height()));
@@ -417,7 +429,10 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality) {
     const auto width = static_cast<JDIMENSION>(picture.width());
     const auto height = static_cast<JDIMENSION>(picture.height());
     const int clampedQuality = std::clamp(quality, 1, 100);
-    if (!guarded(c.errors, [info, dest, pixels, stride, width, height, clampedQuality] {
+    // A block too large for its segment was never made by exifForDrawing; left out rather than cut.
+    const std::uint8_t* exifData = exif.size() <= 65533 ? exif.data() : nullptr;
+    const auto exifSize = static_cast<unsigned int>(exifData != nullptr ? exif.size() : 0);
+    if (!guarded(c.errors, [info, dest, pixels, stride, width, height, clampedQuality, exifData, exifSize] {
             jpeg_create_compress(info);
             info->dest = dest;
             info->image_width = width;
@@ -426,7 +441,10 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality) {
             info->in_color_space = JCS_EXT_BGR;
             jpeg_set_defaults(info);
             jpeg_set_quality(info, clampedQuality, TRUE);
+            // EXIF takes the place of the JFIF segment, first after the start of the file.
+            if (exifSize > 0) info->write_JFIF_header = FALSE;
             jpeg_start_compress(info, TRUE);
+            if (exifSize > 0) jpeg_write_marker(info, JPEG_APP0 + 1, exifData, exifSize);
             constexpr JDIMENSION kBatch = 16;
             JSAMPROW lines[kBatch];
             while (info->next_scanline < info->image_height) {

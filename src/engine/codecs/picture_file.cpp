@@ -73,7 +73,52 @@ PictureFormat pictureFormatFromExtension(const std::string& path) {
     const std::string extension = lowerCaseExtension(path);
     if (extension == ".jpg" || extension == ".jpeg") return PictureFormat::Jpeg;
     if (extension == ".bmp") return PictureFormat::Bmp;
+    if (extension == ".png") return PictureFormat::Png;
+    if (extension == ".tif" || extension == ".tiff") return PictureFormat::Tiff;
+    if (extension == ".webp") return PictureFormat::Webp;
     return PictureFormat::Unknown;
+}
+
+PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes) {
+    if (startsWith(bytes, {0xFF, 0xD8})) return PictureFormat::Jpeg;
+    if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return PictureFormat::Png;
+    // Classic and big TIFF, either byte order.
+    if (startsWith(bytes, {'I', 'I', 42, 0}) || startsWith(bytes, {'M', 'M', 0, 42}) ||
+        startsWith(bytes, {'I', 'I', 43, 0}) || startsWith(bytes, {'M', 'M', 0, 43})) {
+        return PictureFormat::Tiff;
+    }
+    if (bytes.size() >= 12 && startsWith(bytes, {'R', 'I', 'F', 'F'}) && bytes[8] == 'W' && bytes[9] == 'E' &&
+        bytes[10] == 'B' && bytes[11] == 'P') {
+        return PictureFormat::Webp;
+    }
+    if (startsWith(bytes, {'B', 'M'})) return PictureFormat::Bmp;
+    return PictureFormat::Unknown;
+}
+
+std::string writableExtensionsText() {
+    return ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp";
+}
+
+Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                     std::int64_t maxPixels) {
+    PictureFormat format = pictureFormatFromContent(bytes);
+    if (format == PictureFormat::Unknown) format = pictureFormatFromExtension(nameForErrors);
+    switch (format) {
+        case PictureFormat::Jpeg:
+            return decodeJpeg(bytes, nameForErrors, maxPixels);
+        case PictureFormat::Bmp:
+            return decodeBmp(bytes, nameForErrors, maxPixels);
+        case PictureFormat::Png:
+            return decodePng(bytes, nameForErrors, maxPixels);
+        case PictureFormat::Tiff:
+            return decodeTiff(bytes, nameForErrors, maxPixels);
+        case PictureFormat::Webp:
+            return decodeWebp(bytes, nameForErrors, maxPixels);
+        case PictureFormat::Unknown:
+            break;
+    }
+    if (bytes.empty()) codec::fail(nameForErrors, "the file is empty");
+    codec::fail(nameForErrors, "not a JPEG, PNG, TIFF, WebP or BMP picture");
 }
 
 namespace {
@@ -198,31 +243,20 @@ Bitmap readPictureFile(const std::string& path) {
     // The first bytes say what the file is: a file (or a device) that is not a picture is refused
     // before the rest of it is read.
     std::vector<unsigned char> bytes = reader.start(65536);
-    const PictureFormat byExtension = pictureFormatFromExtension(path);
-    const bool jpeg = startsWith(bytes, {0xFF, 0xD8});
-    const bool bmp = startsWith(bytes, {'B', 'M'});
     if (bytes.empty()) codec::fail(path, "the file is empty");
-    switch (byExtension) {
-        case PictureFormat::Jpeg:
-            if (!jpeg) decodeJpeg(bytes, path);  // throws, saying what the file starts with
-            break;
-        case PictureFormat::Bmp:
-            if (!bmp) decodeBmp(bytes, path);  // throws, saying what is missing
-            break;
-        case PictureFormat::Unknown:
-            if (!jpeg && !bmp) codec::fail(path, "not a JPEG or BMP picture");
-            break;
+    if (pictureFormatFromContent(bytes) == PictureFormat::Unknown) {
+        decodePicture(bytes, path);  // throws, with the message of the reader the extension names
     }
     reader.rest(bytes);
-    const bool asJpeg = byExtension == PictureFormat::Jpeg || (byExtension == PictureFormat::Unknown && jpeg);
-    return asJpeg ? decodeJpeg(bytes, path) : decodeBmp(bytes, path);
+    return decodePicture(bytes, path);
 }
 
-void writePictureFile(const Bitmap& picture, const std::string& path) {
+void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality,
+                      std::span<const std::uint8_t> exif) {
     const PictureFormat format = pictureFormatFromExtension(path);
     if (format == PictureFormat::Unknown) {
         codec::fail(path, "cannot tell the picture type from the extension \"" + lowerCaseExtension(path) +
-                              "\" (use .jpg, .jpeg or .bmp)");
+                              "\" (use " + writableExtensionsText() + ")");
     }
     if (picture.empty()) codec::fail(path, "there is no picture to write (it has no pixels)");
     if (const std::string problem = writableSizeProblem(path, picture.width(), picture.height());
@@ -231,7 +265,24 @@ void writePictureFile(const Bitmap& picture, const std::string& path) {
     }
     std::vector<unsigned char> bytes;
     try {
-        bytes = format == PictureFormat::Jpeg ? encodeJpeg(picture, 90) : encodeBmp(picture);
+        switch (format) {
+            case PictureFormat::Jpeg:
+                bytes = encodeJpeg(picture, jpegQuality, exif);
+                break;
+            case PictureFormat::Png:
+                bytes = encodePng(picture);
+                break;
+            case PictureFormat::Tiff:
+                bytes = encodeTiff(picture);
+                break;
+            case PictureFormat::Webp:
+                bytes = encodeWebp(picture);
+                break;
+            case PictureFormat::Bmp:
+            case PictureFormat::Unknown:
+                bytes = encodeBmp(picture);
+                break;
+        }
     } catch (const PictureFileError& error) {
         codec::fail(path, error.what());
     }

@@ -1,8 +1,11 @@
 #pragma once
 // Reading and writing picture files. JPEG through libjpeg-turbo (turned upright by its EXIF
-// orientation), BMP of every common depth. Failures throw PictureFileError with a message that names
-// the file and what is wrong; a failed read never hands back a half-made picture, and a write goes to
-// a temporary file renamed into place, so an existing file is never left half-written.
+// orientation), PNG, TIFF and WebP through their libraries, BMP of every common depth. A file is read
+// by what its first bytes say it is, so a PNG named ".jpg" still opens. A picture with a colour profile
+// (JPEG, PNG, TIFF and WebP can carry one) comes out converted to sRGB (colour_profile.h). Failures throw
+// PictureFileError with a message that names the file and what is wrong; a failed read never hands back a
+// half-made picture, and a write goes to a temporary file renamed into place, so an existing file is never
+// left half-written.
 
 #include <cstdint>
 #include <span>
@@ -26,10 +29,15 @@ class PictureTooLargeError : public PictureFileError {
     using PictureFileError::PictureFileError;
 };
 
-enum class PictureFormat { Jpeg, Bmp, Unknown };
+enum class PictureFormat { Jpeg, Bmp, Png, Tiff, Webp, Unknown };
 
-// By the path's extension, lower-cased, from the last dot: ".jpg"/".jpeg" Jpeg, ".bmp" Bmp.
+// By the path's extension, lower-cased, from the last dot: ".jpg"/".jpeg" Jpeg, ".bmp" Bmp, ".png"
+// Png, ".tif"/".tiff" Tiff, ".webp" Webp.
 PictureFormat pictureFormatFromExtension(const std::string& path);
+// By the file's first bytes (its signature); Unknown when they match none of the formats above.
+PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes);
+// The extensions writePictureFile accepts, for messages: ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp".
+std::string writableExtensionsText();
 // The extension from the last dot (dot included), lower-cased; empty when there is none.
 std::string lowerCaseExtension(const std::string& path);
 
@@ -45,26 +53,55 @@ std::string drawingFileName(const std::string& photoPath);
 Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels = maxPicturePixels());
 // Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to 1..100.
-std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90);
+// A non-empty exif block (photo_metadata.h) is written as the file's APP1 segment, in place of JFIF's.
+std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90,
+                                      std::span<const std::uint8_t> exif = {});
 // 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
 // the old 12-byte header. Palette indices the file's palette does not cover read as black.
 Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                  std::int64_t maxPixels = maxPicturePixels());
 // 24-bit, bottom-up, rows padded to 4 bytes.
 std::vector<unsigned char> encodeBmp(const Bitmap& picture);
+// Every colour type and depth: 16-bit channels rounded to 8 bits, grey and palettes expanded,
+// transparency laid on white. Interlaced pictures too.
+Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels = maxPicturePixels());
+// 8-bit RGB, not interlaced, the library's default compression.
+std::vector<unsigned char> encodePng(const Bitmap& picture);
+// The first page of the file; grey, palette, RGB, YCbCr and CMYK of 1 to 16 bits a channel, tiled or
+// in strips, rounded to 8 bits, transparency laid on white.
+Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels = maxPicturePixels());
+// 24-bit RGB, LZW with horizontal prediction.
+std::vector<unsigned char> encodeTiff(const Bitmap& picture);
+// Still pictures, lossy or lossless, transparency laid on white; animations are refused.
+Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels = maxPicturePixels());
+// Lossless, so a drawing saved as WebP keeps every pixel. At most 16383 pixels a side.
+std::vector<unsigned char> encodeWebp(const Bitmap& picture);
+
+// Decodes by content; bytes no reader recognises are tried by nameForErrors' extension, so that a
+// damaged file gets that reader's message. Every reader checks the size its header claims against
+// maxPixels (picture_limits.h) before it allocates anything.
+Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                     std::int64_t maxPixels = maxPicturePixels());
 
 // The EXIF orientation (1..8) of a JPEG file's bytes, 1 when absent or unreadable.
 int jpegExifOrientation(std::span<const unsigned char> bytes);
 // Turns a picture upright according to an EXIF orientation value 1..8.
 Bitmap applyExifOrientation(const Bitmap& picture, int orientation);
 
-// Reads a JPEG or BMP file, chosen by extension (other extensions: by content). A file whose first
-// bytes are not the format's is refused before the rest is read, and one larger than a picture within
-// the pixel limit can be (maxPictureFileBytes) is refused without reading it all.
+inline constexpr int kDefaultJpegQuality = 90;
+
+// Reads a picture file of any of the formats above, chosen by content (see decodePicture). A file
+// whose first bytes are no picture's is refused before the rest is read, and one larger than a
+// picture within the pixel limit can be (maxPictureFileBytes) is refused without reading it all.
 Bitmap readPictureFile(const std::string& path);
-// Writes JPEG (quality 90, baseline) or BMP (24-bit) by extension; other extensions are an error, and
-// so is a size the format cannot hold (writableSizeProblem), before anything is encoded.
-void writePictureFile(const Bitmap& picture, const std::string& path);
+// Writes by extension: JPEG (baseline, at jpegQuality, with the exif block when one is given), PNG,
+// TIFF, lossless WebP or 24-bit BMP; other extensions are an error, and so is a size the format cannot
+// hold (writableSizeProblem), before anything is encoded.
+void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality = kDefaultJpegQuality,
+                      std::span<const std::uint8_t> exif = {});
 
 // The whole file, refused (with a message naming the file and maxBytes) when it holds more than
 // maxBytes: a device or a growing file is read only that far.

@@ -45,8 +45,17 @@ std::string writableSizeProblem(const std::string& path, std::int64_t width, std
         case PictureFormat::Jpeg:
             if (width > kMaxJpegSide || height > kMaxJpegSide) {
                 return "a picture of " + sizeText(width, height) + " pixels cannot be saved as JPEG, which " +
-                       "holds at most " + std::to_string(kMaxJpegSide) + " pixels a side (save it as .bmp)";
+                       "holds at most " + std::to_string(kMaxJpegSide) + " pixels a side (save it as .png)";
             }
+            return {};
+        case PictureFormat::Webp:
+            if (width > kMaxWebpSide || height > kMaxWebpSide) {
+                return "a picture of " + sizeText(width, height) + " pixels cannot be saved as WebP, which " +
+                       "holds at most " + std::to_string(kMaxWebpSide) + " pixels a side (save it as .png)";
+            }
+            return {};
+        case PictureFormat::Png:
+        case PictureFormat::Tiff:  // big pictures are written as BigTIFF
             return {};
         case PictureFormat::Bmp: {
             // 24-bit rows padded to 4 bytes, and the file's size in a 32-bit field.
@@ -63,7 +72,7 @@ std::string writableSizeProblem(const std::string& path, std::int64_t width, std
 }
 
 std::uint64_t maxPictureFileBytes() {
-    return static_cast<std::uint64_t>(maxPicturePixels()) * 6 + (std::uint64_t{16} << 20);
+    return static_cast<std::uint64_t>(maxPicturePixels()) * 8 + (std::uint64_t{16} << 20);
 }
 
 }  // namespace gr

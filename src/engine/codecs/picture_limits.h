@@ -13,6 +13,8 @@ namespace gr {
 inline constexpr int kMaxPictureSide = 65535;
 // JPEG files cannot say more than this a side (the format's own limit as libjpeg applies it).
 inline constexpr int kMaxJpegSide = 65500;
+// Nor can WebP files (14-bit size fields).
+inline constexpr int kMaxWebpSide = 16383;
 // Pixels a picture may have unless the user raises the limit: some forty times a 12-megapixel photo,
 // 300 MB in memory.
 inline constexpr std::int64_t kDefaultMaxPicturePixels = 100'000'000;
@@ -30,11 +32,13 @@ std::string pictureSizeProblem(std::int64_t width, std::int64_t height,
                                std::int64_t limit = maxPicturePixels());
 
 // Empty when a width x height picture can be written in the format of the path's extension
-// (.jpg/.jpeg, .bmp); otherwise why not. Checked before the work that makes the picture.
+// (.jpg/.jpeg, .png, .tif/.tiff, .webp, .bmp); otherwise why not. Checked before the work that makes the
+// picture.
 std::string writableSizeProblem(const std::string& path, std::int64_t width, std::int64_t height);
 
-// The largest file a picture within the pixel limit plausibly takes: the worst a JPEG encoder can
-// produce (6 bytes a pixel), plus room for metadata. Reading stops with an error beyond it.
+// The largest file a picture within the pixel limit plausibly takes: an uncompressed TIFF of 16-bit
+// red, green, blue and alpha (8 bytes a pixel, more than the worst a JPEG encoder produces), plus room
+// for metadata. Reading stops with an error beyond it.
 std::uint64_t maxPictureFileBytes();
 
 }  // namespace gr

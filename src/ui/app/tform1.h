@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
@@ -79,6 +80,9 @@ class TForm1 : public QMainWindow {
     void resultAreaChanged(int x, int y, int width, int height);
     // The current picture file name (the open dialog's file name); empty until a file is opened.
     const QString& currentFileName() const { return currentFileName_; }
+    // The EXIF block a JPEG drawing of the photo shown carries, as the command line's default makes it
+    // (exifForDrawing: upright, no thumbnail, no GPS position); empty for a picture from the clipboard.
+    std::vector<std::uint8_t> drawingExif() const;
 
     // The drawing timer (Timer1): one tick starts the drawing job; 0 stops it.
     void startDrawingTimer(int ms);
@@ -93,8 +97,8 @@ class TForm1 : public QMainWindow {
     void handleCommandLine(const QString& firstArgument);
     // Runs `then` once the window is on screen and painted (or after about two seconds at most).
     void whenPainted(std::function<void()> then, int attemptsLeft = 200);
-    // Opens a file without a dialog (command line, drop). Other extensions than .jpg, .jpeg and .bmp
-    // are ignored.
+    // Opens a file without a dialog (command line, drop). Files whose extension names no picture type
+    // the engine reads (.jpg, .jpeg, .png, .tif, .tiff, .webp, .bmp) are ignored.
     void LoadImageFile(const QString& path);
     // Batch conversion's opening of one photo: the source picture and an exact copy as the result, the
     // sizes, zoom 100, centred; the preview crop stays. A failure changes nothing and is handed back.
@@ -265,13 +269,15 @@ class TForm1 : public QMainWindow {
 
     // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
     void setSourceAndResult(Bitmap picture);
+    // The photo file now shown: its name and its EXIF block.
+    void setCurrentFile(const QString& path);
     void setResult(Bitmap picture);
     void setResult(Bitmap picture, QImage shown);
     void setSizeFieldsFromSource();
-    // Reads a picture file by its extension: .jpg, .jpeg and .bmp through the engine's codecs, others
-    // (when allowed) through Qt's image readers. Shows the error (or hands it back in error)
-    // and returns false on failure.
-    bool readPicture(const QString& path, bool otherFormats, Bitmap& picture, QString* error = nullptr);
+    // Reads a picture file through the engine's readers, which go by what the file holds. Without
+    // anyName, a file whose extension names no picture type is passed over (false, no message).
+    // Shows the error (or hands it back in error) and returns false on failure.
+    bool readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error = nullptr);
     void showError(const QString& message);
     void fullScreenPreview(TImage* image, const Bitmap& picture);
     void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);
@@ -296,6 +302,7 @@ class TForm1 : public QMainWindow {
     int ResultWidth_ = 0;
     int ResultHeight_ = 0;
     QString currentFileName_;
+    std::vector<std::uint8_t> sourceExif_;  // the EXIF block of the photo file shown, as read
     Language language_ = Language::English;
     bool resultHintOn_ = true;
     bool commandLineHandled_ = false;

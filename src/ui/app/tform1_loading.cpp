@@ -5,10 +5,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
 #include <QThread>
 
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
@@ -20,14 +20,14 @@ namespace gr {
 
 namespace {
 
-// The engine's codecs read the file when its extension is one of theirs.
-bool isEngineFormat(const QString& path) {
+// Drops and the command line take only files named as pictures; what the file holds then decides.
+bool hasPictureExtension(const QString& path) {
     return pictureFormatFromExtension(QFile::encodeName(path).toStdString()) != PictureFormat::Unknown;
 }
 
 }  // namespace
 
-bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture, QString* error) {
+bool TForm1::readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error) {
     const auto fail = [this, error](const QString& message) {
         if (error)
             *error = message;
@@ -35,25 +35,10 @@ bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture
             showError(message);
     };
     try {
-        if (isEngineFormat(path)) {
-            picture = readPictureFile(QFile::encodeName(path).toStdString());
-            return true;
-        }
-        if (!otherFormats) return false;
-        // Other formats through Qt's readers, turned upright as their orientation tag says.
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        // The same pixel limit as the engine's readers, checked on the header before decoding.
-        if (const QSize size = reader.size(); size.isValid()) {
-            const std::string problem = pictureSizeProblem(size.width(), size.height());
-            if (!problem.empty())
-                throw PictureTooLargeError(QFile::encodeName(path).toStdString() + ": " + problem);
-        }
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            throw PictureFileError(QStringLiteral("%1: %2").arg(path, reader.errorString()).toStdString());
-        }
-        picture = fromQImage(image);
+        if (!anyName && !hasPictureExtension(path)) return false;
+        // The engine's readers, as for the command line: a picture opens the same way everywhere, held
+        // to the same pixel limit.
+        picture = readPictureFile(QFile::encodeName(path).toStdString());
         return true;
     } catch (const std::bad_alloc&) {
         fail(caption(language_, "TForm1.NoMemoryForPicture").arg(path));
@@ -61,6 +46,15 @@ bool TForm1::readPicture(const QString& path, bool otherFormats, Bitmap& picture
         fail(QString::fromStdString(e.what()));
     }
     return false;
+}
+
+void TForm1::setCurrentFile(const QString& path) {
+    currentFileName_ = path;
+    sourceExif_ = readPhotoExif(QFile::encodeName(path).toStdString());
+}
+
+std::vector<std::uint8_t> TForm1::drawingExif() const {
+    return exifForDrawing(sourceExif_, false);
 }
 
 void TForm1::setSourceAndResult(Bitmap picture) {
@@ -120,7 +114,7 @@ void TForm1::Openpicture1Click() {
         // A file that cannot be read changes nothing, not even the current file name: the status text
         // and revert keep naming the picture that is shown.
         if (readPicture(path, true, picture)) {
-            currentFileName_ = path;
+            setCurrentFile(path);
             setSourceAndResult(std::move(picture));
             setSizeFieldsFromSource();
             setZoom(100);
@@ -141,7 +135,7 @@ void TForm1::LoadImageFile(const QString& path) {
     // A new photo arriving during a drawing (a drop) stops that drawing: its result would belong to
     // the photo no longer shown.
     if (isBusy()) job_.requestCancel();
-    currentFileName_ = path;
+    setCurrentFile(path);
     appContext().closeTextWindow();
     setSourceAndResult(std::move(picture));
     setZoom(100);
@@ -164,7 +158,11 @@ void TForm1::Colleruneimagedepuislepressepapier1Click() {
             showError(caption(language_, "TForm1.NoMemoryForClipboardPicture"));
             return;
         }
-        if (picture.empty()) picture = *source_;
+        if (picture.empty()) {
+            picture = *source_;
+        } else {
+            sourceExif_.clear();  // the clipboard's picture is not the photo the EXIF describes
+        }
     }
     // Without a picture on the clipboard the photo stays and the drawing is reset to it.
     processPendingPaints();
@@ -181,6 +179,8 @@ void TForm1::Reverttooriginalsourceimage1Click() {
     if (isBusy() || !Reverttooriginalsourceimage1->isEnabled()) return;
     Bitmap picture = *source_;
     if (!currentFileName_.isEmpty() && !readPicture(currentFileName_, true, picture)) return;
+    if (!currentFileName_.isEmpty())
+        sourceExif_ = readPhotoExif(QFile::encodeName(currentFileName_).toStdString());
     processPendingPaints();
     naturalSize();
     setSourceAndResult(std::move(picture));
@@ -196,7 +196,7 @@ bool TForm1::OpenBatchImage(const QString& path, QString& error) {
     Bitmap picture;
     // Any picture type the program reads, JPEG and BMP through the engine, others through Qt.
     if (!readPicture(path, true, picture, &error)) return false;
-    currentFileName_ = path;
+    setCurrentFile(path);
     setSourceAndResult(std::move(picture));
     setSizeFieldsFromSource();
     setZoom(100);

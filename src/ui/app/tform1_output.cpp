@@ -1,4 +1,5 @@
-// How a drawing leaves the program: saved as JPEG, copied to the clipboard, or set as the wallpaper.
+// How a drawing leaves the program: saved as JPEG (or PNG, TIFF, WebP, BMP), copied to the clipboard, or set
+// as the wallpaper.
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,8 +26,8 @@ namespace {
 
 // Encodes by the name's extension, as every writer of the program does, and writes through a
 // temporary file, so a failed write leaves an existing file as it was.
-void writePicture(const Bitmap& picture, const QString& path) {
-    writePictureFile(picture, QFile::encodeName(path).toStdString());
+void writePicture(const Bitmap& picture, const QString& path, std::span<const std::uint8_t> exif = {}) {
+    writePictureFile(picture, QFile::encodeName(path).toStdString(), kDefaultJpegQuality, exif);
 }
 
 }  // namespace
@@ -35,8 +36,9 @@ void TForm1::Savepicture1Click() {
     processPendingPaints();
     if (isBusy()) return;
     setZoom(100);
-    SavePictureDialog1->setNameFilter(
-        dialogNameFilter(caption(language_, "TForm1.SavePictureDialog1.Filter")));
+    const QStringList filters = dialogNameFilters(caption(language_, "TForm1.SavePictureDialog1.Filter"));
+    SavePictureDialog1->setNameFilters(filters);
+    SavePictureDialog1->selectNameFilter(filters.first());  // JPEG, whatever was chosen last time
     // Every save starts from the proposed name, next to the opened photo when there is one.
     if (!currentFileName_.isEmpty())
         SavePictureDialog1->setDirectory(QFileInfo(currentFileName_).absolutePath());
@@ -44,7 +46,8 @@ void TForm1::Savepicture1Click() {
     processPendingPaints();
     if (SavePictureDialog1->exec() != QDialog::Accepted || SavePictureDialog1->selectedFiles().isEmpty())
         return;
-    const QString name = withJpgExtension(SavePictureDialog1->selectedFiles().first());
+    const QString name = withSaveTypeExtension(SavePictureDialog1->selectedFiles().first(),
+                                               filters.indexOf(SavePictureDialog1->selectedNameFilter()));
     if (QFileInfo::exists(name)) {
         const auto answer = QMessageBox::warning(this, QApplication::applicationName(),
                                                  caption(language_, "TForm1.OverwriteQuestion"),
@@ -52,7 +55,9 @@ void TForm1::Savepicture1Click() {
         if (answer != QMessageBox::Ok) return;
     }
     try {
-        writePicture(result_, name);  // the name ends in ".jpg"
+        // The name ends in the chosen type's extension; a JPEG carries the photo's EXIF as the command
+        // line's drawings do.
+        writePicture(result_, name, drawingExif());
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
     }

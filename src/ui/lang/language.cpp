@@ -60,10 +60,15 @@ const CaptionRow kCaptions[] = {
     // Main window: messages and dialog filters.
     {"TForm1.OverwriteQuestion", "A file with this name already exists. Do you wish to overwrite it?",
                                  "Ce fichier existe déjà. Souhaitez-vous le remplacer ?"},
-    {"TForm1.OpenPictureDialog1.Filter", "Image files (*.bmp, *.jpg, *.jpeg)|*.BMP;*.JPG;*.JPEG",
-                                         "Image files (*.bmp, *.jpg, *.jpeg)|*.BMP;*.JPG;*.JPEG"},
-    {"TForm1.SavePictureDialog1.Filter", "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG",
-                                         "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG"},
+    {"TForm1.OpenPictureDialog1.Filter",
+     "Image files (*.bmp, *.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp)|*.BMP;*.JPG;*.JPEG;*.PNG;*.TIF;*.TIFF;*.WEBP",
+     "Image files (*.bmp, *.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp)|*.BMP;*.JPG;*.JPEG;*.PNG;*.TIF;*.TIFF;*.WEBP"},
+    // One description and pattern list per type, in the order of kSaveTypes (save_naming.h).
+    {"TForm1.SavePictureDialog1.Filter",
+     "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG|PNG Image files (*.png)|*.PNG|TIFF Image files (*.tif, "
+     "*.tiff)|*.TIF;*.TIFF|WebP Image files, lossless (*.webp)|*.WEBP|BMP Image files (*.bmp)|*.BMP",
+     "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG|PNG Image files (*.png)|*.PNG|TIFF Image files (*.tif, "
+     "*.tiff)|*.TIF;*.TIFF|WebP Image files, lossless (*.webp)|*.WEBP|BMP Image files (*.bmp)|*.BMP"},
     // Main window: what running the drawing on a worker thread, memory and the many desktops the
     // wallpaper may meet can bring. %1 is filled in: what went wrong, a file's name.
     {"TForm1.DrawingFailed", "The drawing could not be made: %1", "Le dessin n'a pas pu être réalisé : %1"},
@@ -110,8 +115,9 @@ const CaptionRow kCaptions[] = {
                       "La conversion s'est arrêtée à %1 :\n%2\n\nDessins enregistrés : %3."},
     {"TForm2.OpenDialog1.Filter", "JPEG Image File (*.jpg)|*.jpg;*.jpeg", "JPEG Image File (*.jpg)|*.jpg;*.jpeg"},
     // The other pictures the program opens, offered beside the JPEG filter.
-    {"TForm2.AllPictures.Filter", "Pictures (*.jpg, *.jpeg, *.bmp)|*.jpg;*.jpeg;*.bmp",
-                                  "Images (*.jpg, *.jpeg, *.bmp)|*.jpg;*.jpeg;*.bmp"},
+    {"TForm2.AllPictures.Filter",
+     "Pictures (*.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp, *.bmp)|*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.webp;*.bmp",
+     "Images (*.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp, *.bmp)|*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.webp;*.bmp"},
     {"TForm2.FolderDialog.Title", "Select a directory", "Select a directory"},
 
     // Drawing parameters window.
@@ -372,6 +378,15 @@ QString dialogNameFilter(const QString& descriptionAndPatterns) {
         if (open >= 0) description = description.left(open).trimmed();
     }
     return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+QStringList dialogNameFilters(const QString& descriptionsAndPatterns) {
+    const QStringList parts = descriptionsAndPatterns.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << dialogNameFilter(parts[i] + QLatin1Char('|') + parts[i + 1]);
+    if (parts.size() % 2 == 1) filters << dialogNameFilter(parts.last());
+    return filters;
 }
 
 QString productWebAddress() {

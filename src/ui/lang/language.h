@@ -40,6 +40,8 @@ SliderCaptions sliderCaptions(Language language, int style);
 // A description that already ends in a parenthesised pattern list has that list replaced, so the
 // user still sees one list of patterns.
 QString dialogNameFilter(const QString& descriptionAndPatterns);
+// Several such pairs in one text, "A (*.a)|*.A|B (*.b)|*.B", as one Qt name filter each.
+QStringList dialogNameFilters(const QString& descriptionsAndPatterns);
 
 // The product's web page (a setting: "ProductWebAddress" in the settings file of organisation and
 // application "Graphitorium", ~/.config/Graphitorium/Graphitorium.conf on Linux, with a default) and

@@ -1,0 +1,147 @@
+// WebP through libwebp: lossy and lossless still pictures read (an opaque one straight into the
+// picture's blue-green-red rows, one with alpha laid on white, then its colour profile applied),
+// lossless written.
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/codecs/codec_support.h"
+#include "engine/codecs/colour_profile.h"
+#include "engine/codecs/picture_file.h"
+
+namespace gr {
+
+namespace {
+
+std::string statusText(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return "not enough memory";
+        case VP8_STATUS_INVALID_PARAM:
+            return "invalid parameter";
+        case VP8_STATUS_BITSTREAM_ERROR:
+            return "damaged picture data";
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return "a feature this reader does not support";
+        case VP8_STATUS_SUSPENDED:
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return "the file is truncated";
+        default:
+            return "unknown error";
+    }
+}
+
+[[noreturn]] void failDecoding(VP8StatusCode status, const std::string& name) {
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA || status == VP8_STATUS_SUSPENDED)
+        codec::fail(name, "the WebP file is truncated");
+    if (status == VP8_STATUS_OUT_OF_MEMORY) codec::fail(name, "not enough memory to decode the WebP picture");
+    codec::fail(name, "the WebP picture cannot be decoded: " + statusText(status));
+}
+
+void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const std::string& name);
+
+// The colour profile of an extended-format file (its ICCP chunk); empty when there is none.
+std::vector<std::uint8_t> colourProfileOf(std::span<const unsigned char> bytes) {
+    std::vector<std::uint8_t> profile;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (demuxer == nullptr) return profile;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk) != 0) {
+        try {
+            profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        } catch (const std::bad_alloc&) {
+            profile.clear();  // shown as sRGB, as with no profile
+        }
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return profile;
+}
+
+}  // namespace
+
+Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels) {
+    const std::string& name = nameForErrors;
+    if (bytes.empty()) codec::fail(name, "the file is empty");
+    // libwebp also takes a bare bitstream without its container; a .webp file always has one.
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
+        codec::fail(name, "not a WebP picture (no RIFF WEBP header)");
+    WebPBitstreamFeatures features{};
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) failDecoding(status, name);
+    if (features.has_animation != 0) codec::fail(name, "animated WebP pictures cannot be opened");
+    codec::checkPictureSize(features.width, features.height, name, maxPixels);
+    const int width = features.width;
+    const int height = features.height;
+
+    Bitmap picture = codec::allocatePicture(width, height, name);
+    if (features.has_alpha == 0) {
+        if (WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.data(), picture.byteSize(),
+                              static_cast<int>(picture.stride())) == nullptr) {
+            // The simple call says only that it failed; the full decoder says why.
+            WebPDecoderConfig config;
+            WebPInitDecoderConfig(&config);
+            const VP8StatusCode reason = WebPDecode(bytes.data(), bytes.size(), &config);
+            WebPFreeDecBuffer(&config.output);
+            failDecoding(reason == VP8_STATUS_OK ? VP8_STATUS_BITSTREAM_ERROR : reason, name);
+        }
+    } else {
+        decodeOnWhite(bytes, picture, name);
+    }
+    convertToSrgb(picture, colourProfileOf(bytes));
+    return picture;
+}
+
+namespace {
+
+void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const std::string& name) {
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<std::uint8_t> rgba;
+    try {
+        rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    } catch (const std::bad_alloc&) {
+        codec::fail(name, "not enough memory to decode the WebP picture");
+    }
+    const int rgbaStride = width * 4;
+    if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), rgba.data(), rgba.size(), rgbaStride) == nullptr) {
+        WebPDecoderConfig config;
+        WebPInitDecoderConfig(&config);
+        const VP8StatusCode reason = WebPDecode(bytes.data(), bytes.size(), &config);
+        WebPFreeDecBuffer(&config.output);
+        failDecoding(reason == VP8_STATUS_OK ? VP8_STATUS_BITSTREAM_ERROR : reason, name);
+    }
+    for (int y = 0; y < height; ++y)
+        codec::rgbaRowOnWhite(rgba.data() + static_cast<std::size_t>(y) * rgbaStride, picture.row(y), width);
+}
+
+}  // namespace
+
+std::vector<unsigned char> encodeWebp(const Bitmap& picture) {
+    if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as WebP");
+    static_assert(kMaxWebpSide == WEBP_MAX_DIMENSION);
+    if (picture.width() > kMaxWebpSide || picture.height() > kMaxWebpSide)
+        throw PictureFileError(writableSizeProblem(".webp", picture.width(), picture.height()));
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeLosslessBGR(picture.data(), picture.width(), picture.height(),
+                                                   static_cast<int>(picture.stride()), &encoded);
+    std::unique_ptr<std::uint8_t, decltype(&WebPFree)> owner(encoded, &WebPFree);
+    if (size == 0 || encoded == nullptr) throw PictureFileError("the WebP picture cannot be encoded");
+    try {
+        return std::vector<unsigned char>(encoded, encoded + size);
+    } catch (const std::bad_alloc&) {
+        throw PictureFileError("not enough memory to encode the WebP picture");
+    }
+}
+
+}  // namespace gr

@@ -1,0 +1,40 @@
+#include "reference/area_average_reference.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace gr::reference {
+
+// New pixel (c, r) covers [c W, (c + 1) W) x [r H, (r + 1) H) in units where an old pixel (x, y) is
+// [x w, (x + 1) w) x [y h, (y + 1) h). Its value: the overlap-weighted sum over all old pixels divided
+// by W H, rounded half up.
+Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height) {
+    const std::int64_t W = source.width();
+    const std::int64_t H = source.height();
+    Bitmap out(width, height);
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            for (int k = 0; k < 3; ++k) {
+                std::uint64_t sum = 0;
+                for (int y = 0; y < H; ++y) {
+                    const std::int64_t overlapY =
+                        std::min<std::int64_t>((r + 1) * H, (y + 1) * std::int64_t{height}) -
+                        std::max<std::int64_t>(r * H, y * std::int64_t{height});
+                    if (overlapY <= 0) continue;
+                    for (int x = 0; x < W; ++x) {
+                        const std::int64_t overlapX =
+                            std::min<std::int64_t>((c + 1) * W, (x + 1) * std::int64_t{width}) -
+                            std::max<std::int64_t>(c * W, x * std::int64_t{width});
+                        if (overlapX <= 0) continue;
+                        sum += static_cast<std::uint64_t>(overlapX * overlapY) * source.row(y)[3 * x + k];
+                    }
+                }
+                const auto total = static_cast<std::uint64_t>(W * H);
+                out.row(r)[3 * c + k] = static_cast<std::uint8_t>((sum + total / 2) / total);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace gr::reference

@@ -1,0 +1,211 @@
+#pragma once
+// PNG, TIFF and WebP files of every colour type, written with the libraries themselves (layouts our own
+// writers never make) from one known picture, for the format tests and the fuzz targets' seeds.
+
+#include <png.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/codec_test_files.h"
+#include "support/temp_folder.h"
+
+namespace gr::codec_test {
+
+// Odd width; more rows than the TIFF reader decodes at once.
+constexpr int kWidth = 7;
+constexpr int kHeight = 70;
+
+// The known picture: straight 16-bit red, green, blue, alpha. Alpha runs through 0 and 65535.
+inline std::uint16_t channel16(int x, int y, int c) {
+    switch (c) {
+        case 0:
+            return static_cast<std::uint16_t>(x * 4099 + y * 1301 + 17);
+        case 1:
+            return static_cast<std::uint16_t>(x * 9001 + y * 733 + 40000);
+        case 2:
+            return static_cast<std::uint16_t>((x * x * 2113 + y * 3571) ^ 0x5A5A);
+        default: {
+            const int a = (x * 53 + y * 17) % 300;
+            return static_cast<std::uint16_t>(a >= 255 ? 65535 : a * 257 + x);
+        }
+    }
+}
+inline std::uint8_t channel8(int x, int y, int c) {
+    return static_cast<std::uint8_t>(channel16(x, y, c) >> 8);
+}
+inline int rounded8(std::uint16_t v) {
+    return (v * 255 + 32767) / 65535;
+}
+inline std::uint8_t grey8(int x, int y) {
+    return channel8(x, y, 0);
+}
+
+// A palette of five colours, the last two partly and fully transparent where the file has alpha.
+constexpr int kPaletteSize = 5;
+inline constexpr std::uint8_t kPalette[kPaletteSize][4] = {
+    {250, 10, 20, 255}, {0, 128, 255, 255}, {33, 66, 99, 255}, {200, 180, 0, 100}, {9, 9, 9, 0}};
+inline int paletteIndex(int x, int y) {
+    return (x + 2 * y) % kPaletteSize;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG fixtures through libpng's own writer
+
+struct PngLayout {
+    int colourType;
+    int depth;
+    bool interlaced = false;
+    bool transparentPalette = false;
+};
+
+inline void appendToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+inline Bytes makePng(const PngLayout& layout) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendToVector, nullptr);
+    png_set_IHDR(png, info, kWidth, kHeight, layout.depth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_color colours[kPaletteSize];
+        png_byte alphas[kPaletteSize];
+        for (int i = 0; i < kPaletteSize; ++i) {
+            colours[i] = {kPalette[i][0], kPalette[i][1], kPalette[i][2]};
+            alphas[i] = kPalette[i][3];
+        }
+        png_set_PLTE(png, info, colours, kPaletteSize);
+        if (layout.transparentPalette) png_set_tRNS(png, info, alphas, kPaletteSize, nullptr);
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const int bytesPerSample = layout.depth == 16 ? 2 : 1;
+    std::vector<Bytes> rows(kHeight, Bytes(png_get_rowbytes(png, info), 0));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+                rows[y][x] = static_cast<png_byte>(paletteIndex(x, y));
+            } else if (layout.depth == 1) {
+                if ((x + y) % 3 == 0) rows[y][x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
+            } else {
+                for (int c = 0; c < channels; ++c) {
+                    // Grey is the red channel; grey with alpha takes alpha second.
+                    const int source = channels <= 2 && c == 1 ? 3 : c;
+                    const std::uint16_t v = channel16(x, y, source);
+                    png_byte* at = &rows[y][(x * channels + c) * bytesPerSample];
+                    if (bytesPerSample == 2) {
+                        at[0] = static_cast<png_byte>(v >> 8);
+                        at[1] = static_cast<png_byte>(v & 0xFF);
+                    } else {
+                        at[0] = static_cast<png_byte>(v >> 8);
+                    }
+                }
+            }
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (Bytes& row : rows)
+        pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIFF fixtures through libtiff's own writer
+
+enum class TiffLayout { Grey8, Palette, Rgb8, Rgba8, Rgb16, TwoPages };
+
+inline void writeTiffPage(TIFF* tiff, TiffLayout layout, bool decoy) {
+    const bool palette = layout == TiffLayout::Palette;
+    const bool grey = layout == TiffLayout::Grey8;
+    const int channels = grey || palette ? 1 : layout == TiffLayout::Rgba8 ? 4 : 3;
+    const int depth = layout == TiffLayout::Rgb16 ? 16 : 8;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, depth);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 grey      ? PHOTOMETRIC_MINISBLACK
+                 : palette ? PHOTOMETRIC_PALETTE
+                           : PHOTOMETRIC_RGB);
+    if (channels == 4) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    std::vector<std::uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+    if (palette) {
+        for (int i = 0; i < kPaletteSize; ++i) {
+            red[i] = static_cast<std::uint16_t>(kPalette[i][0] * 257);
+            green[i] = static_cast<std::uint16_t>(kPalette[i][1] * 257);
+            blue[i] = static_cast<std::uint16_t>(kPalette[i][2] * 257);
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    const int bytesPerSample = depth / 8;
+    Bytes row(static_cast<std::size_t>(kWidth * channels * bytesPerSample));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                std::uint16_t v = channel16(x, y, c);
+                if (decoy) v = static_cast<std::uint16_t>(~v);
+                if (palette) {
+                    row[x] = static_cast<unsigned char>(paletteIndex(x, y));
+                } else if (bytesPerSample == 2) {
+                    std::memcpy(&row[(x * channels + c) * 2], &v, 2);  // the writer's own byte order
+                } else {
+                    row[x * channels + c] = static_cast<unsigned char>(v >> 8);
+                }
+            }
+        }
+        TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFWriteDirectory(tiff);
+}
+
+inline Bytes makeTiff(TiffLayout layout, const TempFolder& folder) {
+    const std::string path = folder.file("fixture.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (layout == TiffLayout::TwoPages) {
+        writeTiffPage(tiff, TiffLayout::Rgb8, false);
+        writeTiffPage(tiff, TiffLayout::Rgb8, true);  // a second page that must not be read
+    } else {
+        writeTiffPage(tiff, layout, false);
+    }
+    TIFFClose(tiff);
+    return fileBytes(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// WebP fixtures, lossless so that the pixels are known exactly
+
+inline Bytes makeWebp(bool alpha) {
+    Bytes rgba(static_cast<std::size_t>(kWidth * kHeight * 4));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < 4; ++c)
+                rgba[(y * kWidth + x) * 4 + c] = channel8(x, y, c);
+            if (!alpha) rgba[(y * kWidth + x) * 4 + 3] = 255;
+        }
+    }
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), kWidth, kHeight, kWidth * 4, &encoded);
+    Bytes out(encoded, encoded + size);
+    WebPFree(encoded);
+    return out;
+}
+
+}  // namespace gr::codec_test
