@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "engine/codecs/picture_file.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
@@ -109,6 +110,14 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
         form1->handleCommandLine(path(QStringLiteral("missing.grh")));
         QTRY_VERIFY(answerer.done());
         QCOMPARE(answerer.messages, QStringList{QStringLiteral("File not found")});
+
+        // The other types the program reads open as a JPEG does (a file manager offers them too).
+        const Bitmap drawing = test::photoLikePicture(30, 20, 2);
+        const QString png = path(QStringLiteral("drawing.png"));
+        writePictureFile(drawing, QFile::encodeName(png).toStdString());
+        form1->handleCommandLine(png);
+        expectDocumentIsPhoto(drawing);
+        QCOMPARE(form1->currentFileName(), png);
     }
 
     void toolButtonsHopAndPress() {

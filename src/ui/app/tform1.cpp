@@ -475,7 +475,10 @@ void TForm1::whenPainted(std::function<void()> then, int attemptsLeft) {
 void TForm1::handleCommandLine(const QString& firstArgument) {
     if (firstArgument.isEmpty()) return;
     const std::string path = QFile::encodeName(firstArgument).toStdString();
-    if (pictureFormatFromExtension(path) == PictureFormat::Jpeg) {
+    const PictureFormat format = pictureFormatFromExtension(path);
+    // A JPEG photo opens, and so do the PNG, TIFF and WebP pictures the program reads; a ".bmp" name
+    // stays ignored here, as it always was.
+    if (format != PictureFormat::Unknown && format != PictureFormat::Bmp) {
         // Reading a large photo takes a moment: the busy cursor says so.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         processPendingPaints();
