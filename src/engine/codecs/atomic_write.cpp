@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine/codecs/codec_support.h"
+#include "engine/codecs/file_descriptor.h"
 #include "engine/codecs/picture_file.h"
 
 namespace gr {
@@ -81,29 +82,8 @@ void installHandlers() {
 
 // ---------------------------------------------------------------------------------------------
 
-std::string systemReason(int error) {
-    return std::strerror(error);
-}
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, so that a failure to close (the last chance to hear of a write error) is seen.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
+using codec::FileDescriptor;
+using codec::systemReason;
 
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
