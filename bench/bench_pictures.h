@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #include "engine/core/bitmap.h"
+#include "engine/parameters/drawing_parameters.h"
+#include "engine/pipelines/drawing.h"
+#include "engine/styles/drawing_resources.h"
+#include "engine/styles/style_environment.h"
 
 namespace gr::bench {
 
@@ -39,6 +43,15 @@ inline Bitmap photoLike(int width, int height) {
 inline const Bitmap& photo12mp() {
     static const Bitmap picture = photoLike(4000, 3000);
     return picture;
+}
+
+// The environment a drawing of the photo at these settings hands the style's filters: built by the
+// drawing route itself from the built-in hatching, ink tiles and textures, so a benchmark measures the
+// filters on what they read in the program.
+inline StyleEnvironment styleEnvironment(const TDrawingParameters& parameters, const Bitmap& photo) {
+    DrawingSettings settings;
+    settings.parameters = parameters;
+    return styleEnvironmentOf(settings, DrawingResources::builtin(), photo.width(), photo.height());
 }
 
 }  // namespace gr::bench

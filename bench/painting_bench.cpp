@@ -20,36 +20,18 @@ const Bitmap& photo() {
     return gr::bench::photo12mp();
 }
 
-const Bitmap& texture() {
-    static const Bitmap t = [] {
-        Bitmap p(256, 256);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) {
-                const auto v = static_cast<std::uint8_t>(110 + (x * 7 + y * 13) % 37);
-                p.row(y)[3 * x] = p.row(y)[3 * x + 1] = p.row(y)[3 * x + 2] = v;
-            }
-        return p;
-    }();
-    return t;
-}
-
-gr::StyleEnvironment environment(int style, int t1, int t2, int t5, int t3) {
-    gr::StyleEnvironment env;
-    env.parameters.Style = style;
-    env.parameters.TrackBar1 = t1;
-    env.parameters.TrackBar2 = t2;
-    env.parameters.TrackBar5 = t5;
-    env.parameters.TrackBar3 = t3;
-    env.paperTexture = &texture();
-    env.resultWidth = photo().width();
-    env.resultHeight = photo().height();
-    return env;
+// A style's start-up settings with one slider changed: the sweeps below vary only that one.
+gr::StyleEnvironment environment(int style, int gr::TDrawingParameters::*slider, int value) {
+    gr::TDrawingParameters parameters = gr::defaultParameters(style);
+    parameters.*slider = value;
+    return gr::bench::styleEnvironment(parameters, photo());
 }
 
 // Each run starts from fresh copies of the photo, made outside the timing, as the pipelines hand the
 // filters copies they own.
 void BM_RecursivePaint(benchmark::State& state) {
-    const auto env = environment(gr::dsPainting1, 40, 230, static_cast<int>(state.range(0)), 170);
+    const auto env =
+        environment(gr::dsPainting1, &gr::TDrawingParameters::TrackBar5, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         Bitmap source = photo();
@@ -64,7 +46,8 @@ void BM_RecursivePaint(benchmark::State& state) {
 BENCHMARK(BM_RecursivePaint)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_BilateralPaint(benchmark::State& state) {
-    const auto env = environment(gr::dsPainting2, 50, static_cast<int>(state.range(0)), 30, 127);
+    const auto env =
+        environment(gr::dsPainting2, &gr::TDrawingParameters::TrackBar2, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         Bitmap source = photo();
@@ -100,7 +83,7 @@ BENCHMARK(BM_MedianFilter)
 
 // Painting 3's filters as its pipeline runs them: median, two sharpenings, the bilateral filter.
 void BM_Painting3Filters(benchmark::State& state) {
-    const auto env = environment(gr::dsPainting3, 50, 5, 30, 127);
+    const auto env = gr::bench::styleEnvironment(gr::defaultParameters(gr::dsPainting3), photo());
     for (auto _ : state) {
         state.PauseTiming();
         Bitmap a = photo();

@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "engine/codecs/picture_file.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/batch/tform2.h"
@@ -29,6 +30,7 @@
 #include "ui/parameters/tform4.h"
 
 using namespace gr;
+using gr::test::fileBytes;
 
 namespace {
 
@@ -44,12 +46,6 @@ Bitmap testPhoto(int width, int height, int seed) {
         }
     }
     return picture;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
 }
 
 // Answers what comes up modally: message boxes are recorded and closed; the parameters window of a
