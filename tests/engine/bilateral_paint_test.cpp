@@ -29,37 +29,24 @@ const std::vector<StyleSetting> kSettings = {
 
 using test::Outcome;
 
-template <typename... Args>
-Outcome run(Args&&... args) {
-    return test::runFilter(std::forward<Args>(args)...);
-}
-
-void expectSame(const Outcome& expected, const Outcome& actual, const std::string& what) {
-    test::expectSameOutcome(expected, actual, what);
-}
-
 TEST(BilateralPaint, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     const Bitmap texture = test::greyTexture();
-    const auto paint = [&texture](auto filter) {
-        return [&texture, filter](const Bitmap& picture, const StyleSetting& setting) {
-            return run(filter, picture, test::styleEnvironment(setting, {.paperTexture = &texture}, picture));
-        };
-    };
+    const auto paint = [&texture](auto filter) { return test::paintingRun(filter, texture); };
     test::compareWithReference(test::awkwardPictures({.random = 21, .photoLike = 22}), kSettings,
                                paint(reference::BilateralPaintFilter), paint(BilateralPaintFilter),
-                               expectSame);
+                               test::expectSameOutcome);
 }
 
 TEST(BilateralPaint, TheSameInputGivesTheSamePaintingEveryTime) {
     const Bitmap picture = test::photoLikePicture(96, 70, 5);
     const StyleSetting setting{dsPainting2, 50, 120, 6, 127, true, false, 1, 1500, 1000};
     const StyleEnvironment env = test::styleEnvironment(setting, {}, picture);
-    const Outcome first = run(BilateralPaintFilter, picture, env);
+    const Outcome first = test::runFilter(BilateralPaintFilter, picture, env);
     for (int threads : test::kThreadCounts) {
         test::EngineThreads scoped(threads);
-        EXPECT_EQ(
-            test::firstDifference(first.destination, run(BilateralPaintFilter, picture, env).destination),
-            "");
+        EXPECT_EQ(test::firstDifference(first.destination,
+                                        test::runFilter(BilateralPaintFilter, picture, env).destination),
+                  "");
     }
 }
 
@@ -67,7 +54,8 @@ TEST(BilateralPaint, DabsOnlyForPainting2WithPrecisionBelow255AndPicturesOf30Pix
     // Without dabs the two styles draw the same picture; they differ only in their progress stage.
     auto paint = [](const Bitmap& picture, int style, int precision) {
         const StyleSetting setting{style, 50, precision, 3, 127, true, false, 1, 2000, 2000};
-        return run(BilateralPaintFilter, picture, test::styleEnvironment(setting, {}, picture)).destination;
+        return test::runFilter(BilateralPaintFilter, picture, test::styleEnvironment(setting, {}, picture))
+            .destination;
     };
     const Bitmap large = test::photoLikePicture(64, 61, 7);
     const Bitmap narrow = test::photoLikePicture(29, 80, 7);
@@ -84,7 +72,8 @@ TEST(BilateralPaint, DabsOnlyForPainting2WithPrecisionBelow255AndPicturesOf30Pix
 // the next pass. No dabs for painting 3, so zero passes gives the prepared picture.
 Bitmap afterPasses(const Bitmap& picture, int passes, int tolerance) {
     const StyleSetting setting{dsPainting3, tolerance, 5, 10, 127, true, false, 1};
-    return run(BilateralPaintFilter, picture, test::styleEnvironment(setting, {}, picture), passes)
+    return test::runFilter(BilateralPaintFilter, picture, test::styleEnvironment(setting, {}, picture),
+                           passes)
         .destination;
 }
 
@@ -132,8 +121,9 @@ TEST(BilateralPaint, ReportsOneStepPerPassInItsStageOnlyWhileTheParametersWindow
             std::vector<std::array<int, 4>> expected;
             for (int p = 0; p <= passes; ++p)
                 expected.push_back({p, passes, stage, stage});
-            EXPECT_EQ(run(BilateralPaintFilter, picture, env).calls, expected) << style << " " << passes;
-            EXPECT_TRUE(run(BilateralPaintFilter, picture, env, -1, true).calls.empty());
+            EXPECT_EQ(test::runFilter(BilateralPaintFilter, picture, env).calls, expected)
+                << style << " " << passes;
+            EXPECT_TRUE(test::runFilter(BilateralPaintFilter, picture, env, -1, true).calls.empty());
         }
     }
 }
@@ -144,11 +134,11 @@ TEST(BilateralPaint, ACancelStopsAtThePassesStartAndSkipsTheFinishingSteps) {
     const StyleSetting setting{dsPainting2, 80, 150, 5, 180, true, true, 1, 1000, 800};
     const StyleEnvironment env = test::styleEnvironment(setting, {.paperTexture = &texture}, picture);
     for (int cancelAt : {0, 1, 4, 5}) {
-        const Outcome expected = run(reference::BilateralPaintFilter, picture, env, cancelAt);
+        const Outcome expected = test::runFilter(reference::BilateralPaintFilter, picture, env, cancelAt);
         for (int threads : test::kThreadCounts) {
             test::EngineThreads scoped(threads);
-            const Outcome actual = run(BilateralPaintFilter, picture, env, cancelAt);
-            expectSame(expected, actual, "cancel at call " + std::to_string(cancelAt));
+            const Outcome actual = test::runFilter(BilateralPaintFilter, picture, env, cancelAt);
+            test::expectSameOutcome(expected, actual, "cancel at call " + std::to_string(cancelAt));
             EXPECT_EQ(actual.calls.size(), static_cast<std::size_t>(cancelAt + 1));
         }
     }

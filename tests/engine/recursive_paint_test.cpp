@@ -26,25 +26,12 @@ const std::vector<StyleSetting> kSettings = {
 
 using test::Outcome;
 
-template <typename... Args>
-Outcome run(Args&&... args) {
-    return test::runFilter(std::forward<Args>(args)...);
-}
-
-void expectSame(const Outcome& expected, const Outcome& actual, const std::string& what) {
-    test::expectSameOutcome(expected, actual, what);
-}
-
 TEST(RecursivePaint, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     const Bitmap texture = test::greyTexture();
-    const auto paint = [&texture](auto filter) {
-        return [&texture, filter](const Bitmap& picture, const StyleSetting& setting) {
-            return run(filter, picture, test::styleEnvironment(setting, {.paperTexture = &texture}, picture));
-        };
-    };
+    const auto paint = [&texture](auto filter) { return test::paintingRun(filter, texture); };
     test::compareWithReference(test::awkwardPictures({.random = 11, .photoLike = 12}), kSettings,
                                paint(reference::RecursivePaintFilter), paint(RecursivePaintFilter),
-                               expectSame);
+                               test::expectSameOutcome);
 }
 
 TEST(RecursivePaint, CancelledPassesMatchTheReference) {
@@ -52,11 +39,11 @@ TEST(RecursivePaint, CancelledPassesMatchTheReference) {
     const StyleSetting setting{dsPainting1, 60, 230, 6, 170, true, false, 1};
     const StyleEnvironment env = test::styleEnvironment(setting, {}, picture);
     for (int cancelAt : {0, 1, 2, 5, 6}) {
-        const Outcome expected = run(reference::RecursivePaintFilter, picture, env, cancelAt);
+        const Outcome expected = test::runFilter(reference::RecursivePaintFilter, picture, env, cancelAt);
         for (int threads : test::kThreadCounts) {
             test::EngineThreads scoped(threads);
-            const Outcome actual = run(RecursivePaintFilter, picture, env, cancelAt);
-            expectSame(expected, actual, "cancel at call " + std::to_string(cancelAt));
+            const Outcome actual = test::runFilter(RecursivePaintFilter, picture, env, cancelAt);
+            test::expectSameOutcome(expected, actual, "cancel at call " + std::to_string(cancelAt));
             EXPECT_EQ(actual.calls.size(), static_cast<std::size_t>(cancelAt + 1));
         }
     }
@@ -70,10 +57,12 @@ TEST(RecursivePaint, ACancelLeavesTheLastPassWithoutEdgesAndItsBorderIsNeverSmoo
     const StyleEnvironment env = test::styleEnvironment(setting, {}, picture);
 
     // Cancelled before the first pass: the once-softened photo, nothing else.
-    EXPECT_EQ(test::firstDifference(softened, run(RecursivePaintFilter, picture, env, 0).destination), "");
+    EXPECT_EQ(
+        test::firstDifference(softened, test::runFilter(RecursivePaintFilter, picture, env, 0).destination),
+        "");
 
     // Cancelled before the third pass: two passes smoothed the inside only.
-    const Bitmap twoPasses = run(RecursivePaintFilter, picture, env, 2).destination;
+    const Bitmap twoPasses = test::runFilter(RecursivePaintFilter, picture, env, 2).destination;
     int changedInside = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -97,7 +86,7 @@ TEST(RecursivePaint, ReportsOneStepPerPassAndCompletesWithTheLast) {
     for (int passes : {0, 3}) {
         const StyleSetting setting{dsPainting1, 40, 230, passes, 170, true, false, 1};
         const Outcome outcome =
-            run(RecursivePaintFilter, picture, test::styleEnvironment(setting, {}, picture));
+            test::runFilter(RecursivePaintFilter, picture, test::styleEnvironment(setting, {}, picture));
         std::vector<std::array<int, 4>> expected;
         for (int i = 0; i <= passes; ++i)
             expected.push_back({i, passes, 1, 1});
@@ -112,7 +101,8 @@ TEST(RecursivePaint, AUniformPictureWithFullEdgeIntensityIsOutlinedEverywhere) {
     const Bitmap picture = test::uniformPicture(16, 12, 200, 200, 200);
     const StyleSetting setting{dsPainting1, 40, 255, 2, 10, true, false, 1};
     const Bitmap result =
-        run(RecursivePaintFilter, picture, test::styleEnvironment(setting, {}, picture)).destination;
+        test::runFilter(RecursivePaintFilter, picture, test::styleEnvironment(setting, {}, picture))
+            .destination;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const int expected = (x == 0 || y == 0) ? 200 : (x == 1 || y == 1) ? -1 : 196;

@@ -10,6 +10,7 @@
 #include "engine/core/job_context.h"
 #include "engine/styles/style_environment.h"
 #include "support/recording_job.h"
+#include "support/style_settings.h"
 #include "support/test_pictures.h"
 
 namespace gr::test {
@@ -44,6 +45,15 @@ Outcome runFilter(Filter filter, const Bitmap& picture, const StyleEnvironment& 
     filter(outcome.source, outcome.destination, env, recorded.job);
     outcome.calls = recorded.progress;
     return outcome;
+}
+
+// A run of filter on each picture, in the environment of each setting with texture as its paper: the
+// form the reference comparison calls.
+template <typename Filter>
+auto paintingRun(Filter filter, const Bitmap& texture) {
+    return [&texture, filter](const Bitmap& picture, const StyleSetting& setting) {
+        return runFilter(filter, picture, styleEnvironment(setting, {.paperTexture = &texture}, picture));
+    };
 }
 
 inline void expectSameOutcome(const Outcome& expected, const Outcome& actual, const std::string& what) {
