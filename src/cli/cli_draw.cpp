@@ -137,7 +137,7 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
         progress.message(aboutInput(
             task.input, "drawn as \"" + task.output + "\" (an earlier input has the same file name)"));
     }
-    const Bitmap photo = applyBeforeChain(readPictureFile(task.input), o.before);
+    Bitmap photo = applyBeforeChain(readPictureFile(task.input), o.before);
     // The drawing is at least the photo's size: one too large for the output's format is refused now,
     // not after the work.
     if (const std::string problem = writableSizeProblem(task.output, photo.width(), photo.height());
@@ -151,7 +151,8 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
         const double within = steps > 0 ? std::clamp(static_cast<double>(step) / steps, 0.0, 1.0) : 1.0;
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
-    Drawing drawing = drawPhoto(photo, settings, resources.get(), job);
+    // The photo is not read again: its memory serves the drawing.
+    Drawing drawing = drawPhoto(std::move(photo), settings, resources.get(), job);
     if (const ResizeSize size = outputSizeFor(o, drawing.picture.width(), drawing.picture.height());
         size.width != drawing.picture.width() || size.height != drawing.picture.height()) {
         drawing.picture = downscaleAreaAverage(drawing.picture, size.width, size.height);

@@ -116,7 +116,8 @@ std::vector<test::TestPicture> photosOfSizes(const std::vector<test::Size>& size
     return photos;
 }
 
-TEST(DrawingPipelines, MatchTheComposedTranscriptionsAndRepeatExactly) {
+// Run 0 lends the photo to the pipeline and run 1 gives it a copy to keep: both draw the same bytes.
+TEST(DrawingPipelines, MatchTheComposedTranscriptionsWhetherThePhotoIsLentOrGiven) {
     using Runs = std::array<Bitmap, 2>;
     test::compareWithReference(
         photosOfSizes({{37, 29}, {24, 41}, {7, 3}, {2, 2}, {1, 1}}, 6), parameterCases(),
@@ -129,11 +130,13 @@ TEST(DrawingPipelines, MatchTheComposedTranscriptionsAndRepeatExactly) {
         [](const Bitmap& photo, const PipelineCase& c) {
             const StyleEnvironment env = environmentFor(c, photo.width(), photo.height());
             Runs runs;
-            for (Bitmap& actual : runs) {
+            for (std::size_t run = 0; run < runs.size(); ++run) {
                 JobContext job;
                 job.setBusy(true);
                 bool drawn = false;
-                actual = runDrawingPipeline(photo, env, job, &drawn);
+                Bitmap given = photo;
+                runs[run] = run == 0 ? runDrawingPipeline(photo, env, job, &drawn)
+                                     : runDrawingPipeline(std::move(given), env, job, &drawn);
                 EXPECT_EQ(drawn, c.parameters.Style != dsNone);
             }
             return runs;
@@ -248,6 +251,12 @@ TEST(DrawingPipelines, StopSoonAfterACancelAndLeaveTheFlagForTheCaller) {
         EXPECT_TRUE(drawing.cancelled);
         EXPECT_FALSE(drawing.drawn);
         EXPECT_EQ(test::firstDifference(photo, drawing.picture), "") << styleName(style);
+        // A photo given to the route is gone: a cancel leaves nothing to hand back.
+        JobContext givenAgain;
+        givenAgain.requestCancel();
+        const Drawing fromGiven = drawPhoto(Bitmap(photo), settings, synthetic, givenAgain);
+        EXPECT_TRUE(fromGiven.cancelled);
+        EXPECT_TRUE(fromGiven.picture.empty()) << styleName(style);
     }
 }
 
@@ -363,11 +372,14 @@ TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
         if (c.useOwnFrame) frames[c.frameNumber - 1] = ownFrame;
         const Bitmap expected = reference::ApplyFrame(drawn, photo.width(), photo.height(), frame, frames);
 
-        JobContext job;
+        JobContext job, givenJob;
         const Drawing drawing = drawPhoto(photo, settings, synthetic, job);
         EXPECT_TRUE(drawing.drawn);
         EXPECT_FALSE(drawing.cancelled);
         EXPECT_EQ(test::firstDifference(expected, drawing.picture), "") << styleName(c.style);
+        const Drawing fromGiven = drawPhoto(Bitmap(photo), settings, synthetic, givenJob);
+        EXPECT_TRUE(fromGiven.drawn);
+        EXPECT_EQ(test::firstDifference(expected, fromGiven.picture), "") << styleName(c.style) << ", given";
     }
 }
 
@@ -379,6 +391,9 @@ TEST(DrawPhoto, NoStyleDrawsNothing) {
     const Drawing drawing = drawPhoto(photo, settings, DrawingResources{}, job);
     EXPECT_FALSE(drawing.drawn);
     EXPECT_EQ(test::firstDifference(photo, drawing.picture), "");
+    const Drawing given = drawPhoto(Bitmap(photo), settings, DrawingResources{}, job);
+    EXPECT_FALSE(given.drawn);
+    EXPECT_EQ(test::firstDifference(photo, given.picture), "");
 }
 
 TEST(DrawPhoto, WritesTheTextAfterTheFrameAndNotAfterACancel) {

@@ -49,18 +49,23 @@ DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings) {
     return needs;
 }
 
-Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
-                  JobContext& job) {
+namespace {
+
+Drawing drawFrom(PipelineSource photo, const DrawingSettings& settings, const DrawingResources& resources,
+                 JobContext& job) {
     if (settings.parameters.AddText && settings.textRasteriser == nullptr)
         throw std::invalid_argument("text on the drawing needs a text rasteriser");
-    const StyleEnvironment env = styleEnvironmentOf(settings, resources, photo.width(), photo.height());
+    const int width = photo.width(), height = photo.height();
+    const StyleEnvironment env = styleEnvironmentOf(settings, resources, width, height);
+    // The lent photo, read again after a cancel; a given one is the pipeline's from here on.
+    const Bitmap* lent = photo.given() ? nullptr : &photo.picture();
     Drawing drawing;
     drawing.textPosition = {settings.text.x, settings.text.y};
     bool drawn = false;
-    Bitmap result = runDrawingPipeline(photo, env, job, &drawn);
+    Bitmap result = runDrawingPipeline(std::move(photo), env, job, &drawn);
     // A cancelled drawing is the photo itself, with nothing else changed.
     const auto discard = [&] {
-        drawing.picture = photo;
+        drawing.picture = lent ? *lent : Bitmap();
         drawing.textPosition = {settings.text.x, settings.text.y};
         drawing.cancelled = true;
     };
@@ -72,14 +77,26 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
         drawing.picture = std::move(result);
         return drawing;
     }
-    drawing.picture = finishDrawing(std::move(result), photo.width(), photo.height(), settings, resources,
-                                    &drawing.textPosition, &job);
+    drawing.picture =
+        finishDrawing(std::move(result), width, height, settings, resources, &drawing.textPosition, &job);
     if (job.cancelRequested()) {
         discard();
         return drawing;
     }
     drawing.drawn = true;
     return drawing;
+}
+
+}  // namespace
+
+Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
+                  JobContext& job) {
+    return drawFrom(PipelineSource(photo), settings, resources, job);
+}
+
+Drawing drawPhoto(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
+                  JobContext& job) {
+    return drawFrom(PipelineSource(std::move(photo)), settings, resources, job);
 }
 
 namespace {

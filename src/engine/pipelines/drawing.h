@@ -64,6 +64,11 @@ struct Drawing {
 // busy.
 Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
                   JobContext& job);
+// The same for a photo the caller gives away, as a program does that draws each photo once and writes
+// the drawing: its memory serves the drawing's first work picture instead of a copy (the same bytes,
+// one full-size picture less). After a cancel the drawing's picture is empty, the photo being gone.
+Drawing drawPhoto(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
+                  JobContext& job);
 
 // The finishing pass, run once on a drawing its style's pipeline has made from a photo of
 // photoWidth x photoHeight: every step that follows the style, in order, and only here. Today that is

@@ -9,10 +9,17 @@
 
 namespace gr {
 
-// Each pipeline owns its work pictures and only reads the source. After a cancel the drawing is
-// discarded by the caller, so the steps that follow a cancelled step are skipped. The whole-picture
-// steps between the filters (blurs, sharpening) poll the cancel flag between bands of rows too: on a
-// large photo each takes far too long to wait for.
+Bitmap PipelineSource::take(const JobContext* job) {
+    if (!lent_) return std::move(given_);
+    Bitmap copy;
+    copyUntilCancel(*lent_, copy, job);
+    return copy;
+}
+
+// Each pipeline owns its work pictures and reads the source only until it has taken it. After a cancel the
+// drawing is discarded by the caller, so the steps that follow a cancelled step are skipped. The
+// whole-picture steps between the filters (blurs, sharpening) poll the cancel flag between bands of rows too:
+// on a large photo each takes far too long to wait for.
 
 namespace {
 constexpr int kPencilTurn = 40;  // degrees: the pencil strokes run diagonally
@@ -21,12 +28,13 @@ constexpr int kPainting3Sharpenings = 2;
 constexpr int kMedianSelectorFromSlider = 7;  // window size from TrackBar2, progress stage 1 of 2
 }  // namespace
 
-Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
+Bitmap ProcessPencilSketch(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
     // The work pictures are taken unwritten: the turns write every pixel and the filter whitens its
     // destination band by band, so no step spends seconds in page faults before its first poll.
     const RotatedSize turned = RotatedImageSize(source.width(), source.height(), kPencilTurn);
     Bitmap a(turned.width, turned.height, Bitmap::Uninitialized{});
-    RotateImage(source, a, kPencilTurn, job);
+    RotateImage(source.picture(), a, kPencilTurn, job);
+    source.release();  // only the turned photo is read from here on
     if (job.cancelRequested()) return a;
     BoxBlur3x3(a, &job);
     if (job.cancelRequested()) return a;
@@ -56,37 +64,34 @@ Bitmap ProcessPencilSketch(const Bitmap& source, const StyleEnvironment& env, Jo
     return b;
 }
 
-Bitmap ProcessPenandInkSketch(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a;  // the filter prepares (changes) its source
-    copyUntilCancel(source, a, &job);
+Bitmap ProcessPenandInkSketch(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a = source.take(&job);  // the filter prepares (changes) its source
     if (job.cancelRequested()) return a;
     Bitmap b(source.width(), source.height(), Bitmap::Uninitialized{});  // the filter whitens it
     PenAndInkFilter(a, b, env, job);
     return b;
 }
 
-Bitmap ProcessPainting(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a;
-    copyUntilCancel(source, a, &job);
+Bitmap ProcessPainting(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a = source.take(&job);
     if (job.cancelRequested()) return a;
     Bitmap b;
     RecursivePaintFilter(a, b, env, job);
     return b;
 }
 
-Bitmap ProcessPainting2(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a;
-    copyUntilCancel(source, a, &job);
+Bitmap ProcessPainting2(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap a = source.take(&job);
     if (job.cancelRequested()) return a;
     Bitmap b;
     BilateralPaintFilter(a, b, env, job);
     return b;
 }
 
-Bitmap ProcessPainting3(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap a, b;
-    copyUntilCancel(source, a, &job);
-    copyUntilCancel(source, b, &job);
+Bitmap ProcessPainting3(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap b;
+    copyUntilCancel(source.picture(), b, &job);
+    Bitmap a = source.take(&job);
     if (job.cancelRequested()) return b;
     MedianFilter(a, b, kMedianSelectorFromSlider, env, job);
     if (job.cancelRequested()) return b;
@@ -97,33 +102,34 @@ Bitmap ProcessPainting3(const Bitmap& source, const StyleEnvironment& env, JobCo
     return a;
 }
 
-Bitmap ProcessNoFilter(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap result;
-    TextureOnlyFilter(source, result, env, &job);
+Bitmap ProcessNoFilter(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap result = source.take(&job);
+    if (job.cancelRequested()) return result;
+    TextureOnlyInPlace(result, env, &job);
     return result;
 }
 
-Bitmap runDrawingPipeline(const Bitmap& source, const StyleEnvironment& env, JobContext& job, bool* drawn) {
+Bitmap runDrawingPipeline(PipelineSource source, const StyleEnvironment& env, JobContext& job, bool* drawn) {
     if (drawn) *drawn = true;
     switch (env.parameters.Style) {
         case dsPencilSketch:
-            return ProcessPencilSketch(source, env, job);
+            return ProcessPencilSketch(std::move(source), env, job);
         case dsPenAndInk:
-            return ProcessPenandInkSketch(source, env, job);
+            return ProcessPenandInkSketch(std::move(source), env, job);
         case dsPainting1:
-            return ProcessPainting(source, env, job);
+            return ProcessPainting(std::move(source), env, job);
         case dsPainting2:
-            return ProcessPainting2(source, env, job);
+            return ProcessPainting2(std::move(source), env, job);
         case dsPainting3:
-            return ProcessPainting3(source, env, job);
+            return ProcessPainting3(std::move(source), env, job);
         case dsFrameAndTextureOnly:
-            return ProcessNoFilter(source, env, job);
+            return ProcessNoFilter(std::move(source), env, job);
         default:
             break;
     }
     // No style selected: nothing is drawn.
     if (drawn) *drawn = false;
-    return source;
+    return source.take(nullptr);
 }
 
 Bitmap runPreviewPipeline(Bitmap& previewImage, const StyleEnvironment& env, JobContext& job) {

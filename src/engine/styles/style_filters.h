@@ -39,5 +39,7 @@ void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const
 // destination half finished and the flag set for its caller.
 void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
                        const JobContext* job = nullptr);
+// The same on a picture that is both source and destination: the filter without its copy.
+void TextureOnlyInPlace(Bitmap& picture, const StyleEnvironment& env, const JobContext* job = nullptr);
 
 }  // namespace gr

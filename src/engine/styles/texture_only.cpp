@@ -13,17 +13,24 @@ namespace gr {
 
 void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
                        const JobContext* job) {
-    const TDrawingParameters& parameters = env.parameters;
-    if (parameters.AddTexture && env.paperTexture == nullptr) {
+    if (env.parameters.AddTexture && env.paperTexture == nullptr) {
         throw std::invalid_argument("TextureOnlyFilter: no paper texture");
     }
     copyUntilCancel(source, destination, job);
     if (job && job->cancelRequested()) return;
-    if (parameters.SoftenEdges) Soften3x3(destination, job);
+    TextureOnlyInPlace(destination, env, job);
+}
+
+void TextureOnlyInPlace(Bitmap& picture, const StyleEnvironment& env, const JobContext* job) {
+    const TDrawingParameters& parameters = env.parameters;
+    if (parameters.AddTexture && env.paperTexture == nullptr) {
+        throw std::invalid_argument("TextureOnlyFilter: no paper texture");
+    }
+    if (parameters.SoftenEdges) Soften3x3(picture, job);
     if (job && job->cancelRequested()) return;
     // Same variant as the painting styles: the texture's last row and column are never used.
     if (parameters.AddTexture) {
-        ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
+        ApplyPaperTexture(picture, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
                           TextureIndex::LessOne, job);
     }
 }
