@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -73,6 +74,28 @@ void ModalAnswerer::chooseInFileDialog(const QString& file, int filterIndex) {
     });
 }
 
+void ModalAnswerer::chooseFilesInFileDialog(const QStringList& files) {
+    steps_.push_back([this, files](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) return false;
+        ++dialogsSeen;
+        if (files.isEmpty()) {
+            dialog->reject();
+            return true;
+        }
+        // The names typed into the name field of their folder, quoted when there are several.
+        dialog->setDirectory(QFileInfo(files.first()).absolutePath());
+        QStringList quoted;
+        for (const QString& f : files)
+            quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(files.size() == 1 ? QFileInfo(files.first()).fileName()
+                                            : quoted.join(QLatin1Char(' ')));
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    });
+}
+
 void ModalAnswerer::closeFullScreenPreview() {
     steps_.push_back([](QWidget* w) {
         if (!qobject_cast<TForm7*>(w)) return false;
@@ -93,6 +116,9 @@ void ModalAnswerer::answer() {
             messages << box->text();
             box->done(QMessageBox::Ok);
         }
+    }
+    if (confirmEveryParametersWindow_) {
+        if (auto* parameters = qobject_cast<TForm4*>(modal)) parameters->Image1Click();
     }
 }
 

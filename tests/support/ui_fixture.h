@@ -37,7 +37,7 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // gets its text recorded and a button pressed; a file dialog gets its proposed file and filters
 // recorded and a file typed in (or is cancelled, for an empty name); the full-screen preview is closed.
 // With acceptEveryMessageBox, any message box that no queued step waits for is recorded and closed
-// with OK.
+// with OK; with confirmEveryParametersWindow, so is the parameters window, with its start button.
 class ModalAnswerer : public QObject {
   public:
     ModalAnswerer();
@@ -45,8 +45,12 @@ class ModalAnswerer : public QObject {
     void pressInMessageBox(QMessageBox::StandardButton button);
     // filterIndex, when not -1, picks the dialog's name filter of that number first.
     void chooseInFileDialog(const QString& file, int filterIndex = -1);
+    // Several files picked at once in a dialog that takes them (none cancels it).
+    void chooseFilesInFileDialog(const QStringList& files);
     void closeFullScreenPreview();
     void acceptEveryMessageBox() { acceptEveryMessageBox_ = true; }
+    // The parameters window, wherever it comes up modally, is confirmed with its start button.
+    void confirmEveryParametersWindow() { confirmEveryParametersWindow_ = true; }
     bool done() const { return steps_.empty(); }
 
     QStringList messages;
@@ -59,6 +63,7 @@ class ModalAnswerer : public QObject {
     QTimer poll_;
     std::vector<std::function<bool(QWidget*)>> steps_;
     bool acceptEveryMessageBox_ = false;
+    bool confirmEveryParametersWindow_ = false;
 };
 
 // Files dropped on the middle of a widget, as from a file manager.

@@ -48,44 +48,14 @@ Bitmap testPhoto(int width, int height, int seed) {
     return picture;
 }
 
-// Answers what comes up modally: message boxes are recorded and closed; the parameters window of a
-// batch is confirmed with its start button; a file dialog gets the next of the given answers.
-class Answerer : public QObject {
+// A user of the batch window: every message is read and closed, the parameters window is confirmed
+// with its start button, and file dialogs get the answers queued for them.
+class Answerer : public test::ModalAnswerer {
   public:
     Answerer() {
-        connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
-        poll_.start(5);
+        acceptEveryMessageBox();
+        confirmEveryParametersWindow();
     }
-    QStringList messages;
-    QList<QStringList> fileAnswers;  // one per file dialog; an empty list cancels it
-
-  private:
-    void answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            messages << box->text();
-            box->accept();
-        } else if (auto* form4 = qobject_cast<TForm4*>(modal)) {
-            form4->Image1Click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (fileAnswers.isEmpty() || fileAnswers.first().isEmpty()) {
-                if (!fileAnswers.isEmpty()) fileAnswers.removeFirst();
-                dialog->reject();
-                return;
-            }
-            const QStringList files = fileAnswers.takeFirst();
-            dialog->setDirectory(QFileInfo(files.first()).absolutePath());
-            QStringList quoted;
-            for (const QString& f : files)
-                quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(files.size() == 1 ? QFileInfo(files.first()).fileName()
-                                                : quoted.join(QLatin1Char(' ')));
-            static_cast<QDialog*>(dialog)->accept();
-        }
-    }
-    QTimer poll_;
 };
 
 }  // namespace
@@ -287,7 +257,9 @@ class BatchWindowTest : public QObject {
         form1()->Batchprocessing1Click();
         form2()->Edit1->clear();
         Answerer answers;
-        answers.fileAnswers = {{first}, {}, {second, third}};
+        answers.chooseFilesInFileDialog({first});
+        answers.chooseFilesInFileDialog({});
+        answers.chooseFilesInFileDialog({second, third});
         form2()->Button1Click();
         QCOMPARE(form2()->files(), QStringList{first});
         QCOMPARE(form2()->Edit1->text(), QFileInfo(first).absolutePath() + QLatin1Char('/'));

@@ -21,6 +21,7 @@
 
 #include "engine/codecs/picture_file.h"
 #include "reference/page_geometry_reference.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/app/tform1.h"
 #include "ui/lang/language.h"
@@ -32,28 +33,6 @@
 using namespace gr;
 
 namespace {
-
-// Presses a button in every message box that comes up meanwhile, recording its text.
-class MessageBoxAnswerer : public QObject {
-  public:
-    explicit MessageBoxAnswerer(QMessageBox::StandardButton button) : button_(button) {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            messages << box->text();
-            if (QAbstractButton* b = box->button(button_))
-                b->click();
-            else
-                box->reject();
-        });
-        poll_.start(5);
-    }
-    QStringList messages;
-
-  private:
-    QMessageBox::StandardButton button_;
-    QTimer poll_;
-};
 
 Bitmap solidPicture(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
     Bitmap picture(width, height);
@@ -241,7 +220,8 @@ class PrintWindowTest : public QObject {
         QFETCH(QString, text);
         QFETCH(int, scale);
         form6()->UpDown1->setPosition(77);
-        MessageBoxAnswerer answers(QMessageBox::Ok);
+        test::ModalAnswerer answers;
+        answers.acceptEveryMessageBox();
         form6()->Edit1->setText(text);
         QCOMPARE(form6()->UpDown1->position(), scale < 0 ? 77 : scale);
         QCOMPARE(answers.messages.size(), scale < 0 ? 1 : 0);
@@ -380,7 +360,8 @@ class PrintWindowTest : public QObject {
         form6()->setPdfFileName(pdf);
         form6()->show();
         {
-            MessageBoxAnswerer answers(QMessageBox::Cancel);
+            test::ModalAnswerer answers;
+            answers.pressInMessageBox(QMessageBox::Cancel);
             form6()->Button2Click();
             QCOMPARE(answers.messages.size(), 1);
         }
@@ -389,7 +370,8 @@ class PrintWindowTest : public QObject {
         QCOMPARE(kept.readAll(), QByteArray("not to be lost"));
         kept.close();
         {
-            MessageBoxAnswerer answers(QMessageBox::Ok);
+            test::ModalAnswerer answers;
+            answers.pressInMessageBox(QMessageBox::Ok);
             form6()->show();
             form6()->Button2Click();
         }
