@@ -1,9 +1,10 @@
 // Picture files on a 12-megapixel photo-like picture: JPEG decoding and encoding (quality 90), BMP
-// both ways, turning a decoded phone photo upright (a quarter turn, the costly EXIF case), and
-// converting a wide-gamut photo's colours to sRGB.
+// both ways, PNG, TIFF and WebP decoding, turning a decoded phone photo upright (a quarter turn, the costly
+// EXIF case), and converting a wide-gamut photo's colours to sRGB.
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
+#include <webp/encode.h>
 
 #include "bench_pictures.h"
 
@@ -70,6 +71,43 @@ void BM_BmpEncode(benchmark::State& state) {
     setPixelCounters(state, photo());
 }
 BENCHMARK(BM_BmpEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The other formats a photo may come in, decoded as the command line and the open command read them:
+// PNG and TIFF as our writers make them (8-bit RGB; TIFF with LZW and prediction), WebP both lossless
+// (our writer) and lossy at quality 90, as cameras' and web pages' photos usually are.
+void decodeBench(benchmark::State& state, const std::vector<unsigned char>& bytes, const char* name) {
+    for (auto _ : state) {
+        Bitmap decoded = gr::decodePicture(bytes, name);
+        benchmark::DoNotOptimize(decoded.data());
+    }
+    setPixelCounters(state, photo());
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+void BM_PngDecode(benchmark::State& state) {
+    decodeBench(state, gr::encodePng(photo()), "bench.png");
+}
+BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TiffDecode(benchmark::State& state) {
+    decodeBench(state, gr::encodeTiff(photo()), "bench.tif");
+}
+BENCHMARK(BM_TiffDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WebpLosslessDecode(benchmark::State& state) {
+    decodeBench(state, gr::encodeWebp(photo()), "bench.webp");
+}
+BENCHMARK(BM_WebpLosslessDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WebpLossyDecode(benchmark::State& state) {
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeBGR(photo().data(), photo().width(), photo().height(),
+                                           static_cast<int>(photo().stride()), 90.0f, &encoded);
+    const std::vector<unsigned char> webp(encoded, encoded + size);
+    WebPFree(encoded);
+    decodeBench(state, webp, "bench.webp");
+}
+BENCHMARK(BM_WebpLossyDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExifQuarterTurn(benchmark::State& state) {
     for (auto _ : state) {

@@ -14,6 +14,9 @@ int runFilter(const Arguments& arguments);
 // draw INPUT... -o OUTPUT [OPTION...]: photos into finished drawings (style, then frame).
 int runDraw(const Arguments& arguments);
 
+// styles: the drawing styles with their sliders' names, ranges and presets.
+int runStyles(const Arguments& arguments);
+
 // resources export DIR: the built-in drawing pictures as files.
 int runResources(const Arguments& arguments);
 

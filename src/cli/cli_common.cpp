@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/codecs/picture_limits.h"
+#include "engine/core/parallel.h"
 
 namespace gr::cli {
 
@@ -40,6 +41,42 @@ std::int64_t parseMaxPixels(std::string_view text) {
                          std::to_string(kLargestMaxPicturePixels));
     }
     return value;
+}
+
+bool takeGlobalOption(const Arguments& arguments, std::size_t& i) {
+    const std::string& argument = arguments[i];
+    for (const std::string_view option : {"--threads", "--max-pixels"}) {
+        std::string value;
+        if (argument == option) {
+            if (i + 1 >= arguments.size())
+                throw UsageError("option " + std::string(option) + " needs a value");
+            value = arguments[++i];
+        } else if (argument.size() > option.size() && argument.rfind(option, 0) == 0 &&
+                   argument[option.size()] == '=') {
+            value = argument.substr(option.size() + 1);
+        } else {
+            continue;
+        }
+        if (option == "--threads") {
+            setEngineThreads(parseInteger(value, 1, kMaxThreads, "--threads"));
+        } else {
+            setMaxPicturePixels(parseMaxPixels(value));
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string styleOptionName(int style) {
+    for (const StyleName& s : kStyleNames) {
+        if (s.style == style) return s.name;
+    }
+    return {};
+}
+
+std::string aboutFile(const std::string& file, const std::string& what) {
+    if (what.rfind(file + ": ", 0) == 0) return what;
+    return file + ": " + what;
 }
 
 std::vector<std::string> splitFields(std::string_view text, char separator) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/parameters/drawing_parameters.h"
+
 namespace gr::cli {
 
 inline constexpr char kProgramName[] = "graphitorium-cli";
@@ -34,6 +36,29 @@ int parseInteger(std::string_view text, int minimum, int maximum, const std::str
 std::int64_t parseMaxPixels(std::string_view text);
 // The help line of --max-pixels, shared by the commands that take it.
 inline constexpr char kMaxPixelsHint[] = " (--max-pixels raises it)";
+
+// The options of the whole program, --threads N and --max-pixels N (or --threads=N): taken before the
+// command name and anywhere among a command's options. When arguments[i] is one of them it is applied,
+// i moves onto its value (the last argument it used) and the result is true.
+bool takeGlobalOption(const Arguments& arguments, std::size_t& i);
+// The engine threads --threads may ask for.
+inline constexpr int kMaxThreads = 256;
+
+// The styles by the names --style and the list of styles use.
+struct StyleName {
+    const char* name;
+    int style;
+};
+inline constexpr StyleName kStyleNames[] = {
+    {"pencil", dsPencilSketch}, {"ink", dsPenAndInk},       {"painting1", dsPainting1},
+    {"painting2", dsPainting2}, {"painting3", dsPainting3}, {"texture-only", dsFrameAndTextureOnly},
+};
+// The name of a style, "" for none.
+std::string styleOptionName(int style);
+
+// "FILE: what is wrong", the form of every message about a file; a message that starts with the
+// file's name already is kept as it is.
+std::string aboutFile(const std::string& file, const std::string& what);
 
 // Splits at every separator; "a::b" gives "a", "", "b".
 std::vector<std::string> splitFields(std::string_view text, char separator);

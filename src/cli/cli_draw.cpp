@@ -67,17 +67,35 @@ Plan planOutputs(const DrawOptions& o) {
             throw UsageError("cannot tell the picture type of \"" + o.output + "\" from its extension: use " +
                              writableExtensionsText() + " (or name a directory)");
         }
+        if (o.outputName) {
+            throw UsageError("--output-name names drawings written into a directory, and \"" + o.output +
+                             "\" is the drawing's file itself (a directory is written -o NAME/)");
+        }
         tasks.push_back({o.inputs.front(), o.output, {}, false});
         return plan;
     }
     if (fs::exists(o.output, error) && !isDirectory) {
-        throw UsageError("\"" + o.output + "\" is not a directory; with several inputs OUTPUT must be one");
+        throw UsageError(o.output + ": not a directory, and several inputs need one for OUTPUT");
     }
-    // Inputs of the same file name from different folders: each gets a drawing of its own, the later
-    // ones numbered as file managers number copies, so that no photo is silently left out.
+    // "-o drawing.jpg" with a wildcard that matched more than one photo: a directory of that name is
+    // surely not what was meant.
+    if (!isDirectory && !trailingSlash && pictureFormatFromExtension(o.output) != PictureFormat::Unknown) {
+        throw UsageError(o.output + ": a picture file's name, but " + std::to_string(o.inputs.size()) +
+                         " inputs need a directory for OUTPUT (\"" + o.output +
+                         "/\" would create a directory of that name)");
+    }
+    const std::string pattern = o.outputName.value_or(kDrawingNamePattern);
+    // Inputs that give the same name (the same file name in different folders, or a pattern without
+    // the name): each gets a drawing of its own, the later ones numbered as file managers number
+    // copies, so that no photo is silently left out.
     std::set<std::string> taken;
     for (const std::string& input : o.inputs) {
-        std::string name = drawingFileName(input);
+        std::string name;
+        try {
+            name = drawingFileName(input, pattern, styleOptionName(o.style));
+        } catch (const std::invalid_argument& problem) {
+            throw UsageError("--output-name \"" + pattern + "\": " + problem.what());
+        }
         if (!hasJpegExtension(name)) name += ".jpg";  // the drawing is written as JPEG
         Task task{input, (fs::path(o.output) / name).string(), {}, false};
         for (int copy = 2; !taken.insert(task.output).second; ++copy) {
@@ -92,15 +110,15 @@ Plan planOutputs(const DrawOptions& o) {
     return plan;
 }
 
-// "graphitorium-cli: INPUT: what happened".
-std::string aboutInput(const std::string& input, const std::string& what) {
-    return std::string(kProgramName) + ": " + input + ": " + what;
+// "graphitorium-cli: FILE: what happened".
+std::string aboutInput(const std::string& file, const std::string& what) {
+    return std::string(kProgramName) + ": " + aboutFile(file, what);
 }
 
-// The same for a failure, naming the input once: the codecs' messages name their file already.
-std::string failureOf(const std::string& input, const std::string& what) {
-    if (what.find(input) != std::string::npos) return std::string(kProgramName) + ": " + what;
-    return aboutInput(input, what);
+// The same for a failure: about the output when the message is (a write failed), else the input.
+std::string failureOf(const Task& task, const std::string& what) {
+    if (what.rfind(task.output + ": ", 0) == 0) return std::string(kProgramName) + ": " + what;
+    return aboutInput(task.input, what);
 }
 
 // The size a drawing of width x height is written at: as drawn, or as --max-size or --size ask.
@@ -128,14 +146,13 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
     const bool overwrite = o.overwrite;
     std::error_code error;
     if (!overwrite && fs::exists(fs::symlink_status(task.output, error))) {
-        progress.message(
-            aboutInput(task.input, "skipped, \"" + task.output + "\" exists (--overwrite replaces it)"));
+        progress.message(aboutInput(task.output, "exists; skipped (--overwrite replaces it)"));
         progress.update(index, 1.0);
         return Outcome::Skipped;
     }
     if (task.renamed) {
         progress.message(aboutInput(
-            task.input, "drawn as \"" + task.output + "\" (an earlier input has the same file name)"));
+            task.input, "drawn as \"" + task.output + "\" (an earlier input gives the same name)"));
     }
     Bitmap photo = applyBeforeChain(readPictureFile(task.input), o.before);
     // The drawing is at least the photo's size: one too large for the output's format is refused now,
@@ -165,16 +182,9 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
 }
 
 // The last line of a run of several photos, or of one that was not drawn.
-std::string summaryOf(int photos, int drawn, int skipped, int failed) {
-    if (drawn == 0 && failed == 0) {
-        return std::string(kProgramName) + ": nothing was drawn: " +
-               (photos == 1 ? std::string("the drawing exists")
-                            : "all " + std::to_string(photos) + " drawings exist") +
-               " (--overwrite replaces them)";
-    }
-    std::string text = std::string(kProgramName) + ": " + std::to_string(drawn) + " of " +
-                       std::to_string(photos) + (photos == 1 ? " photo" : " photos") + " drawn";
-    if (skipped > 0) text += ", " + std::to_string(skipped) + " skipped (the drawing exists)";
+std::string summaryOf(int drawn, int skipped, int failed) {
+    std::string text = std::string(kProgramName) + ": " + std::to_string(drawn) + " drawn";
+    if (skipped > 0) text += ", " + std::to_string(skipped) + " skipped (exists)";
     if (failed > 0) text += ", " + std::to_string(failed) + " failed";
     return text;
 }
@@ -223,7 +233,8 @@ int runDraw(const Arguments& arguments) {
         std::error_code error;
         fs::create_directories(o.output, error);
         if (error)
-            throw std::runtime_error("cannot create the directory \"" + o.output + "\": " + error.message());
+            throw std::runtime_error(
+                aboutFile(o.output, "cannot create the directory (" + error.message() + ")"));
     }
 
     const int jobs = std::clamp(o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency()),
@@ -251,11 +262,11 @@ int runDraw(const Arguments& arguments) {
                 progress.update(i, 1.0);
             } catch (const PictureTooLargeError& fault) {
                 ++failed;
-                progress.message(failureOf(task.input, std::string(fault.what()) + kMaxPixelsHint));
+                progress.message(failureOf(task, std::string(fault.what()) + kMaxPixelsHint));
                 progress.update(i, 1.0);
             } catch (const std::exception& fault) {
                 ++failed;
-                progress.message(failureOf(task.input, fault.what()));
+                progress.message(failureOf(task, fault.what()));
                 progress.update(i, 1.0);
             }
         }
@@ -268,7 +279,7 @@ int runDraw(const Arguments& arguments) {
         thread.join();
     progress.finish();
     const int photos = static_cast<int>(tasks.size());
-    if (photos > 1 || drawn < photos) progress.message(summaryOf(photos, drawn, skipped, failed));
+    if (photos > 1 || drawn < photos) progress.message(summaryOf(drawn, skipped, failed));
     return failed > 0 ? kExitFailure : kExitSuccess;
 }
 

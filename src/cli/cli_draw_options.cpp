@@ -12,111 +12,138 @@ namespace gr::cli {
 
 const char kDrawHelp[] = R"(Usage: graphitorium-cli draw INPUT... -o OUTPUT [OPTION...]
 
-Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the style's drawing, then
-the frame, then a line of text if the text options ask for one. Without options the drawing is made
-as the program starts up: pencil sketch at its preset, soften edges on, paper texture 1 at normal
-strength, realistic frame 1 with a margin of 150 pixels.
+Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the
+style's drawing, then the frame, then a line of text if the text options ask for
+one. Without options the drawing is made as the program starts up: pencil sketch
+at its preset, soften edges on, paper texture 1 at normal strength, realistic
+frame 1 with a margin of 150 pixels.
 
 Output:
-  With one INPUT, OUTPUT is the file to write, by its extension: JPEG (.jpg, .jpeg; baseline, see
-  --quality), PNG (.png), TIFF (.tif, .tiff), lossless WebP (.webp) or BMP (.bmp); if OUTPUT is
-  an existing directory (or ends in /) it is used as below.
-  With several inputs OUTPUT is a directory (created if missing). Each drawing is written there as
-  JPEG, named "Graphitorium - " followed by the input's file name, extension included, as batch
-  conversion names them: cat.jpg gives "Graphitorium - cat.jpg". An input whose extension is not .jpg
-  or .jpeg gets ".jpg" appended, so that the name says what the file holds: cat.bmp gives
-  "Graphitorium - cat.bmp.jpg". When inputs from different folders share a file name, the second
-  is drawn as "Graphitorium - cat (2).jpg", the third with (3) and so on, in the order given, and
-  the new name is reported.
-  An existing output file is left alone and reported as skipped, unless --overwrite is given; the
-  summary at the end says how many photos were drawn, skipped and failed.
+  With one INPUT, OUTPUT is the file to write, by its extension: JPEG (.jpg,
+  .jpeg; baseline, see --quality), PNG (.png), TIFF (.tif, .tiff), lossless
+  WebP (.webp) or BMP (.bmp); if OUTPUT is an existing directory (or ends in /)
+  it is used as below.
+  With several inputs OUTPUT is a directory, created if missing; a name with a
+  picture's extension (out.jpg) is refused unless it is an existing directory
+  or ends in /. Each drawing is written there as JPEG, named by --output-name:
+  by default "Graphitorium - " followed by the input's file name, extension
+  included, as batch conversion names them: cat.jpg gives
+  "Graphitorium - cat.jpg". A name whose extension is not .jpg or .jpeg gets
+  ".jpg" appended, so that it says what the file holds: cat.bmp gives
+  "Graphitorium - cat.bmp.jpg". When two inputs give the same name, the second
+  is drawn as "Graphitorium - cat (2).jpg", the third with (3) and so on, in
+  the order given, and the new name is reported.
+  An existing output file is left alone and reported as skipped, unless
+  --overwrite is given. After several photos a summary line says how many were
+  drawn, skipped and failed: "12 drawn, 1 skipped (exists), 2 failed".
 
 Options:
   -o, --output OUTPUT       the output file or directory (required)
-  --style STYLE             pencil, ink, painting1, painting2, painting3 or texture-only
-  --params FILE.grh         take the styles' slider presets from a parameter file
-  --sliders A,B,C,D         the four slider rows (TrackBar1, TrackBar2, TrackBar5, TrackBar3);
-                            each is clamped to its slider's range for the style
+  --output-name PATTERN     the names of drawings written into a directory, from
+                            the tokens {name} (the input's file name), {stem}
+                            (that name without its extension), {ext} (the
+                            extension, without its dot) and {style} (the --style
+                            name); default "Graphitorium - {name}". A pattern
+                            with a "/", or that gives an empty name, "." or
+                            "..", is refused
+  --style STYLE             pencil, ink, painting1, painting2, painting3 or
+                            texture-only
+  --params FILE.grh         take the styles' slider presets from a parameter
+                            file
+  --sliders A,B,C,D         the style's four sliders, in the order and with the
+                            names, ranges and presets 'graphitorium-cli styles'
+                            lists; each is clamped to its slider's range
   --soften-edges, --no-soften-edges
   --texture N               paper texture N (1..10), on
   --no-texture              no paper texture
   --texture-strength S      light, normal or strong
   --frame FRAME             none, solid, lined or realistic
   --frame-number N          realistic frame picture N (1..5)
-  --frame-picture FILE      a frame picture of your own for the realistic frame: a landscape picture
-                            whose opening is white and covers the points a quarter and three
-                            quarters of the way along its middle row and middle column
-  --margin N                margin around the drawing in pixels (0..1000)
+  --frame-picture FILE      a frame picture of your own for the realistic frame:
+                            a landscape picture whose opening is white and
+                            covers the points a quarter and three quarters of
+                            the way along its middle row and middle column
+  --margin N                margin around the drawing in pixels (0..1000), both
+                            sides together: 150 puts 75 on the left and 75 on
+                            the right (and above and below); an odd pixel goes
+                            right and below
   --fill-colour RRGGBB      margin colour (hexadecimal red, green, blue)
   --line-colour RRGGBB      line colour of the lined frame
-  --before COMMANDS         change each photo first, as the "Modify source image" menu does: the
-                            commands in the order given, separated by commas. May be repeated.
+  --before COMMANDS         change each photo first, as the "Modify source
+                            image" menu does: the commands in the order given,
+                            separated by commas. May be repeated.
                               soften      a mild 3 x 3 blur, once
                               sharpen     3 x 3 sharpening, twice
-                              saturation  colour saturation raised by 10 %, twice
+                              saturation  saturation raised by 10 %, twice
                               luminosity  every channel 5 % of the way to white
                               contrast    local contrast over 10 x 10 blocks
                               simplify    5 x 5 rank filter, then sharpen twice
                               resize:WxH, resize:Wx, resize:xH
-                                          bilinear scaling; a missing side keeps the photo's
-                                          proportions, rounded as the resize window rounds it
-                                          (sides of 2 pixels or more; a photo whose other side
+                                          bilinear scaling; a missing side
+                                          keeps the photo's proportions,
+                                          rounded as the resize window
+                                          rounds it (sides of 2 pixels or
+                                          more; a photo whose other side
                                           would come out smaller fails)
   --overwrite               replace existing output files
   --quality N               JPEG quality 1..100 (default 90)
-  --strip                   write no EXIF data into JPEG drawings; by default they carry the
-                            photo's (date, camera, author, copyright...), turned upright, without
-                            its thumbnail and without its GPS position
-  --keep-gps                keep the photo's GPS position in the EXIF data as well
-  --max-size N              make each drawing smaller, when it is larger, so that its longest side
-                            is N pixels (never larger; the other side kept in proportion)
-  --size WxH, Wx or xH      make each drawing W x H pixels; with one side given the other keeps the
-                            proportions, rounded as the resize window rounds it. Drawings are made
-                            smaller, by area averaging, never larger: a photo whose drawing is
-                            smaller than the size fails
-  --jobs N                  photos drawn at the same time (default: the number of cores)
-  --max-pixels N            open photos of up to N pixels (default 100000000; a larger photo is
-                            refused before any memory is taken for it)
-  --                        every argument after it is an INPUT, even one that starts with a
-                            dash: graphitorium-cli draw -o out -- -photo.jpg
+  --strip                   write no EXIF data into JPEG drawings; by default
+                            they carry the photo's (date, camera, author,
+                            copyright...), turned upright, without its thumbnail
+                            and without its GPS position
+  --keep-gps                keep the photo's GPS position in the EXIF data as
+                            well
+  --max-size N              make each drawing smaller, when it is larger, so
+                            that its longest side is N pixels (never larger; the
+                            other side kept in proportion)
+  --size WxH, Wx or xH      make each drawing W x H pixels; with one side given
+                            the other keeps the proportions, rounded as the
+                            resize window rounds it. Drawings are made smaller,
+                            by area averaging, never larger: a photo whose
+                            drawing is smaller than the size fails
+  --jobs N                  photos drawn at the same time (default: the number
+                            of cores)
+  --threads N               threads each drawing is made with (1..256; default:
+                            the number of cores)
+  --max-pixels N            open photos of up to N pixels (default 100000000; a
+                            larger photo is refused before any memory is taken
+                            for it)
+  --                        every argument after it is an INPUT, even one that
+                            starts with a dash:
+                            graphitorium-cli draw -o out -- -photo.jpg
 
 Text (written after the frame, as the program's text window writes it):
-  --text TEXT               write TEXT (UTF-8) on every drawing after its frame, anti-aliased
-  --text-placement WHERE    top-left, top-middle, top-right, middle-left, center, middle-right,
-                            bottom-left, bottom-middle, bottom-right (the default) or free;
-                            the nine keep 3 pixels clear of the drawing's edge inside the frame
-  --text-pos X,Y            position for the free placement (implies it), clamped to the drawing;
-                            the text's cell starts 1 pixel left of X and 5 pixels above Y
-  --font "FACE,SIZE,STYLE"  the text's font: an installed face, SIZE in points (1..300, 15 if left
-                            out), any of bold, italic, underline, strikeout; default "Tahoma,15"
-                            (DejaVu Sans where Tahoma from fonts-wine is missing)
+  --text TEXT               write TEXT (UTF-8) on every drawing after its frame,
+                            anti-aliased
+  --text-placement WHERE    top-left, top-middle, top-right, middle-left,
+                            center, middle-right, bottom-left, bottom-middle,
+                            bottom-right (the default) or free; the nine keep 3
+                            pixels clear of the drawing's edge inside the frame
+  --text-pos X,Y            position for the free placement (implies it),
+                            clamped to the drawing; the text's cell starts 1
+                            pixel left of X and 5 pixels above Y
+  --font "FACE,SIZE,STYLE"  the text's font: an installed face, SIZE in points
+                            (1..300, 15 if left out), any of bold, italic,
+                            underline, strikeout; default "Tahoma,15" (DejaVu
+                            Sans where Tahoma from fonts-wine is missing)
   --text-colour RRGGBB      the text's colour (default FFFFFF, white)
 
-Presets: pencil 35,227,100,135  ink 30,110,90,140  painting1 40,230,20,170
-         painting2 50,255,30,127  painting3 50,5,30,127 (its second slider runs 1..10)
+The sliders of each style, their ranges and presets: graphitorium-cli styles
 
 Examples:
   graphitorium-cli draw photo.jpg -o sketch.jpg
-  graphitorium-cli draw *.jpg -o drawings --style painting3 --frame lined --margin 60
-  graphitorium-cli draw cat.bmp -o cat.bmp --style ink --sliders 30,150,90,127 --no-texture
-  graphitorium-cli draw photo.jpg -o sketch.jpg --before contrast,simplify,resize:1200x
-  graphitorium-cli draw cat.jpg -o cat-signed.jpg --text "Anna, 2026" --font "Tahoma,15,italic"
+  graphitorium-cli draw *.jpg -o drawings --style painting3 --frame lined
+  graphitorium-cli draw *.png -o drawings --output-name "{stem} {style}"
+  graphitorium-cli draw cat.bmp -o cat.bmp --style ink --sliders 30,150,90,127
+  graphitorium-cli draw photo.jpg -o sketch.jpg --before contrast,resize:1200x
+  graphitorium-cli draw cat.jpg -o signed.jpg --text "Anna" --font "Tahoma,15"
 
-Progress is shown on a terminal. Exit status: 0 every photo drawn (or skipped), 1 a photo, the
-parameter file or the frame picture could not be read or written (or a --before resize does not fit
-a photo), 2 wrong arguments.
+Progress is shown on a terminal. Exit status: 0 every photo drawn (or skipped),
+1 a photo, the parameter file or the frame picture could not be read or written
+(or a --before resize does not fit a photo), 2 wrong arguments.
 )";
 
 namespace {
-
-struct StyleName {
-    const char* name;
-    int style;
-};
-constexpr StyleName kStyles[] = {
-    {"pencil", dsPencilSketch}, {"ink", dsPenAndInk},       {"painting1", dsPainting1},
-    {"painting2", dsPainting2}, {"painting3", dsPainting3}, {"texture-only", dsFrameAndTextureOnly},
-};
 
 ColourValue parseColour(const std::string& text, const std::string& what) {
     std::string digits = text;
@@ -131,7 +158,7 @@ ColourValue parseColour(const std::string& text, const std::string& what) {
 }
 
 int parseStyle(const std::string& text) {
-    for (const StyleName& s : kStyles) {
+    for (const StyleName& s : kStyleNames) {
         if (text == s.name) return s.style;
     }
     throw UsageError("unknown style \"" + text +
@@ -153,6 +180,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             optionsEnded = true;
             continue;
         }
+        if (takeGlobalOption(arguments, i)) continue;
         // --name=value and --name value are both accepted.
         std::optional<std::string> attached;
         if (const auto eq = argument.find('='); argument.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -171,10 +199,12 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
         if (argument == "-o" || argument == "--output") {
             o.output = value();
             if (o.output.empty()) throw UsageError("the output name is empty");
+        } else if (argument == "--output-name") {
+            o.outputName = value();
+            if (const std::string problem = drawingNamePatternProblem(*o.outputName); !problem.empty())
+                throw UsageError("--output-name \"" + *o.outputName + "\": " + problem);
         } else if (argument == "--style") {
             o.style = parseStyle(value());
-        } else if (argument == "--max-pixels") {
-            setMaxPicturePixels(parseMaxPixels(value()));
         } else if (argument == "--params") {
             o.paramsFile = value();
         } else if (argument == "--sliders") {
@@ -271,7 +301,7 @@ void applyStyleAndSliders(DrawOptions& o) {
     StylePresets presets = defaultStylePresets();
     if (o.paramsFile) {
         const ParameterFileContents contents = readParameterFile(*o.paramsFile);
-        if (contents.error) throw std::runtime_error(*contents.error);
+        if (contents.error) throw std::runtime_error(aboutFile(*o.paramsFile, *contents.error));
         std::vector<std::string> names(kStyleCount);
         applyParameterFile(contents, names, presets);
     }

@@ -21,6 +21,7 @@ inline constexpr int kMaxDrawJobs = 256;
 struct DrawOptions {
     std::vector<std::string> inputs;
     std::string output;
+    std::optional<std::string> outputName;  // the pattern of names in an output directory
     bool overwrite = false;
     int jobs = 0;
     int quality = kDefaultJpegQuality;  // for JPEG output

@@ -37,48 +37,66 @@ constexpr int kMaxTextureStrength = 1024;
 
 constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...] [--quality N]
 
-Reads INPUT (JPEG, PNG, TIFF, WebP or BMP), applies the operations in the order given and writes
-OUTPUT by its extension: .jpg or .jpeg as baseline JPEG (--quality N, 1..100, default 90), .png as
-PNG, .tif or .tiff as TIFF, .webp as lossless WebP, .bmp as 24-bit BMP. Without operations the
-picture is only converted. An existing OUTPUT is left alone (exit status 1) unless --overwrite is
-given, and then replaced only once the new file is complete; OUTPUT may never be INPUT itself.
+Reads INPUT (JPEG, PNG, TIFF, WebP or BMP), applies the operations in the order
+given and writes OUTPUT by its extension: .jpg or .jpeg as baseline JPEG
+(--quality N, 1..100, default 90), .png as PNG, .tif or .tiff as TIFF, .webp as
+lossless WebP, .bmp as 24-bit BMP. Without operations the picture is only
+converted. An existing OUTPUT is left alone (exit status 1) unless --overwrite
+is given, and then replaced only once the new file is complete; OUTPUT may never
+be INPUT itself.
 
-Options (anywhere before a "--", after which every argument is a file name or an operation):
+Options (anywhere before a "--", after which every argument is a file name or
+an operation):
   --overwrite               replace an existing OUTPUT
   --quality N               JPEG quality 1..100 (default 90)
-  --max-pixels N            open pictures of up to N pixels (default 100000000; a picture over the
-                            limit is refused before any memory is taken for it)
+  --threads N               threads the engine works with (1..256; default: the
+                            number of cores)
+  --max-pixels N            open pictures of up to N pixels (default 100000000;
+                            a picture over the limit is refused before any
+                            memory is taken for it)
 
 Operations (A is a signed percentage, -1000..1000):
-  box-blur                  each pixel becomes the mean of its 3 x 3 neighbourhood
-  soften                    mild blur: a third of the pixel, two thirds of the 3 x 3 mean
+  box-blur                  each pixel becomes the mean of its 3 x 3
+                            neighbourhood
+  soften                    mild blur: a third of the pixel, two thirds of the
+                            3 x 3 mean
   sharpen                   sharpens against the mean of the eight neighbours
-  lighten:A                 moves every channel A% of the way to white (negative A: darker)
-  saturation:A              spreads the three channels A% away from their grey level
-  contrast:PIVOT:A          spreads every channel A% away from the level PIVOT (0..255)
-  local-contrast:A          raises contrast block by block over 10 x 10 blocks (A 0..1000)
-  median:N                  each channel takes the lower middle value of the N x N window around
-                            the pixel (N 2..11; the (N*N-1)/2-th smallest); for even N the window
-                            reaches one pixel further up and left; past the right and bottom edges
-                            it reads white, past the top and left edges the first rows and columns
-  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535, at most the pixel
-                            limit in all; at most 65500 each for a JPEG OUTPUT); resize:Wx and
-                            resize:xH keep the proportions, the missing side rounded as the
-                            resize window rounds it
-  rotate:DEGREES            turns clockwise about the centre (negative: anticlockwise, -360..360)
-                            onto a white background; the result is two pixels smaller each way
-                            than the turned picture
-  texture:SOURCE:S:VARIANT  paper texture of strength S (1..1024; the styles use 64 light,
-                            128 normal, 256 strong); SOURCE is a built-in texture 1..10 or a
-                            picture file (write ./3 for a file named 3); VARIANT is full (the
-                            texture repeats whole) or less-one (its last row and column unused)
+  lighten:A                 moves every channel A% of the way to white (negative
+                            A: darker)
+  saturation:A              spreads the three channels A% away from their grey
+                            level
+  contrast:PIVOT:A          spreads every channel A% away from the level PIVOT
+                            (0..255)
+  local-contrast:A          raises contrast block by block over 10 x 10 blocks
+                            (A 0..1000)
+  median:N                  each channel takes the lower middle value of the
+                            N x N window around the pixel (N 2..11; the
+                            (N*N-1)/2-th smallest); for even N the window
+                            reaches one pixel further up and left; past the
+                            right and bottom edges it reads white, past the top
+                            and left edges the first rows and columns
+  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535, at
+                            most the pixel limit in all; at most 65500 each for
+                            a JPEG OUTPUT); resize:Wx and resize:xH keep the
+                            proportions, the missing side rounded as the resize
+                            window rounds it
+  rotate:DEGREES            turns clockwise about the centre (negative:
+                            anticlockwise, -360..360) onto a white background;
+                            the result is two pixels smaller each way than the
+                            turned picture
+  texture:SOURCE:S:VARIANT  paper texture of strength S (1..1024; the styles use
+                            64 light, 128 normal, 256 strong); SOURCE is a
+                            built-in texture 1..10 or a picture file (write ./3
+                            for a file named 3); VARIANT is full (the texture
+                            repeats whole) or less-one (its last row and column
+                            unused)
 
 Examples:
   graphitorium-cli filter photo.jpg out.bmp soften sharpen lighten:10 rotate:40
   graphitorium-cli filter photo.bmp out.jpg contrast:127:10 texture:3:128:full
 
-Exit status: 0 done, 1 a file could not be read or written (or OUTPUT exists), 2 wrong arguments
-(OUTPUT the same file as INPUT among them).
+Exit status: 0 done, 1 a file could not be read or written (or OUTPUT exists),
+2 wrong arguments (OUTPUT the same file as INPUT among them).
 )";
 
 // One step of the chain: load reads what the step needs from files, apply changes the picture, and
@@ -249,16 +267,7 @@ int runFilter(const Arguments& arguments) {
             quality = parseInteger(argument.substr(10), 1, 100, "quality");
         } else if (!optionsEnded && argument == "--overwrite") {
             overwrite = true;
-        } else if (!optionsEnded && (argument == "--max-pixels" || argument.rfind("--max-pixels=", 0) == 0)) {
-            std::string value;
-            if (argument.size() > std::string_view("--max-pixels").size()) {
-                value = argument.substr(std::string_view("--max-pixels=").size());
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
-            } else {
-                throw UsageError("option --max-pixels needs a value");
-            }
-            setMaxPicturePixels(parseMaxPixels(value));
+        } else if (!optionsEnded && takeGlobalOption(arguments, i)) {
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option \"" + argument + "\"");
         } else {
@@ -279,7 +288,7 @@ int runFilter(const Arguments& arguments) {
         operations.push_back(parseOperation(positional[i], job));
 
     if (sameFile(input, output)) {
-        throw UsageError("the OUTPUT \"" + output + "\" is the INPUT file itself; name another OUTPUT");
+        throw UsageError(output + ": is the INPUT file itself; name another OUTPUT");
     }
     std::error_code error;
     if (std::filesystem::is_directory(output, error))

@@ -19,14 +19,16 @@ namespace fs = std::filesystem;
 
 constexpr char kHelp[] = R"(Usage: graphitorium-cli resources export DIR [--overwrite]
 
-Writes the drawing pictures built into the program into DIR (created if missing), as the files they
-are built from:
+Writes the drawing pictures built into the program into DIR (created if
+missing), as the files they are built from:
   texture1.bmp .. texture10.bmp   paper textures, 256 x 256
   hatching.bmp                    pencil hatching strip, 512 x 166
   ink0.bmp .. ink8.bmp            ink hatching tiles, 100 x 200, darkest first
-  frame1.jpg .. frame5.jpg        realistic frames, 1500 x 1125, each with a white opening
-A file that exists already is left alone and reported, unless --overwrite is given. A picture of your
-own made like these can be given to 'graphitorium-cli draw --frame-picture'.
+  frame1.jpg .. frame5.jpg        realistic frames, 1500 x 1125, each with a
+                                  white opening
+A file that exists already is left alone and reported, unless --overwrite is
+given. A picture of your own made like these can be given to 'graphitorium-cli
+draw --frame-picture'.
 
 Exit status: 0 done, 1 a file could not be written, 2 wrong arguments.
 )";
@@ -49,7 +51,8 @@ int runResources(const Arguments& arguments) {
     std::vector<std::string> positional;
     bool overwrite = false;
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (!optionsEnded && isHelpOption(argument)) {
             std::cout << kHelp;
             return kExitSuccess;
@@ -58,6 +61,7 @@ int runResources(const Arguments& arguments) {
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--overwrite") {
             overwrite = true;
+        } else if (!optionsEnded && takeGlobalOption(arguments, i)) {
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option \"" + argument + "\"");
         } else {
@@ -81,14 +85,13 @@ int runResources(const Arguments& arguments) {
     std::error_code error;
     fs::create_directories(directory, error);
     if (error) {
-        throw std::runtime_error("cannot create the directory \"" + directory.string() +
-                                 "\": " + error.message());
+        throw std::runtime_error(
+            aboutFile(directory.string(), "cannot create the directory (" + error.message() + ")"));
     }
     for (const std::string& name : names) {
         const fs::path target = directory / name;
         if (!overwrite && fs::exists(target, error)) {
-            std::cerr << kProgramName << ": skipped " << target.string()
-                      << ": it exists (--overwrite replaces it)\n";
+            printError(aboutFile(target.string(), "exists; skipped (--overwrite replaces it)"));
             continue;
         }
         writeFileAtomically(target.string(), findBuiltinResource(name));

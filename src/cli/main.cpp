@@ -1,6 +1,6 @@
-// graphitorium-cli: the image engine without windows. The first argument names a command from the
-// table below; the command parses the rest. Failures are reported here, once, with the exit status
-// the kind of failure calls for.
+// graphitorium-cli: the image engine without windows. The first argument that is not one of the
+// program's own options names a command from the table below; the command parses the rest. Failures are
+// reported here, once, with the exit status the kind of failure calls for.
 
 #include <algorithm>
 #include <exception>
@@ -12,13 +12,10 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
 #include "engine/codecs/picture_file.h"
-#include "engine/core/parallel.h"
 #include "graphitorium/version.h"
 
 namespace gr::cli {
 namespace {
-
-constexpr int kMaxThreads = 256;
 
 struct Command {
     std::string_view name;
@@ -28,25 +25,17 @@ struct Command {
 
 // New commands: a cli_<name>.cpp with its run function declared in cli_commands.h, and a row here.
 constexpr Command kCommands[] = {
-    {"filter", "apply image operations (blur, sharpen, tone, median, resize, rotate, texture) to a picture",
-     runFilter},
-    {"draw", "turn photos into finished drawings (pencil, ink, paintings) with texture and frame", runDraw},
-    {"resources", "export the built-in textures, hatching, ink tiles and frame pictures as files",
-     runResources},
+    {"filter", "image operations on one picture (blur, sharpen, tone, resize, ...)", runFilter},
+    {"draw", "turn photos into finished drawings (pencil, ink, paintings)", runDraw},
+    {"styles", "list the drawing styles with their sliders, ranges and presets", runStyles},
+    {"resources", "export the built-in textures, hatching, ink tiles and frames", runResources},
 };
 
 void printHelp(std::ostream& out) {
-    out << "Usage: " << kProgramName << " COMMAND [ARGUMENTS...]\n"
+    out << "Usage: " << kProgramName << " [OPTION...] COMMAND [ARGUMENTS...]\n"
         << "\n"
-        << "Turns photographs into drawings with the Graphitorium image engine, without windows.\n"
-        << "\n"
-        << "Options (before the command):\n"
-        << "  --threads N     threads the image engine works with (1.." << kMaxThreads
-        << "; default: the number of cores)\n"
-        << "  --max-pixels N  open pictures of up to N pixels (default " << kDefaultMaxPicturePixels
-        << "); larger ones are refused\n"
-        << "                  before any memory is taken for them\n"
-        << "  --version    print the version and stop\n"
+        << "Turns photographs into drawings with the Graphitorium image engine, without\n"
+        << "windows.\n"
         << "\n"
         << "Commands:\n";
     for (const Command& command : kCommands) {
@@ -54,40 +43,18 @@ void printHelp(std::ostream& out) {
             << command.summary << '\n';
     }
     out << "\n"
+        << "Options (before the command or anywhere among its own options):\n"
+        << "  --threads N     threads the image engine works with (1.." << kMaxThreads << "; default: the\n"
+        << "                  number of cores)\n"
+        << "  --max-pixels N  open pictures of up to N pixels (default " << kDefaultMaxPicturePixels
+        << "); larger\n"
+        << "                  ones are refused before any memory is taken for them\n"
+        << "  --help          print this help and stop\n"
+        << "  --version       print the version and stop\n"
+        << "\n"
         << "'" << kProgramName << " COMMAND --help' explains a command.\n"
-        << "Exit status: 0 done, 1 a file could not be read or written (or the work failed), 2 wrong "
-           "arguments.\n";
-}
-
-// The options that stand before the command name; returns the index of the command name.
-int parseGlobalOptions(int argc, char** argv) {
-    int i = 1;
-    while (i < argc) {
-        std::string_view argument = argv[i];
-        std::string value;
-        std::string_view name;
-        for (std::string_view option : {"--threads", "--max-pixels"}) {
-            if (argument == option) {
-                if (i + 1 >= argc) throw UsageError("option " + std::string(option) + " needs a value");
-                value = argv[i + 1];
-                i += 2;
-                name = option;
-            } else if (argument.size() > option.size() && argument.rfind(option, 0) == 0 &&
-                       argument[option.size()] == '=') {
-                value = argument.substr(option.size() + 1);
-                ++i;
-                name = option;
-            }
-            if (!name.empty()) break;
-        }
-        if (name.empty()) break;
-        if (name == "--threads") {
-            setEngineThreads(parseInteger(value, 1, kMaxThreads, "--threads"));
-        } else {
-            setMaxPicturePixels(parseMaxPixels(value));
-        }
-    }
-    return i;
+        << "Exit status: 0 done, 1 a file could not be read or written (or the work failed),\n"
+        << "2 wrong arguments.\n";
 }
 
 const Command* findCommand(std::string_view name) {
@@ -98,20 +65,22 @@ const Command* findCommand(std::string_view name) {
 }
 
 int run(int argc, char** argv) {
-    int first = 1;
+    const Arguments all(argv + std::min(argc, 1), argv + argc);
+    std::size_t first = 0;
     try {
-        first = parseGlobalOptions(argc, argv);
+        while (first < all.size() && takeGlobalOption(all, first))
+            ++first;
     } catch (const UsageError& error) {
         printError(error.what());
         std::cerr << "Try '" << kProgramName << " --help' for more information.\n";
         return kExitUsage;
     }
-    if (first >= argc) {
+    if (first >= all.size()) {
         printError("no command given");
         printHelp(std::cerr);
         return kExitUsage;
     }
-    const std::string_view name = argv[first];
+    const std::string_view name = all[first];
     if (name == "--version") {
         std::cout << kProgramName << " " << GR_VERSION << '\n';
         return kExitSuccess;
@@ -126,7 +95,7 @@ int run(int argc, char** argv) {
         std::cerr << "Try '" << kProgramName << " --help' for the list of commands.\n";
         return kExitUsage;
     }
-    const Arguments arguments(argv + first + 1, argv + argc);
+    const Arguments arguments(all.begin() + static_cast<std::ptrdiff_t>(first) + 1, all.end());
     try {
         return command->run(arguments);
     } catch (const UsageError& error) {

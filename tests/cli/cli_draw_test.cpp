@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/core/job_context.h"
 #include "engine/geometry/area_average.h"
 #include "engine/parameters/parameter_file.h"
+#include "engine/parameters/slider_captions.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/pipelines/source_commands.h"
 #include "engine/resources/builtin_resources.h"
@@ -44,6 +46,13 @@ class CliDraw : public test::CliTest {
         return drawPhoto(photo, settings, DrawingResources::builtin(), job).picture;
     }
 };
+
+// A picture as BMP bytes whatever the name says: the tool reads by content.
+void writeBmp(const std::string& path, const Bitmap& picture) {
+    const Bytes bytes = encodeBmp(picture);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 std::string samplePhoto() {
     return std::string(GR_SOURCE_DIR) + "/resources/engine/sample.jpg";
@@ -115,7 +124,7 @@ TEST_F(CliDraw, OptionsReachTheDrawing) {
              s.frameNumber = 4;
              s.margin = 0;
          }},
-        {{"--no-texture", "--frame", "none", "--texture-strength=light"},
+        {{"--no-texture", "--threads", "1", "--frame", "none", "--texture-strength=light"},
          [](DrawingSettings& s) {
              s.parameters.AddTexture = false;
              s.parameters.FrameOn = false;
@@ -236,7 +245,7 @@ TEST_F(CliDraw, SeveralPhotosGoToADirectoryUnderTheBatchNames) {
         << r.err;
     EXPECT_EQ(readPictureFile(out + "/Graphitorium - a.jpg").width(), 64 + 150);
     EXPECT_EQ(readPictureFile(out + "/Graphitorium - a (2).jpg").width(), 30 + 150);
-    EXPECT_NE(r.err.find("4 of 4 photos drawn"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("graphitorium-cli: 4 drawn\n"), std::string::npos) << r.err;
 }
 
 TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
@@ -247,8 +256,11 @@ TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
 
     const Result skipped = run({"draw", input, "-o", out, "--style", "ink", "--frame", "none"});
     EXPECT_EQ(skipped.status, 0);
-    EXPECT_NE(skipped.err.find("skipped"), std::string::npos) << skipped.err;
-    EXPECT_NE(skipped.err.find("nothing was drawn: the drawing exists"), std::string::npos) << skipped.err;
+    EXPECT_NE(skipped.err.find("graphitorium-cli: " + out + ": exists; skipped (--overwrite replaces it)"),
+              std::string::npos)
+        << skipped.err;
+    EXPECT_NE(skipped.err.find("graphitorium-cli: 0 drawn, 1 skipped (exists)\n"), std::string::npos)
+        << skipped.err;
     EXPECT_EQ(fileText(out), first);
 
     const Result replaced =
@@ -372,19 +384,72 @@ TEST_F(CliDraw, DrawingsAreMadeSmallerToTheSizeAskedNeverLarger) {
     }
 }
 
+// Each photo's problem is reported as "graphitorium-cli: FILE: what is wrong", the others still
+// convert, and the last line counts them.
 TEST_F(CliDraw, AFailingPhotoIsReportedAndTheOthersStillConvert) {
     const std::string good1 = photo("good1.bmp");
     const std::string good2 = photo("good2.bmp", 40, 60, 2);
+    const std::string done = photo("done.bmp", 30, 20, 3);
     std::ofstream(file("broken.jpg")) << "not a picture";
     const std::string out = file("out");
+    fs::create_directory(out);
+    std::ofstream(out + "/Graphitorium - done.bmp.jpg") << "mine";
     const Result r =
-        run({"draw", good1, file("broken.jpg"), file("missing.jpg"), good2, "-o", out, "--jobs", "2"});
+        run({"draw", good1, file("broken.jpg"), file("missing.jpg"), done, good2, "-o", out, "--jobs", "2"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("broken.jpg"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("missing.jpg"), std::string::npos) << r.err;
+    const std::string tool = "graphitorium-cli: ";
+    for (const std::string& line : {tool + file("broken.jpg") + ": the JPEG picture cannot be decoded",
+                                    tool + file("missing.jpg") + ": cannot open the file (No such file",
+                                    tool + out + "/Graphitorium - done.bmp.jpg: exists; skipped (--overwrite",
+                                    tool + "2 drawn, 1 skipped (exists), 2 failed\n"}) {
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    }
     EXPECT_TRUE(fs::exists(out + "/Graphitorium - good1.bmp.jpg"));
     EXPECT_TRUE(fs::exists(out + "/Graphitorium - good2.bmp.jpg"));
     EXPECT_FALSE(fs::exists(out + "/Graphitorium - broken.jpg"));
+    EXPECT_EQ(fileText(out + "/Graphitorium - done.bmp.jpg"), "mine");
+}
+
+// --output-name: the tokens, the ".jpg" rule after them, and numbered copies when inputs give the
+// same name.
+TEST_F(CliDraw, OutputNamePatternsNameTheDrawingsInTheDirectory) {
+    fs::create_directories(folder() / "in");
+    for (const char* name : {"cat.png", "dog.JPG", "noext", ".hidden.png", "two.dots.bmp"})
+        writeBmp((folder() / "in" / name).string(), test::photoLikePicture(16, 12, 1));
+    const auto in = [&](const char* name) { return (folder() / "in" / name).string(); };
+    struct Case {
+        std::vector<std::string> inputs;
+        std::vector<std::string> options;
+        std::vector<std::string> names;  // what the output directory holds afterwards, sorted
+    };
+    const std::vector<Case> cases = {
+        {{in("cat.png"), in("dog.JPG")}, {}, {"Graphitorium - cat.png.jpg", "Graphitorium - dog.JPG"}},
+        {{in("cat.png"), in("dog.JPG"), in("noext")},
+         {"--output-name", "{stem}"},
+         {"cat.jpg", "dog.jpg", "noext.jpg"}},
+        {{in("cat.png"), in("two.dots.bmp"), in(".hidden.png")},
+         {"--output-name={stem} [{ext}] {style}", "--style", "ink"},
+         {".hidden [png] ink.jpg", "cat [png] ink.jpg", "two.dots [bmp] ink.jpg"}},
+        {{in("dog.JPG")}, {"--output-name", "{name}"}, {"dog.JPG"}},
+        {{in("cat.png"), in("dog.JPG"), in("noext")},
+         {"--output-name", "{style}", "--style", "painting1"},
+         {"painting1 (2).jpg", "painting1 (3).jpg", "painting1.jpg"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string out = file("named" + std::to_string(i)) + "/";
+        std::vector<std::string> arguments = {"draw"};
+        arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
+        arguments.insert(arguments.end(), {"-o", out, "--frame", "none", "--no-texture"});
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Result r = run(arguments);
+        ASSERT_EQ(r.status, 0) << "case " << i << ": " << r.err;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names) << "case " << i;
+    }
 }
 
 TEST_F(CliDraw, ParallelJobsGiveTheSameBytesAsOneAtATime) {
@@ -414,54 +479,83 @@ TEST_F(CliDraw, ParallelJobsGiveTheSameBytesAsOneAtATime) {
 TEST_F(CliDraw, WrongCommandLinesWriteNothing) {
     const std::string input = photo("w.bmp");
     std::ofstream(file("plain-file.jpg")) << "x";
-    const std::vector<std::vector<std::string>> cases = {
-        {"draw"},
-        {"draw", input},
-        {"draw", "-o", file("x.jpg")},
-        {"draw", input, "-o", file("x.gif")},
-        {"draw", input, "-o", file("x.jpg"), "--quality", "0"},
-        {"draw", input, "-o", file("x.jpg"), "--quality=101"},
-        {"draw", input, "-o", file("x.jpg"), "--style", "charcoal"},
-        {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3"},
-        {"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3,x"},
-        {"draw", input, "-o", file("x.jpg"), "--texture", "11"},
-        {"draw", input, "-o", file("x.jpg"), "--texture", "0"},
-        {"draw", input, "-o", file("x.jpg"), "--texture-strength", "heavy"},
-        {"draw", input, "-o", file("x.jpg"), "--frame", "gold"},
-        {"draw", input, "-o", file("x.jpg"), "--frame-number", "6"},
-        {"draw", input, "-o", file("x.jpg"), "--margin", "1001"},
-        {"draw", input, "-o", file("x.jpg"), "--margin", "-1"},
-        {"draw", input, "-o", file("x.jpg"), "--fill-colour", "GG0000"},
-        {"draw", input, "-o", file("x.jpg"), "--jobs", "0"},
-        {"draw", input, "-o", file("x.jpg"), "--soften-edges=yes"},
-        {"draw", input, "-o", file("x.jpg"), "--unknown"},
-        {"draw", input, "-o", file("x.jpg"), "--margin"},
-        {"draw", input, input, "-o", file("plain-file.jpg")},
-        {"draw", input, "-o", file("x.jpg"), "--text-placement", "nowhere"},
-        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5"},
-        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5,-1"},
-        {"draw", input, "-o", file("x.jpg"), "--text-pos", "5,5", "--text-placement", "center"},
-        {"draw", input, "-o", file("x.jpg"), "--font", ",12"},
-        {"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,0"},
-        {"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,12,wavy"},
-        {"draw", input, "-o", file("x.jpg"), "--font", "No Such Face At All,12"},
-        {"draw", input, "-o", file("x.jpg"), "--text-colour", "12345"},
-        {"draw", input, "-o", file("x.jpg"), "--text"},
-        {"resources"},
-        {"resources", "import", file("r")},
-        {"resources", "export"},
+    writeBmp(file("noext"), test::photoLikePicture(8, 8, 1));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string fragment;  // of the message; "" where any message will do
     };
-    for (const auto& arguments : cases) {
-        const Result r = run(arguments);
+    const std::vector<Case> cases = {
+        {{"draw"}, ""},
+        {{"draw", input}, ""},
+        {{"draw", "-o", file("x.jpg")}, ""},
+        {{"draw", input, "-o", file("x.gif")}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--quality", "0"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--quality=101"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--style", "charcoal"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--sliders", "1,2,3,x"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--texture", "11"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--texture", "0"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--texture-strength", "heavy"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--frame", "gold"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--frame-number", "6"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--margin", "1001"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--margin", "-1"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--fill-colour", "GG0000"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--jobs", "0"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--soften-edges=yes"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--unknown"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--margin"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--text-placement", "nowhere"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--text-pos", "5"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--text-pos", "5,-1"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--text-pos", "5,5", "--text-placement", "center"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--font", ",12"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,0"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--font", "Tahoma,12,wavy"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--font", "No Such Face At All,12"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--text-colour", "12345"}, ""},
+        {{"draw", input, "-o", file("x.jpg"), "--text"}, ""},
+        {{"resources"}, ""},
+        {{"resources", "import", file("r")}, ""},
+        {{"resources", "export"}, ""},
+        // Several photos and an OUTPUT named like a picture file: no directory of that name is made.
+        {{"draw", input, input, "-o", file("new.jpg")},
+         "new.jpg: a picture file's name, but 2 inputs need a directory"},
+        {{"draw", input, input, "-o", file("new.jpg"), "--output-name", "{stem}"},
+         "new.jpg: a picture file's name"},
+        {{"draw", input, input, "-o", file("plain-file.jpg")}, "plain-file.jpg: not a directory"},
+        // Patterns that are wrong, or that give no name of a file inside the directory.
+        {{"draw", input, "-o", file("d/"), "--output-name", "{nom}"}, "unknown token {nom}"},
+        {{"draw", input, "-o", file("d/"), "--output-name", "{Name}"}, "unknown token {Name}"},
+        {{"draw", input, "-o", file("d/"), "--output-name", "{name"}, "a \"{\" without its \"}\""},
+        {{"draw", input, "-o", file("d/"), "--output-name", "x}"}, "a \"}\" without its \"{\""},
+        {{"draw", input, "-o", file("d/"), "--output-name", "../{name}"},
+         "a \"/\" would put drawings outside"},
+        {{"draw", input, "-o", file("d/"), "--output-name", ""}, "the pattern is empty"},
+        {{"draw", input, "-o", file("d/"), "--output-name", "."}, "the name is \".\""},
+        {{"draw", input, "-o", file("d/"), "--output-name", ".."}, "the name is \"..\""},
+        {{"draw", input, file("noext"), "-o", file("d/"), "--output-name", "{ext}"}, "the name is empty for"},
+        {{"draw", input, "-o", file("x.jpg"), "--output-name", "{stem}"},
+         "--output-name names drawings written"},
+        // The program's own options among draw's.
+        {{"draw", input, "-o", file("x.jpg"), "--threads", "0"}, "--threads 0 is outside 1..256"},
+        {{"draw", input, "-o", file("x.jpg"), "--max-pixels=none"}, "\"none\" is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.arguments);
         std::string line;
-        for (const auto& a : arguments)
+        for (const auto& a : c.arguments)
             line += a + " ";
         EXPECT_EQ(r.status, 2) << line << "\n" << r.err;
         EXPECT_FALSE(r.err.empty()) << line;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << line << "\n" << r.err;
     }
     EXPECT_FALSE(fs::exists(file("x.jpg")));
     EXPECT_FALSE(fs::exists(file("x.gif")));
     EXPECT_FALSE(fs::exists(file("r")));
+    EXPECT_FALSE(fs::exists(file("new.jpg")));
+    EXPECT_FALSE(fs::exists(file("d")));
     EXPECT_EQ(fileText(file("plain-file.jpg")), "x");
 }
 
@@ -524,6 +618,68 @@ TEST_F(CliDraw, UnreadableSettingsFilesFailBeforeAnyPhotoIsDrawn) {
         EXPECT_NE(r.err.find(fs::path(options[1]).filename().string()), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(file("never.jpg")));
+}
+
+// The list of styles prints the engine's own captions, ranges and presets (of a parameter file when
+// one is given, clamped as draw clamps them), one block a style in the order of --style's names.
+TEST_F(CliDraw, StylesListsEachSliderWithItsNameRangeAndPreset) {
+    StylePresets fromFile = defaultStylePresets();
+    fromFile[dsPainting3].TrackBar2 = 9;
+    fromFile[dsPencilSketch].TrackBar1 = 300;
+    writeParameterFile(file("mine.grh"), std::vector<std::string>(kStyleCount, "x"), fromFile);
+    const char* const styles[] = {"pencil", "ink", "painting1", "painting2", "painting3", "texture-only"};
+    const SliderRow rows[] = {SliderRow::TrackBar1, SliderRow::TrackBar2, SliderRow::TrackBar5,
+                              SliderRow::TrackBar3};
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "--params" : "own presets");
+        const Result r = run(withFile ? std::vector<std::string>{"styles", "--params", file("mine.grh")}
+                                      : std::vector<std::string>{"styles"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const StylePresets presets = withFile ? fromFile : defaultStylePresets();
+        std::istringstream lines(r.out);
+        std::string line;
+        for (int style = 0; style < kStyleCount; ++style) {
+            ASSERT_TRUE(std::getline(lines, line));
+            EXPECT_EQ(line, styles[style]);
+            if (style == dsFrameAndTextureOnly) {
+                ASSERT_TRUE(std::getline(lines, line));
+                EXPECT_EQ(line, "  no sliders");
+                continue;
+            }
+            const TStylePreset& preset = presets[static_cast<std::size_t>(style)];
+            const int values[] = {preset.TrackBar1, preset.TrackBar2, preset.TrackBar5, preset.TrackBar3};
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_TRUE(std::getline(lines, line));
+                const std::string letter = {' ', ' ', static_cast<char>('A' + i), ' ', ' '};
+                if (!sliderUsed(style, rows[i])) {
+                    EXPECT_EQ(line, letter + "not used by this style");
+                    continue;
+                }
+                std::string caption = sliderCaption(CaptionLanguage::English, style, rows[i]);
+                caption.erase(caption.find_last_not_of(' ') + 1);
+                const SliderRange range = sliderRange(style, rows[i]);
+                EXPECT_EQ(line.rfind(letter + caption + "  ", 0), 0u) << line;
+                std::ostringstream rangeText;
+                rangeText << ' ' << range.minimum << ".." << range.maximum << ' ';
+                EXPECT_NE(line.find(rangeText.str()), std::string::npos) << line;
+                const std::string presetText =
+                    "preset " + std::to_string(clampToSlider(style, rows[i], values[i]));
+                EXPECT_EQ(line.substr(line.size() - std::min(line.size(), presetText.size())), presetText)
+                    << line;
+            }
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << line;
+    }
+    // What the window shows, spot-checked: painting 3's brush runs 1..10; the pencil's first slider
+    // from the file is clamped to 255.
+    EXPECT_NE(run({"styles"}).out.find("B  Size of paintbrush       1..10   preset 5\n"), std::string::npos);
+    EXPECT_NE(
+        run({"styles", "--params", file("mine.grh")}).out.find("Edge threshold           0..255  preset 255"),
+        std::string::npos);
+    const Result missing = run({"styles", "--params", file("none.grh")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("graphitorium-cli: " + file("none.grh") + ": cannot open"), std::string::npos)
+        << missing.err;
 }
 
 TEST_F(CliDraw, ResourcesExportWritesTheBuiltInFilesByteForByte) {
@@ -598,7 +754,7 @@ TEST_F(CliDraw, DashNamesFollowDoubleDashAndPhotosOverTheLimitFailAlone) {
     EXPECT_FALSE(fs::exists(out + "/Graphitorium - big.bmp.jpg"));
     EXPECT_NE(r.err.find("larger than the limit of 3000 pixels (--max-pixels raises it)"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("2 of 3 photos drawn, 1 failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("graphitorium-cli: 2 drawn, 1 failed\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

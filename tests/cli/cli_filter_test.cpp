@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,23 +163,35 @@ TEST_F(CliFilter, ChainsRunInTheOrderGiven) {
     EXPECT_NE(swapped, inOrder);
 }
 
+// --threads before the command or among its options, in both spellings: the same bytes.
 TEST_F(CliFilter, TheEngineThreadCountChangesNoByte) {
     const Bitmap photo = test::photoLikePicture(150, 97, 6);
     const std::string input = writePicture("in.bmp", photo);
+    const std::string output = file("threads.bmp");
     const std::vector<std::string> chain = {"median:6", "local-contrast:25", "rotate:40", "soften"};
+    struct Case {
+        std::vector<std::string> before;  // the program's options before the command
+        std::vector<std::string> among;   // the same among the command's own
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"--threads", "1"}, {}},
+        {{"--threads=3"}, {}},
+        {{}, {"--threads", "1"}},
+        {{}, {"--threads=2", "--max-pixels", "100000"}},
+    };
     std::vector<Bitmap> results;
-    for (const std::vector<std::string>& threads :
-         {std::vector<std::string>{}, {"--threads", "1"}, {"--threads=3"}}) {
-        const std::string output = file("threads.bmp");
-        std::vector<std::string> arguments = threads;
-        arguments.insert(arguments.end(), {"filter", "--overwrite", input, output});
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.before;
+        arguments.insert(arguments.end(), {"filter", "--overwrite", input});
+        arguments.insert(arguments.end(), c.among.begin(), c.among.end());
+        arguments.push_back(output);
         arguments.insert(arguments.end(), chain.begin(), chain.end());
         const Result result = run(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         results.push_back(readPictureFile(output));
+        EXPECT_EQ(test::firstDifference(results.front(), results.back()), "") << results.size();
     }
-    EXPECT_EQ(test::firstDifference(results[0], results[1]), "");
-    EXPECT_EQ(test::firstDifference(results[0], results[2]), "");
     EXPECT_NE(results[0], photo);
 }
 
@@ -272,6 +285,15 @@ TEST_F(CliFilter, WrongArgumentsAreUsageErrorsThatNameThem) {
         {{"--threads=x", "filter", input, output}, "\"x\" is not a whole number"},
         {{"--threads"}, "--threads needs a value"},
         {{"--threads", "2"}, "no command"},
+        // The program's options among the command's own are checked the same way.
+        {{"filter", input, output, "--threads", "0"}, "--threads 0 is outside 1..256"},
+        {{"filter", input, "--threads=many", output}, "\"many\" is not a whole number"},
+        {{"filter", input, output, "--threads"}, "--threads needs a value"},
+        {{"filter", input, output, "--max-pixels"}, "--max-pixels needs a value"},
+        {{"resources", "export", file("r"), "--threads", "300"}, "--threads 300 is outside 1..256"},
+        {{"styles", "--threads", "x"}, "\"x\" is not a whole number"},
+        {{"styles", "pencil"}, "styles takes no arguments"},
+        {{"styles", "--params"}, "--params needs a value"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -300,21 +322,30 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
         std::vector<std::string> arguments;
         std::string fragment;
     };
+    // Each message reads "graphitorium-cli: FILE: what is wrong", whichever file it is about.
+    const std::string tool = "graphitorium-cli: ";
     const std::vector<Case> cases = {
-        {{"filter", "--overwrite", file("missing.jpg"), existing, "soften"}, "missing.jpg"},
-        {{"filter", "--overwrite", file("garbage.bmp"), existing}, "garbage.bmp: not a BMP file"},
+        {{"filter", "--overwrite", file("missing.jpg"), existing, "soften"},
+         tool + file("missing.jpg") + ": cannot open the file (No such file"},
+        {{"filter", "--overwrite", file("garbage.bmp"), existing},
+         tool + file("garbage.bmp") + ": not a BMP file"},
         {{"filter", "--overwrite", input, existing, "texture:" + file("nothing.bmp") + ":128:full"},
-         "nothing.bmp"},
+         tool + file("nothing.bmp") + ": cannot open"},
         {{"filter", "--overwrite", input, existing, "resize:1x1", "rotate:0"}, "too small to turn"},
-        {{"filter", input, existing, "soften"}, "existing.bmp: exists; nothing was written (--overwrite"},
+        {{"filter", input, existing, "soften"},
+         tool + existing + ": exists; nothing was written (--overwrite replaces it)"},
         // A result JPEG cannot hold is refused before the work, with the reason.
         {{"filter", "--overwrite", input, file("wide.jpg"), "resize:65501x2", "soften"},
-         "at most 65500 pixels a side"},
+         tool + file("wide.jpg") + ": a picture of 65501 x 2 pixels cannot be saved as JPEG"},
         // The side the proportions give for this picture is 0, or beyond what a picture may hold.
         {{"filter", "--overwrite", input, existing, "resize:1x"}, "would become 1 x 0 pixels"},
         {{"filter", "--overwrite", input, existing, "resize:x65535"}, "78642 x 65535 pixels is more than"},
-        {{"filter", input, file("no/such/folder/out.bmp")}, "out.bmp: cannot write"},
-        {{"filter", input, file("folder.bmp")}, "folder.bmp: cannot write"},
+        {{"filter", input, file("no/such/folder/out.bmp")},
+         tool + file("no/such/folder/out.bmp") + ": cannot write"},
+        {{"filter", input, file("folder.bmp")},
+         tool + file("folder.bmp") + ": cannot write the file: it is a folder"},
+        {{"filter", file("folder.bmp"), file("out.bmp")},
+         tool + file("folder.bmp") + ": is a folder, not a file"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -337,10 +368,42 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
 }
 
 TEST_F(CliFilter, VersionIsTheProgramsOneVersion) {
-    const Result result = run({"--version"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, std::string("graphitorium-cli ") + GR_VERSION + "\n");
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--version"},
+                                                      {"--threads", "2", "--version"},
+                                                      {"--max-pixels=5000", "--threads=1", "--version"}}) {
+        const Result result = run(arguments);
+        EXPECT_EQ(result.status, 0) << arguments.size();
+        EXPECT_EQ(result.out, std::string("graphitorium-cli ") + GR_VERSION + "\n");
+    }
     EXPECT_NE(run({"--help"}).out.find("--version"), std::string::npos);
+}
+
+// Every help text, the program's and each command's the program's help lists, fits a terminal of
+// 80 columns.
+TEST_F(CliFilter, EveryHelpTextFitsEightyColumns) {
+    const Result main = run({"--help"});
+    ASSERT_EQ(main.status, 0);
+    std::vector<std::vector<std::string>> helps = {{"--help"}};
+    const std::size_t commands = main.out.find("\nCommands:\n");
+    ASSERT_NE(commands, std::string::npos) << main.out;
+    std::istringstream lines(main.out.substr(commands + 11));
+    for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;)
+        helps.push_back({line.substr(2, line.find(' ', 2) - 2), "--help"});
+    ASSERT_GE(helps.size(), 5u) << main.out;  // filter, draw, styles, resources at least
+    for (const std::vector<std::string>& arguments : helps) {
+        const Result help = run(arguments);
+        SCOPED_TRACE(arguments.front());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_GT(help.out.size(), 200u);
+        std::istringstream text(help.out);
+        for (std::string line; std::getline(text, line);) {
+            // Columns, not bytes: UTF-8 continuation bytes take none.
+            const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            });
+            EXPECT_LE(columns, 80) << line;
+        }
+    }
 }
 
 TEST_F(CliFilter, HelpListsTheCommandsAndEveryOperation) {
@@ -357,7 +420,9 @@ TEST_F(CliFilter, HelpListsTheCommandsAndEveryOperation) {
     }
     result = run({"draw", "--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"\n  --  ", "-- -photo.jpg", "--max-pixels N", "cat (2).jpg"})
+    for (const char* option :
+         {"\n  --  ", "-- -photo.jpg", "--max-pixels N", "cat (2).jpg", "--output-name PATTERN",
+          "both\n                            sides together", "graphitorium-cli styles"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
 }
 
@@ -402,6 +467,7 @@ TEST_F(CliFilter, PicturesOverThePixelLimitAreRefusedAndTheOptionRaisesIt) {
         {{"filter", input, output}, 0, ""},
         {{"filter", "--max-pixels", "201", input, output}, 0, ""},
         {{"filter", "--max-pixels=200", input, output}, 0, ""},
+        {{"filter", input, output, "--max-pixels", "199"}, 1, "larger than the limit of 199 pixels"},
         {{"filter", "--max-pixels", "199", input, output},
          1,
          "in.bmp: the picture size 20 x 10 (200 pixels) is larger than the limit of 199 pixels "

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,53 @@ TEST(PictureFiles, ADrawingIsNamedAfterItsPhotosFileName) {
           Case{"noextension", "Graphitorium - noextension"},
           Case{"../x y/été.jpeg", "Graphitorium - été.jpeg"}}) {
         EXPECT_EQ(drawingFileName(c.photo), c.drawing) << c.photo;
+        EXPECT_EQ(drawingFileName(c.photo, kDrawingNamePattern, "ink"), c.drawing) << c.photo;
+    }
+}
+
+// The rule as a pattern: every token, names without an extension or with a leading dot, and the
+// patterns and names that are refused with the reason.
+TEST(PictureFiles, DrawingNamePatternsGiveNamesInsideTheFolderOrSayWhyNot) {
+    enum Kind { Named, PatternWrong, NameWrong };
+    struct Case {
+        const char* photo;
+        const char* pattern;
+        const char* result;  // the name, or a part of the problem
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"/p/cat.jpg", "{stem} - {style}", "cat - ink", Named},
+        {"/p/cat.tar.PNG", "{stem}|{ext}|{name}", "cat.tar|PNG|cat.tar.PNG", Named},
+        {"/p/noext", "[{stem}][{ext}]", "[noext][]", Named},
+        {"/p/.hidden", "[{stem}][{ext}]", "[.hidden][]", Named},
+        {"/p/.hidden.jpg", "[{stem}][{ext}]", "[.hidden][jpg]", Named},
+        {"/p/cat.", "{stem}{ext}", "cat", Named},
+        {"été.jpeg", "dessin {name}", "dessin été.jpeg", Named},
+        {"/p/cat.jpg", "{stem} {stem}", "cat cat", Named},
+        {"/p/cat.jpg", "{nom}", "unknown token {nom}", PatternWrong},
+        {"/p/cat.jpg", "{}", "unknown token {}", PatternWrong},
+        {"/p/cat.jpg", "{name", "a \"{\" without its \"}\" at character 1", PatternWrong},
+        {"/p/cat.jpg", "a{b{name}", "a \"{\" without its \"}\" at character 2", PatternWrong},
+        {"/p/cat.jpg", "x}", "a \"}\" without its \"{\" at character 2", PatternWrong},
+        {"/p/cat.jpg", "sub/{name}", "a \"/\"", PatternWrong},
+        {"/p/cat.jpg", "", "the pattern is empty", PatternWrong},
+        {"/p/cat.jpg", ".", "the name is \".\" for \"/p/cat.jpg\"", NameWrong},
+        {"/p/cat.jpg", "..", "the name is \"..\"", NameWrong},
+        {"/p/noext", "{ext}", "the name is empty for \"/p/noext\"", NameWrong},
+        {"/p/..", "{name}", "the name is \"..\"", NameWrong},
+        {"/p/cat.jpg", "{style}", "the name is empty", NameWrong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.photo) + " " + c.pattern);
+        EXPECT_EQ(drawingNamePatternProblem(c.pattern).empty(), c.kind != PatternWrong);
+        try {
+            const std::string name = drawingFileName(c.photo, c.pattern, c.kind == Named ? "ink" : "");
+            EXPECT_EQ(c.kind, Named) << name;
+            EXPECT_EQ(name, c.result);
+        } catch (const std::invalid_argument& problem) {
+            EXPECT_NE(c.kind, Named) << problem.what();
+            EXPECT_NE(std::string(problem.what()).find(c.result), std::string::npos) << problem.what();
+        }
     }
 }
 

@@ -13,7 +13,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "engine/codecs/codec_support.h"
@@ -45,8 +47,75 @@ std::string lowerCaseExtension(const std::string& path) {
 }
 
 std::string drawingFileName(const std::string& photoPath) {
+    return drawingFileName(photoPath, kDrawingNamePattern);
+}
+
+namespace {
+
+constexpr const char* kNameTokens[] = {"name", "stem", "ext", "style"};
+
+// Calls text(literal) and token(name) along the pattern; returns the first problem, "" when none.
+template <typename Literal, typename Token>
+std::string walkPattern(const std::string& pattern, Literal literal, Token token) {
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const std::size_t brace = pattern.find_first_of("{}", i);
+        literal(pattern.substr(i, brace == std::string::npos ? std::string::npos : brace - i));
+        if (brace == std::string::npos) break;
+        if (pattern[brace] == '}')
+            return "a \"}\" without its \"{\" at character " + std::to_string(brace + 1);
+        const std::size_t close = pattern.find_first_of("{}", brace + 1);
+        if (close == std::string::npos || pattern[close] == '{')
+            return "a \"{\" without its \"}\" at character " + std::to_string(brace + 1);
+        const std::string name = pattern.substr(brace + 1, close - brace - 1);
+        if (std::find(std::begin(kNameTokens), std::end(kNameTokens), name) == std::end(kNameTokens)) {
+            return "unknown token {" + name + "} (the tokens are {name}, {stem}, {ext} and {style})";
+        }
+        token(name);
+        i = close + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string drawingNamePatternProblem(const std::string& pattern) {
+    bool separator = false;
+    const std::string problem = walkPattern(
+        pattern,
+        [&](const std::string& text) { separator = separator || text.find('/') != std::string::npos; },
+        [](const std::string&) {});
+    if (!problem.empty()) return problem;
+    if (separator) return "a \"/\" would put drawings outside their folder";
+    if (pattern.empty()) return "the pattern is empty";
+    return {};
+}
+
+std::string drawingFileName(const std::string& photoPath, const std::string& pattern,
+                            const std::string& styleName) {
+    if (const std::string problem = drawingNamePatternProblem(pattern); !problem.empty())
+        throw std::invalid_argument(problem);
     const std::size_t slash = photoPath.rfind('/');
-    return "Graphitorium - " + (slash == std::string::npos ? photoPath : photoPath.substr(slash + 1));
+    const std::string name = slash == std::string::npos ? photoPath : photoPath.substr(slash + 1);
+    // A leading dot starts a hidden file's name, not an extension.
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    std::string result;
+    walkPattern(
+        pattern, [&](const std::string& text) { result += text; },
+        [&](const std::string& token) {
+            if (token == "name") result += name;
+            if (token == "stem") result += hasExtension ? name.substr(0, dot) : name;
+            if (token == "ext") result += hasExtension ? name.substr(dot + 1) : std::string();
+            if (token == "style") result += styleName;
+        });
+    const std::string which = " for \"" + photoPath + "\"";
+    if (result.empty()) throw std::invalid_argument("the name is empty" + which);
+    if (result == "." || result == "..")
+        throw std::invalid_argument("the name is \"" + result + "\"" + which + ", which names a folder");
+    if (result.find('/') != std::string::npos)
+        throw std::invalid_argument("the name \"" + result + "\"" + which + " holds a \"/\"");
+    return result;
 }
 
 PictureFormat pictureFormatFromExtension(const std::string& path) {

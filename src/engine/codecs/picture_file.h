@@ -46,6 +46,19 @@ std::string lowerCaseExtension(const std::string& path);
 // "Graphitorium - cat.jpg". Where the drawing goes and what extension it then needs is the caller's.
 std::string drawingFileName(const std::string& photoPath);
 
+// The same rule as a pattern, which a user may replace: tokens {name} (the photo's file name, as
+// above), {stem} (that name without its extension), {ext} (its extension, without the dot; empty when
+// it has none) and {style} (the style's name, as the caller gives it).
+inline constexpr char kDrawingNamePattern[] = "Graphitorium - {name}";
+// What is wrong with a pattern, "" when nothing: an unknown token, a brace without its partner, or
+// a path separator, which would put a drawing outside its folder.
+std::string drawingNamePatternProblem(const std::string& pattern);
+// The name the pattern gives for a photo. Throws std::invalid_argument naming the problem for a wrong
+// pattern (drawingNamePatternProblem) and for a name that is no file name of the folder it is meant
+// for: empty, ".", ".." or holding a "/".
+std::string drawingFileName(const std::string& photoPath, const std::string& pattern,
+                            const std::string& styleName = {});
+
 // Full size, greyscale and CMYK included, already turned upright by the file's EXIF orientation.
 // Truncated or damaged picture data is an error, not a picture with grey rows.
 // maxPixels: the pixel limit (picture_limits.h); the pictures the program carries pass

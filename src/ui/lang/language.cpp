@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <array>
 
+#include "engine/parameters/slider_captions.h"
 #include "graphitorium/version.h"
 
 namespace gr {
@@ -279,25 +280,6 @@ const CaptionRow kTextureStrengths[] = {
     {"tsStrong", "Strong texture ", "Texture accentuée "},
 };
 
-// The slider captions per style, in the order of the labels beside TrackBar1, TrackBar2, TrackBar5
-// and TrackBar3; the frame-and-texture style has none.
-using SliderRow = std::array<const char*, 4>;
-const SliderRow kSliderCaptionsEnglish[] = {
-    {"Edge threshold       ", "Edge intensity       ", "Colour intensity       ", "Darken/Lighten           "},
-    {"Edge threshold       ", "Edge intensity       ", "Colour intensity       ", "Darken/Lighten           "},
-    {"Colour blending       ", "Edge intensity       ", "Strength of effect       ", "Darken/Lighten           "},
-    {"Colour blending       ", "Precision of paintbrush       ", "Strength of effect       ", "Darken/Lighten           "},
-    {"Colour blending       ", "Size of paintbrush       ", "Strength of effect       ", "Darken/Lighten           "},
-    {"", "", "", ""},
-};
-const SliderRow kSliderCaptionsFrench[] = {
-    {"Détection des contours       ", "Intensité des contours       ", "Intensité des couleurs       ", "Assombrir/Eclaircir          "},
-    {"Détection des contours       ", "Intensité des contours       ", "Intensité des couleurs       ", "Assombrir/Eclaircir          "},
-    {"Mélange des couleurs       ", "Intensité des contours       ", "Intensité de l'effet       ", "Assombrir/Eclaircir          "},
-    {"Mélange des couleurs       ", "Précision du pinceau       ", "Intensité de l'effet       ", "Assombrir/Eclaircir          "},
-    {"Mélange des couleurs       ", "Taille du pinceau       ", "Intensité de l'effet       ", "Assombrir/Eclaircir          "},
-    {"", "", "", ""},
-};
 // clang-format on
 
 QString pick(Language language, const CaptionRow& row) {
@@ -359,11 +341,12 @@ QString textureStrengthName(Language language, int strength) {
 }
 
 SliderCaptions sliderCaptions(Language language, int style) {
-    if (style < 0 || style >= static_cast<int>(std::size(kSliderCaptionsEnglish))) return {};
-    const SliderRow& row =
-        language == Language::French ? kSliderCaptionsFrench[style] : kSliderCaptionsEnglish[style];
-    return {QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2]),
-            QString::fromUtf8(row[3])};
+    const CaptionLanguage table =
+        language == Language::French ? CaptionLanguage::French : CaptionLanguage::English;
+    return {QString::fromUtf8(sliderCaption(table, style, SliderRow::TrackBar1)),
+            QString::fromUtf8(sliderCaption(table, style, SliderRow::TrackBar2)),
+            QString::fromUtf8(sliderCaption(table, style, SliderRow::TrackBar5)),
+            QString::fromUtf8(sliderCaption(table, style, SliderRow::TrackBar3))};
 }
 
 QString dialogNameFilter(const QString& descriptionAndPatterns) {

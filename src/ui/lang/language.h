@@ -31,6 +31,8 @@ QString textureStrengthName(Language language, int strength);
 
 // The four caption labels beside the sliders of a style, in the window's order (the labels beside
 // TrackBar1, TrackBar2, TrackBar5, TrackBar3). All four are empty for the frame-and-texture style.
+// They come from the engine's table (engine/parameters/slider_captions.h), which the command-line
+// tool's list of styles reads too.
 struct SliderCaptions {
     QString label1, label2, label4, label8;
 };

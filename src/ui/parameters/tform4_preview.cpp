@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <exception>
 
+#include "engine/parameters/slider_captions.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
@@ -48,8 +49,8 @@ void TForm4::applyPresetAndVisibility(int style) {
     TrackBar3->setValue(preset.TrackBar3);
 
     // The captions beside the first two sliders always stay; the rest follows the style.
-    const bool sliders = style != dsFrameAndTextureOnly;
-    const bool third = sliders && style != dsPenAndInk;
+    const bool sliders = sliderUsed(style, SliderRow::TrackBar1);
+    const bool third = sliderUsed(style, SliderRow::TrackBar5);
     for (QWidget* w :
          {static_cast<QWidget*>(TrackBar1), static_cast<QWidget*>(Label5), static_cast<QWidget*>(TrackBar2),
           static_cast<QWidget*>(Label6), static_cast<QWidget*>(TrackBar3), static_cast<QWidget*>(Label8),
