@@ -309,20 +309,32 @@ int runFilter(const Arguments& arguments) {
         if (size.width < 1 || size.height < 1) break;  // the step itself says why, when it runs
         const std::string sizeText = std::to_string(size.width) + " x " + std::to_string(size.height);
         if (size.width > kMaxPictureSide || size.height > kMaxPictureSide) {
-            throw std::runtime_error(op.text + ": " + sizeText + " pixels is more than a picture may hold (" +
-                                     std::to_string(kMaxPictureSide) + " pixels a side)");
+            throw std::runtime_error(
+                aboutFile(input, op.text + ": " + sizeText + " pixels is more than a picture may hold (" +
+                                     std::to_string(kMaxPictureSide) + " pixels a side)"));
         }
         if (std::int64_t{size.width} * size.height > maxPicturePixels()) {
-            throw PictureTooLargeError(op.text + ": " + sizeText + " pixels is more than the limit of " +
-                                       std::to_string(maxPicturePixels()) + " pixels");
+            throw PictureTooLargeError(aboutFile(input, op.text + ": " + sizeText +
+                                                            " pixels is more than the limit of " +
+                                                            std::to_string(maxPicturePixels()) + " pixels"));
         }
     }
     if (const std::string problem = writableSizeProblem(output, size.width, size.height);
         size.width >= 1 && size.height >= 1 && !problem.empty()) {
         throw PictureFileError(output + ": " + problem);
     }
-    for (const Operation& op : operations)
-        op.apply(picture);
+    // What an operation finds wrong is about the picture: the input's name goes first, as in every
+    // message about a file.
+    try {
+        for (const Operation& op : operations)
+            op.apply(picture);
+    } catch (const PictureTooLargeError& e) {
+        throw PictureTooLargeError(aboutFile(input, e.what()));
+    } catch (const PictureFileError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(aboutFile(input, e.what()));
+    }
     writePictureFile(picture, output, quality);
     return kExitSuccess;
 }
