@@ -54,7 +54,8 @@ namespace {
 
 constexpr const char* kNameTokens[] = {"name", "stem", "ext", "style"};
 
-// Calls text(literal) and token(name) along the pattern; returns the first problem, "" when none.
+// Along the pattern, calls literal(text) for the text between tokens and token(name) for each token;
+// returns the first problem, "" when none.
 template <typename Literal, typename Token>
 std::string walkPattern(const std::string& pattern, Literal literal, Token token) {
     std::size_t i = 0;
