@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "engine/core/bitmap.h"
@@ -125,8 +126,21 @@ void BM_DownscaleAreaAverage(benchmark::State& state) {
     setPixelCounters(state, photo());
 }
 
+// One read and write pass over the picture's memory, into pages already in place: the yardstick the
+// whole-picture operations are measured against.
+void BM_CopyPicture(benchmark::State& state) {
+    Bitmap destination = photo();
+    for (auto _ : state) {
+        std::memcpy(destination.data(), photo().data(),
+                    photo().stride() * static_cast<std::size_t>(photo().height()));
+        benchmark::DoNotOptimize(destination.data());
+    }
+    setPixelCounters(state, photo());
+}
+
 }  // namespace
 
+BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DownscaleAreaAverage)
     ->Args({1200, 900})
     ->Args({2999, 2249})

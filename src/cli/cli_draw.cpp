@@ -121,8 +121,8 @@ std::string failureOf(const Task& task, const std::string& what) {
     return aboutInput(task.input, what);
 }
 
-// The size a drawing of width x height is written at: as drawn, or as --max-size or --size ask.
-ResizeSize outputSizeFor(const DrawOptions& o, int width, int height) {
+// The working size a photo of width x height is drawn at: its own, or as --max-size or --size ask.
+ResizeSize workingSizeFor(const DrawOptions& o, int width, int height) {
     if (o.maxSize > 0) {
         if (std::max(width, height) <= o.maxSize) return {width, height};
         const ResizeSize size = resolveResizeSize(
@@ -133,11 +133,21 @@ ResizeSize outputSizeFor(const DrawOptions& o, int width, int height) {
     ResizeSize size = resolveResizeSize(o.size, width, height);
     size = {std::max(1, size.width), std::max(1, size.height)};
     if (size.width > width || size.height > height) {
-        throw std::runtime_error("the drawing is " + std::to_string(width) + " x " + std::to_string(height) +
+        throw std::runtime_error("the photo is " + std::to_string(width) + " x " + std::to_string(height) +
                                  " pixels, smaller than --size " + std::to_string(size.width) + " x " +
-                                 std::to_string(size.height) + " (drawings are made smaller, never larger)");
+                                 std::to_string(size.height) + " (photos are made smaller, never larger)");
     }
     return size;
+}
+
+// The photo as it is drawn: at its working size, then changed by the --before commands.
+Bitmap preparedPhoto(const std::string& input, const DrawOptions& o) {
+    Bitmap photo = readPictureFile(input);
+    if (const ResizeSize size = workingSizeFor(o, photo.width(), photo.height());
+        size.width != photo.width() || size.height != photo.height()) {
+        photo = downscaleAreaAverage(photo, size.width, size.height);
+    }
+    return applyBeforeChain(std::move(photo), o.before);
 }
 
 Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future<DrawingResources>& resources,
@@ -154,7 +164,7 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
         progress.message(aboutInput(
             task.input, "drawn as \"" + task.output + "\" (an earlier input gives the same name)"));
     }
-    Bitmap photo = applyBeforeChain(readPictureFile(task.input), o.before);
+    Bitmap photo = preparedPhoto(task.input, o);
     // The drawing is at least the photo's size: one too large for the output's format is refused now,
     // not after the work.
     if (const std::string problem = writableSizeProblem(task.output, photo.width(), photo.height());
@@ -170,10 +180,6 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
     });
     // The photo is not read again: its memory serves the drawing.
     Drawing drawing = drawPhoto(std::move(photo), settings, resources.get(), job);
-    if (const ResizeSize size = outputSizeFor(o, drawing.picture.width(), drawing.picture.height());
-        size.width != drawing.picture.width() || size.height != drawing.picture.height()) {
-        drawing.picture = downscaleAreaAverage(drawing.picture, size.width, size.height);
-    }
     const std::vector<std::uint8_t> exif =
         o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(readPhotoExif(task.input), o.keepGps);
     writePictureFile(drawing.picture, task.output, o.quality, exif);

@@ -93,14 +93,17 @@ Options:
                             and without its GPS position
   --keep-gps                keep the photo's GPS position in the EXIF data as
                             well
-  --max-size N              make each drawing smaller, when it is larger, so
-                            that its longest side is N pixels (never larger; the
-                            other side kept in proportion)
-  --size WxH, Wx or xH      make each drawing W x H pixels; with one side given
+  --max-size N              draw each photo at a working size: made smaller,
+                            when it is larger, so that its longest side is N
+                            pixels (never larger; the other side in proportion).
+                            Strokes, hatching and textures keep their size in
+                            pixels, so a smaller photo looks more drawn. The
+                            frame's margin comes around it
+  --size WxH, Wx or xH      draw each photo at W x H pixels; with one side given
                             the other keeps the proportions, rounded as the
-                            resize window rounds it. Drawings are made smaller,
-                            by area averaging, never larger: a photo whose
-                            drawing is smaller than the size fails
+                            resize window rounds it. Photos are made smaller,
+                            by area averaging, never larger: a photo smaller
+                            than the size fails
   --jobs N                  photos drawn at the same time (default: the number
                             of cores)
   --threads N               threads each drawing is made with (1..256; default:
@@ -291,7 +294,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
         throw UsageError("draw needs an OUTPUT: -o FILE, or -o DIRECTORY for several photos");
     prepareText(o.settings, o.text);
     if (o.maxSize > 0 && (o.size.width > 0 || o.size.height > 0))
-        throw UsageError("--max-size and --size both set the drawing's size: give one of them");
+        throw UsageError("--max-size and --size both set the working size: give one of them");
     if (o.strip && o.keepGps)
         throw UsageError("--strip and --keep-gps contradict each other: give one of them");
     return o;

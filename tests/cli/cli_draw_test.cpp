@@ -342,36 +342,52 @@ TEST_F(CliDraw, JpegDrawingsCarryThePhotosExifUprightWithoutThumbnailOrPosition)
     EXPECT_FALSE(fs::exists(file("x.jpg")));
 }
 
-// --max-size and --size make the drawing smaller by area averaging, the missing side rounded as the
-// resize window rounds it; never larger.
-TEST_F(CliDraw, DrawingsAreMadeSmallerToTheSizeAskedNeverLarger) {
+// --max-size and --size make the photo smaller by area averaging before it is drawn (the strokes keep
+// their size in pixels), the missing side rounded as the resize window rounds it; never larger. A
+// frame's margin comes around the working size.
+TEST_F(CliDraw, PhotosAreDrawnAtTheWorkingSizeAskedNeverLarger) {
     const Bitmap source = test::photoLikePicture(64, 48, 5);
     writePictureFile(source, file("photo.bmp"));
     DrawingSettings unframed;
     unframed.parameters.FrameOn = false;
-    const Bitmap drawing = expected(source, unframed);
+    DrawingSettings solid;
+    solid.frameStyle = fsSolid;
+    solid.margin = 10;
     struct Case {
         std::vector<std::string> options;
         int width, height;
+        const DrawingSettings& settings;
     };
-    const Case cases[] = {{{"--max-size", "30"}, 30, 22},   {{"--max-size", "64"}, 64, 48},
-                          {{"--max-size", "1000"}, 64, 48}, {{"--size", "32x"}, 32, 24},
-                          {{"--size", "x12"}, 16, 12},      {{"--size", "20X20"}, 20, 20},
-                          {{"--size", "64x48"}, 64, 48}};
+    const std::vector<std::string> none = {"--frame", "none"};
+    const std::vector<std::string> framed = {"--frame", "solid", "--margin", "10"};
+    const Case cases[] = {
+        {{"--max-size", "30"}, 30, 22, unframed},   {{"--max-size", "64"}, 64, 48, unframed},
+        {{"--max-size", "1000"}, 64, 48, unframed}, {{"--size", "32x"}, 32, 24, unframed},
+        {{"--size", "x12"}, 16, 12, unframed},      {{"--size", "20X20"}, 20, 20, unframed},
+        {{"--size", "64x48"}, 64, 48, unframed},    {{"--max-size", "40"}, 40, 30, solid}};
     for (const Case& c : cases) {
-        std::vector<std::string> arguments = {"draw", file("photo.bmp"), "-o", file("small.bmp"), "--frame",
-                                              "none", "--overwrite"};
+        std::vector<std::string> arguments = {"draw", file("photo.bmp"), "-o", file("small.bmp"),
+                                              "--overwrite"};
+        const std::vector<std::string>& frame = &c.settings == &solid ? framed : none;
+        arguments.insert(arguments.end(), frame.begin(), frame.end());
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const Result r = run(arguments);
         ASSERT_EQ(r.status, 0) << c.options[1] << ": " << r.err;
-        EXPECT_EQ(readPictureFile(file("small.bmp")), downscaleAreaAverage(drawing, c.width, c.height))
+        const Bitmap written = readPictureFile(file("small.bmp"));
+        EXPECT_EQ(test::firstDifference(expected(downscaleAreaAverage(source, c.width, c.height), c.settings),
+                                        written),
+                  "")
             << c.options[0] << " " << c.options[1];
+        if (&c.settings == &solid) {
+            EXPECT_EQ(written.width(), c.width + 10) << "the margin comes around it";
+        }
     }
     // Larger than the drawing: that photo fails, nothing is written.
     const Result larger =
         run({"draw", file("photo.bmp"), "-o", file("large.bmp"), "--frame", "none", "--size", "65x"});
     EXPECT_EQ(larger.status, 1);
     EXPECT_NE(larger.err.find("never larger"), std::string::npos) << larger.err;
+    EXPECT_NE(larger.err.find("photo.bmp"), std::string::npos) << larger.err;
     EXPECT_FALSE(fs::exists(file("large.bmp")));
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--max-size", "0"},
                                                   {"--size", "0x"},
