@@ -2,8 +2,11 @@
 // spans [x w, (x + 1) w), new column c spans [c W, (c + 1) W), and a weight is the length of an
 // overlap. Rows likewise. A new pixel is sum(weight_x weight_y value) / (W H), rounded half up: the sum
 // is at most 255 W H < 2^40, exact in 64 bits. Rows of the new picture are independent and run in
-// parallel; each sums its old rows' weighted columns first (at most 255 W < 2^24 a column) and then
-// weights those by row.
+// parallel. Each first sums its old rows by row weight, byte by byte across the whole row (at most
+// 255 H < 2^24 a value: a plain loop that vectorizes), then weights those sums by column, so the
+// column weights are applied once a new row instead of once an old row.
+//
+// Plain transcription: tests/reference/area_average_reference.cpp.
 
 #include "engine/geometry/area_average.h"
 
@@ -53,36 +56,39 @@ Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height) {
     const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(source.width())} *
                                 static_cast<std::uint32_t>(source.height());
     Bitmap out(width, height, Bitmap::Uninitialized{});
-    const std::size_t values = static_cast<std::size_t>(width) * 3;
+    const std::size_t oldValues = source.stride();
     parallelFor(height, [&](int begin, int end) {
-        std::vector<std::uint32_t> rowSums(values);
-        std::vector<std::uint64_t> sums(values);
+        std::vector<std::uint32_t> rowSums(oldValues);
         for (int r = begin; r < end; ++r) {
-            std::fill(sums.begin(), sums.end(), 0);
             const Span& rowSpan = rows[static_cast<std::size_t>(r)];
-            for (int y = rowSpan.first; y <= rowSpan.last; ++y) {
+            std::uint32_t* sums = rowSums.data();
+            {
+                const std::uint8_t* in = source.row(rowSpan.first);
+                const std::uint32_t weight = rowSpan.weights.front();
+                for (std::size_t i = 0; i < oldValues; ++i)
+                    sums[i] = weight * in[i];
+            }
+            for (int y = rowSpan.first + 1; y <= rowSpan.last; ++y) {
                 const std::uint8_t* in = source.row(y);
-                for (int c = 0; c < width; ++c) {
-                    const Span& span = columns[static_cast<std::size_t>(c)];
-                    std::uint32_t b = 0, g = 0, red = 0;
-                    const std::uint8_t* p = in + static_cast<std::size_t>(span.first) * 3;
-                    for (const std::uint32_t weight : span.weights) {
-                        b += weight * p[0];
-                        g += weight * p[1];
-                        red += weight * p[2];
-                        p += 3;
-                    }
-                    rowSums[3 * c] = b;
-                    rowSums[3 * c + 1] = g;
-                    rowSums[3 * c + 2] = red;
-                }
-                const std::uint64_t weight = rowSpan.weights[static_cast<std::size_t>(y - rowSpan.first)];
-                for (std::size_t i = 0; i < values; ++i)
-                    sums[i] += weight * rowSums[i];
+                const std::uint32_t weight = rowSpan.weights[static_cast<std::size_t>(y - rowSpan.first)];
+                for (std::size_t i = 0; i < oldValues; ++i)
+                    sums[i] += weight * in[i];
             }
             std::uint8_t* o = out.row(r);
-            for (std::size_t i = 0; i < values; ++i)
-                o[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
+            for (int c = 0; c < width; ++c) {
+                const Span& span = columns[static_cast<std::size_t>(c)];
+                std::uint64_t b = 0, g = 0, red = 0;
+                const std::uint32_t* p = sums + static_cast<std::size_t>(span.first) * 3;
+                for (const std::uint32_t weight : span.weights) {
+                    b += std::uint64_t{weight} * p[0];
+                    g += std::uint64_t{weight} * p[1];
+                    red += std::uint64_t{weight} * p[2];
+                    p += 3;
+                }
+                o[3 * c] = static_cast<std::uint8_t>((b + total / 2) / total);
+                o[3 * c + 1] = static_cast<std::uint8_t>((g + total / 2) / total);
+                o[3 * c + 2] = static_cast<std::uint8_t>((red + total / 2) / total);
+            }
         }
     });
     return out;
