@@ -29,6 +29,7 @@
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
 #include "ui/text/tform9.h"
+#include "ui/view/qt_pictures.h"
 
 using namespace gr;
 
@@ -262,6 +263,20 @@ class FramesTextWindowsTest : public QObject {
         const TextMeasures m = measureText(settings, textRasteriser());
         QCOMPARE(form9->ScrollBar1->value(), 1000 - 3 - m.tr);
         QCOMPARE(form9->ScrollBar2->value(), 700 + 3 - m.th);
+    }
+
+    // A freshly opened photo is its own drawing, shown without a copy: the text written onto the
+    // drawing must reach the drawing and its screen picture only, never the photo.
+    void textOnAFreshPhotoLeavesThePhotoAsItWas() {
+        openPhoto(gradientPhoto(600, 400));
+        const Bitmap photo = form1->sourcePicture();
+        form9->show();
+        form9->FormActivate();
+        QTest::mouseClick(form9->Button1, Qt::LeftButton);
+        QVERIFY(form1->resultPicture() != photo);
+        QCOMPARE(firstDifference(photo, form1->sourcePicture()), QString());
+        QCOMPARE(firstDifference(photo, fromQImage(form1->Image1->picture())), QString());
+        QCOMPARE(firstDifference(form1->resultPicture(), fromQImage(form1->Image2->picture())), QString());
     }
 
     void positionFieldsAcceptOnlyNumbersWithinThePicture() {

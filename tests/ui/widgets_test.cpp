@@ -4,8 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 #include <vector>
 
+#include "support/test_pictures.h"
+#include "ui/view/qt_pictures.h"
 #include "ui/view/tform7.h"
 #include "ui/widgets/click_label.h"
 #include "ui/widgets/image.h"
@@ -184,6 +187,48 @@ class WidgetsTest : public QObject {
         QCOMPARE(shown.pixel(20, 14), qRgb(10, 120, 240));
         image.setPicture(QImage(3, 3, QImage::Format_RGB32));
         QCOMPARE(image.size(), QSize(21, 15));  // without automatic size the control keeps its size
+    }
+
+    // A picture shown without a copy (the photo, the drawing) must look exactly as its 32-bit
+    // conversion does, at its own size and stretched, outlive the last other owner of the picture,
+    // and follow changes written into the picture (the text window writes into the drawing).
+    void aPictureShownWithoutACopyLooksAsItsConvertedCopy() {
+        for (const test::Size size : test::awkwardSizes()) {
+            const QString where = QStringLiteral("%1x%2").arg(size.width).arg(size.height);
+            auto own = std::make_shared<Bitmap>(test::randomPicture(size.width, size.height, 7));
+            const Bitmap picture = *own;
+            TImage shared;
+            shared.setPicture(sharedDisplayImage(own));
+            TImage converted;
+            converted.setPicture(toDisplayImage(picture));
+            QVERIFY2(shared.picture().constBits() == own->data(), qPrintable(where));
+            QVERIFY2(fromQImage(shared.picture()) == picture, qPrintable(where));
+            const auto painted = [](TImage& image) {
+                return image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            QVERIFY2(painted(shared) == painted(converted), qPrintable(where));
+            for (TImage* image : {&shared, &converted}) {
+                image->setAutoSize(false);
+                image->setStretch(true);
+                image->resize(2 * size.width + 1, size.height / 2 + 1);
+            }
+            QVERIFY2(painted(shared) == painted(converted), qPrintable(where));
+
+            // A change written into the picture: the shared picture has it already, the converted
+            // one copies it in.
+            own->row(size.height - 1)[3 * (size.width - 1)] ^= 0xff;
+            const QRect changed(size.width - 1, size.height - 1, 1, 1);
+            shared.updateArea(*own, changed);
+            converted.updateArea(*own, changed);
+            QVERIFY2(fromQImage(shared.picture()) == *own, qPrintable(where));
+            QVERIFY2(fromQImage(converted.picture()) == *own, qPrintable(where));
+
+            // The image keeps the picture alive after its other owner lets go.
+            const Bitmap last = *own;
+            own.reset();
+            QVERIFY2(fromQImage(shared.picture()) == last, qPrintable(where));
+        }
+        QVERIFY(sharedDisplayImage(std::make_shared<Bitmap>()).isNull());
     }
 };
 

@@ -179,7 +179,7 @@ void TForm1::FormCreate() {
 
     // The sample photo and its drawing.
     source_ = std::make_shared<const Bitmap>(decodeBuiltinJpeg(kSamplePhoto));
-    Image1->setPicture(toDisplayImage(*source_));
+    Image1->setPicture(sharedDisplayImage(source_));
     setResult(decodeBuiltinJpeg(kSampleDrawing));
     SourceWidth_ = source_->width();
     SourceHeight_ = source_->height();

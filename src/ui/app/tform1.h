@@ -40,7 +40,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcJob)
 // What a drawing job hands back to the window.
 struct TJobOutcome {
     Bitmap result;             // the framed drawing (normal path only)
-    QImage shown;              // the same, ready for the screen: converted off the interface thread
     bool drawn = false;        // a style was selected and its pipeline ran
     bool cancelled = false;    // the cancel flag was set when the pipeline returned
     std::string error;         // a failure inside the job, for the message box
@@ -67,7 +66,7 @@ class TForm1 : public QMainWindow {
 
     // --- The drawing document, for the other windows.
     const Bitmap& sourcePicture() const { return *source_; }
-    const Bitmap& resultPicture() const { return result_; }
+    const Bitmap& resultPicture() const { return *result_; }
     int SourceWidth() const { return SourceWidth_; }
     int SourceHeight() const { return SourceHeight_; }
     int ResultWidth() const { return ResultWidth_; }
@@ -75,8 +74,9 @@ class TForm1 : public QMainWindow {
     bool isBusy() const { return job_.busy(); }
     JobContext& job() { return job_; }
     // The text window draws its preview straight onto the result picture, then names the area it
-    // changed so that the screen follows.
-    Bitmap& editableResult() { return result_; }
+    // changed so that the screen follows. A result that is still the photo becomes a copy of its own
+    // here, so the photo stays as it was.
+    Bitmap& editableResult();
     void resultAreaChanged(int x, int y, int width, int height);
     // The current picture file name (the open dialog's file name); empty until a file is opened.
     const QString& currentFileName() const { return currentFileName_; }
@@ -267,12 +267,14 @@ class TForm1 : public QMainWindow {
     void requestCancel();
     void showMenu(QMenuBar* menu);
 
-    // Replaces the source picture and makes the result an exact copy of it (one shared screen image).
+    // Replaces the source picture and makes it the result as well (one picture, one screen image).
     void setSourceAndResult(Bitmap picture);
     // The photo file now shown: its name and its EXIF block.
     void setCurrentFile(const QString& path);
+    // A drawing of its own as the result, shown without a copy.
     void setResult(Bitmap picture);
-    void setResult(Bitmap picture, QImage shown);
+    // The photo itself as the result again (after a cancel or a failure).
+    void setResultToPhoto();
     void setSizeFieldsFromSource();
     // Reads a picture file through the engine's readers, which go by what the file holds. Without
     // anyName, a file whose extension names no picture type is passed over (false, no message).
@@ -296,7 +298,11 @@ class TForm1 : public QMainWindow {
     static void processPendingPaints();
 
     std::shared_ptr<const Bitmap> source_;  // shared with a running job, which must not see it change
-    Bitmap result_;
+    // The result: the photo itself (source_, or the photo a command has since replaced) until a
+    // drawing replaces it, or a picture of its own (ownResult_), the only one written in place. Both
+    // are shown without a copy, so the screen picture shares them too. Never null.
+    std::shared_ptr<const Bitmap> result_;
+    std::shared_ptr<Bitmap> ownResult_;
     int SourceWidth_ = 0;
     int SourceHeight_ = 0;
     int ResultWidth_ = 0;

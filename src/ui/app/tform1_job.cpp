@@ -78,19 +78,14 @@ void TForm1::startJob() {
                 outcome.cancelled = drawing.cancelled;
                 outcome.textWritten = drawing.drawn && settings.parameters.AddText;
                 outcome.textPosition = drawing.textPosition;
-                if (!outcome.cancelled) {
-                    outcome.result = std::move(drawing.picture);
-                    outcome.shown = toDisplayImage(outcome.result);
-                }
+                // Shown as it is, without a screen copy (sharedDisplayImage), once it arrives.
+                if (!outcome.cancelled) outcome.result = std::move(drawing.picture);
             } catch (const std::bad_alloc&) {
                 outcome.error = noMemory;
             } catch (const std::exception& e) {
                 outcome.error = e.what();
             }
-            if (!outcome.error.empty() || outcome.cancelled) {
-                outcome.result = Bitmap();
-                outcome.shown = QImage();
-            }
+            if (!outcome.error.empty() || outcome.cancelled) outcome.result = Bitmap();
             return outcome;
         }));
 }
@@ -113,12 +108,7 @@ void TForm1::Finalize(TJobOutcome outcome) {
                    cancelClock_.isValid() ? cancelClock_.elapsed() : -1LL);
         }
         if (!appContext().batchWindowVisible()) job_.clearCancel();
-        try {
-            setResult(*source_);
-        } catch (const std::bad_alloc&) {
-            result_ = Bitmap();
-            Image2->setPicture(QImage());
-        }
+        setResultToPhoto();
         ResultWidth_ = SourceWidth_;
         ResultHeight_ = SourceHeight_;
         showMenu(MainMenu1);
@@ -134,12 +124,12 @@ void TForm1::Finalize(TJobOutcome outcome) {
     }
 
     try {
-        setResult(std::move(outcome.result), std::move(outcome.shown));
+        setResult(std::move(outcome.result));
     } catch (const std::bad_alloc&) {
-        setResult(*source_);
+        setResultToPhoto();
     }
-    ResultWidth_ = result_.width();
-    ResultHeight_ = result_.height();
+    ResultWidth_ = result_->width();
+    ResultHeight_ = result_->height();
     qCInfo(lcJob, "drawing finished: %dx%d", ResultWidth_, ResultHeight_);
     // A filter that never reported its last step would leave the progress display up.
     if (Label2->isVisible()) ReportProgress(100, 100, 1, 1);

@@ -58,34 +58,45 @@ std::vector<std::uint8_t> TForm1::drawingExif() const {
 }
 
 void TForm1::setSourceAndResult(Bitmap picture) {
-    // Every step that can run out of memory comes before anything is replaced, so the document stays
-    // whole. One screen image serves both sides while the result is a copy of the photo.
+    // The result is the photo itself until a drawing replaces it: no copy, and one screen image over
+    // the photo's own rows for both sides. A batch of 12-megapixel photos so holds one picture less
+    // per photo and converts none for the screen. Every step that can fail comes first, so the
+    // document stays whole.
     auto source = std::make_shared<const Bitmap>(std::move(picture));
-    const QImage shown = toDisplayImage(*source);
-    if (result_.width() == source->width() && result_.height() == source->height()) {
-        // Copied into the result's own memory, which cannot fail, and spares a batch of one camera's
-        // photos a fresh picture's worth of page faults for each.
-        result_ = *source;
-    } else {
-        Bitmap result = *source;
-        result_ = std::move(result);
-    }
-    source_ = std::move(source);
+    const QImage shown = sharedDisplayImage(source);
+    source_ = source;
+    result_ = std::move(source);
+    ownResult_.reset();
     Image1->setPicture(shown);
     Image2->setPicture(shown);
 }
 
+Bitmap& TForm1::editableResult() {
+    if (!ownResult_ || result_ != ownResult_) {
+        auto own = std::make_shared<Bitmap>(*result_);
+        Image2->setPicture(sharedDisplayImage(own));
+        ownResult_ = own;
+        result_ = std::move(own);
+    }
+    return *ownResult_;
+}
+
 void TForm1::resultAreaChanged(int x, int y, int width, int height) {
-    Image2->updateArea(result_, QRect(x, y, width, height));
+    Image2->updateArea(*result_, QRect(x, y, width, height));
 }
 
 void TForm1::setResult(Bitmap picture) {
-    QImage shown = toDisplayImage(picture);
-    setResult(std::move(picture), std::move(shown));
+    auto own = std::make_shared<Bitmap>(std::move(picture));
+    QImage shown = sharedDisplayImage(own);
+    ownResult_ = own;
+    result_ = std::move(own);
+    Image2->setPicture(std::move(shown));
 }
 
-void TForm1::setResult(Bitmap picture, QImage shown) {
-    result_ = std::move(picture);
+void TForm1::setResultToPhoto() {
+    QImage shown = sharedDisplayImage(source_);
+    result_ = source_;
+    ownResult_.reset();
     Image2->setPicture(std::move(shown));
 }
 

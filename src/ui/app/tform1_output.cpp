@@ -57,7 +57,7 @@ void TForm1::Savepicture1Click() {
     try {
         // The name ends in the chosen type's extension; a JPEG carries the photo's EXIF as the command
         // line's drawings do.
-        writePicture(result_, name, drawingExif());
+        writePicture(*result_, name, drawingExif());
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
     }
@@ -71,9 +71,9 @@ void TForm1::Copierledessindanslepressepapier1Click() {
     if (isBusy()) return;
     naturalSize();
     QThread::msleep(200);
-    if (result_.empty()) return;
+    if (result_->empty()) return;
     try {
-        QApplication::clipboard()->setImage(toDisplayImage(result_));
+        QApplication::clipboard()->setImage(toDisplayImage(*result_));
     } catch (const std::bad_alloc&) {
         showError(caption(language_, "TForm1.NoMemoryToCopy"));
     }
@@ -83,7 +83,7 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
     const QString path = wallpaperFilePath();
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        writePicture(result_, path);  // "Graphitorium.bmp"
+        writePicture(*result_, path);  // "Graphitorium.bmp"
     } catch (const std::exception& e) {
         // Nothing was written: the desktop keeps its wallpaper.
         showError(QString::fromStdString(e.what()));

@@ -3,65 +3,24 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <vector>
+#include <new>
 
 #include "engine/core/bitmap.h"
 #include "engine/core/parallel.h"
 
 namespace gr {
 
-namespace {
-
-// The memory of the last screen pictures let go, kept for the next ones of the same size: photos of
-// one camera come and go in pairs of equal sizes (the photo, its drawing) as a batch converts them,
-// and memory already touched costs no page faults. At most two are kept.
-class ScreenMemory {
-  public:
-    static PixelMemory* take(std::size_t size) {
-        {
-            const std::lock_guard lock(mutex());
-            auto& kept = spare();
-            for (auto it = kept.begin(); it != kept.end(); ++it) {
-                if ((*it)->size() == size) {
-                    PixelMemory* memory = it->release();
-                    kept.erase(it);
-                    return memory;
-                }
-            }
-        }
-        return new PixelMemory(size);
-    }
-    static void giveBack(void* memory) {
-        std::unique_ptr<PixelMemory> given(static_cast<PixelMemory*>(memory));
-        const std::lock_guard lock(mutex());
-        auto& kept = spare();
-        if (kept.size() == 2) kept.erase(kept.begin());
-        kept.push_back(std::move(given));
-    }
-
-  private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::unique_ptr<PixelMemory>>& spare() {
-        static std::vector<std::unique_ptr<PixelMemory>> kept;
-        return kept;
-    }
-};
-
-}  // namespace
-
 QImage toDisplayImage(const Bitmap& picture) {
     if (picture.empty()) return {};
     // The screen picture's memory comes the way the engine's pictures do (large pages for a large
-    // one): a 12-megapixel photo shown, drawn and shown again would otherwise spend more time in the
-    // system's page faults than in the conversion. The image owns the memory and hands it back.
+    // one, kept for the next picture that fits): a 12-megapixel photo converted again and again would
+    // otherwise spend more time in the system's page faults than in the conversion. The image owns
+    // the memory and hands it back.
     const std::size_t stride = static_cast<std::size_t>(picture.width()) * 4;
-    PixelMemory* memory = ScreenMemory::take(stride * static_cast<std::size_t>(picture.height()));
-    QImage image(memory->data(), picture.width(), picture.height(), static_cast<qsizetype>(stride),
-                 QImage::Format_RGB32, &ScreenMemory::giveBack, memory);
+    auto* memory = new PixelMemory(stride * static_cast<std::size_t>(picture.height()));
+    QImage image(
+        memory->data(), picture.width(), picture.height(), static_cast<qsizetype>(stride),
+        QImage::Format_RGB32, [](void* info) { delete static_cast<PixelMemory*>(info); }, memory);
     if (image.isNull()) {
         delete memory;
         throw std::bad_alloc();
@@ -76,6 +35,23 @@ QImage toDisplayImage(const Bitmap& picture) {
                 out[x] = qRgb(in[2], in[1], in[0]);
         }
     });
+    return image;
+}
+
+QImage sharedDisplayImage(std::shared_ptr<const Bitmap> picture) {
+    if (!picture || picture->empty()) return {};
+    // The image's own reference to the picture, dropped with the image's last copy, on whichever
+    // thread that happens.
+    auto* owner = new std::shared_ptr<const Bitmap>(std::move(picture));
+    const Bitmap& shown = **owner;
+    QImage image(
+        shown.data(), shown.width(), shown.height(), static_cast<qsizetype>(shown.stride()),
+        QImage::Format_BGR888, [](void* info) { delete static_cast<std::shared_ptr<const Bitmap>*>(info); },
+        owner);
+    if (image.isNull()) {
+        delete owner;
+        throw std::bad_alloc();
+    }
     return image;
 }
 

@@ -42,7 +42,7 @@ class WaitCursor {
 
 void TForm1::setSource(Bitmap picture, QImage shown) {
     auto source = std::make_shared<const Bitmap>(std::move(picture));
-    if (shown.isNull()) shown = toDisplayImage(*source);
+    if (shown.isNull()) shown = sharedDisplayImage(source);
     source_ = std::move(source);
     Image1->setPicture(std::move(shown));
 }

@@ -229,7 +229,7 @@ void TForm1::Image1DblClick() {
 void TForm1::Image2DblClick() {
     if (isBusy()) return;
     setResultHint(false);
-    fullScreenPreview(Image2, result_);
+    fullScreenPreview(Image2, *result_);
 }
 
 void TForm1::fullScreenPreview(TImage* image, const Bitmap& picture) {

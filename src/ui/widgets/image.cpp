@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstring>
 
 namespace gr {
 
@@ -20,11 +21,23 @@ void TImage::updateArea(const Bitmap& from, QRect area) {
     if (picture_.width() != from.width() || picture_.height() != from.height()) return;
     area = area.intersected(picture_.rect());
     if (area.isEmpty()) return;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const std::uint8_t* in = from.row(y) + 3 * area.left();
-        auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y)) + area.left();
-        for (int x = 0; x < area.width(); ++x, in += 3)
-            out[x] = qRgb(in[2], in[1], in[0]);
+    // A picture shown without a copy (sharedDisplayImage) already holds the change.
+    if (picture_.constBits() != from.data()) {
+        if (picture_.format() == QImage::Format_RGB32) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const std::uint8_t* in = from.row(y) + 3 * area.left();
+                auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y)) + area.left();
+                for (int x = 0; x < area.width(); ++x, in += 3)
+                    out[x] = qRgb(in[2], in[1], in[0]);
+            }
+        } else if (picture_.format() == QImage::Format_BGR888) {
+            // The engine's own byte order: rows copy as they are.
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::memcpy(picture_.scanLine(y) + 3 * area.left(), from.row(y) + 3 * area.left(),
+                            3 * static_cast<std::size_t>(area.width()));
+        } else {
+            return;  // no picture of ours
+        }
     }
     if (stretch_ && !picture_.isNull()) {
         update();  // the shown area is scaled: repaint the whole control

@@ -20,7 +20,8 @@ class TImage : public QWidget {
     // The picture shown. With automatic size on, the control takes its size.
     void setPicture(QImage picture);
     const QImage& picture() const { return picture_; }
-    // Copies the area of a picture of the shown picture's size into it, and repaints.
+    // Copies the area of a picture of the shown picture's size into it (nothing to copy when the
+    // picture shown is that picture itself), and repaints.
     void updateArea(const Bitmap& from, QRect area);
     // Automatic size: the control keeps the picture's size. Stretch: the picture fills the control.
     void setAutoSize(bool on);
