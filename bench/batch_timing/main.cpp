@@ -1,7 +1,7 @@
 // Times a batch conversion in the batch window, without a display: the photos given are converted
 // with the start-up drawing settings into a directory, as a user's "Process" does (the parameters
 // window is confirmed at once). Prints the seconds from "Process" to the batch's end, on the clock and
-// in processor time, leaving out the program's start-up.
+// in processor time, and the minor page faults meanwhile, leaving out the program's start-up.
 // Usage: graphitorium_batch_timing OUTPUT_DIR PHOTO...   (bench/batch_vs_cli runs it)
 
 #include <sys/resource.h>
@@ -30,6 +30,14 @@ double processorSeconds() {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Page faults of the whole process so far that needed no reading from disk: mostly fresh memory the
+// system supplies (and clears), one fault per 4 KB page or per 2 MB large page.
+long long minorPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 }  // namespace
@@ -66,15 +74,18 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     const double processorAtStart = processorSeconds();
+    const long long faultsAtStart = minorPageFaults();
     QTimer::singleShot(0, batch, [batch] { batch->Button5Click(); });
     while (ended.isEmpty())
         ended.wait(600000);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double processor = processorSeconds() - processorAtStart;
+    const long long faults = minorPageFaults() - faultsAtStart;
     const int written = batch->writtenCount();
-    // One line the script reads: photos, wall seconds and processor seconds from "Process" to the end.
-    std::printf("batch: %d of %lld photos written in %.3f s, processor %.3f s\n", written,
-                static_cast<long long>(photos.size()), seconds, processor);
+    // One line the script reads: photos, wall seconds, processor seconds and minor page faults from
+    // "Process" to the end.
+    std::printf("batch: %d of %lld photos written in %.3f s, processor %.3f s, minor page faults %lld\n",
+                written, static_cast<long long>(photos.size()), seconds, processor, faults);
     context.destroyWindows();
     return written == photos.size() ? 0 : 1;
 }
