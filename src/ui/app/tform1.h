@@ -52,7 +52,6 @@ struct TCommandOutcome {
     SourceCommand command = SourceCommand::Contrast;
     std::shared_ptr<const Bitmap> photo;  // the photo it started from
     Bitmap result;                        // the changed photo (normal path only)
-    QImage shown;                         // the same, ready for the screen
     bool cancelled = false;
     bool outOfMemory = false;
     std::string error;  // any other failure, for the message box
@@ -288,8 +287,8 @@ class TForm1 : public QMainWindow {
     void quickSourceCommand(SourceCommand command);
     void startLongSourceCommand(SourceCommand command);
     void finishLongSourceCommand(TCommandOutcome outcome);
-    // The photo changed in place: the drawing stays.
-    void setSource(Bitmap picture, QImage shown);
+    // The photo changed in place: the drawing stays (the old photo itself while it was the drawing).
+    void setSource(Bitmap picture);
     // The parameters window's preview follows the changed photo.
     void refreshPreviewAfterCommand();
     void setResultHint(bool on);

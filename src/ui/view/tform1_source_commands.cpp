@@ -40,9 +40,9 @@ class WaitCursor {
 
 }  // namespace
 
-void TForm1::setSource(Bitmap picture, QImage shown) {
+void TForm1::setSource(Bitmap picture) {
     auto source = std::make_shared<const Bitmap>(std::move(picture));
-    if (shown.isNull()) shown = sharedDisplayImage(source);
+    QImage shown = sharedDisplayImage(source);
     source_ = std::move(source);
     Image1->setPicture(std::move(shown));
 }
@@ -88,7 +88,7 @@ void TForm1::quickSourceCommand(SourceCommand command) {
         // Not busy and never cancelled: a quick command shows no progress and always finishes.
         JobContext quick;
         try {
-            setSource(applySourceCommand(command, *source_, quick), QImage());
+            setSource(applySourceCommand(command, *source_, quick));
         } catch (const std::bad_alloc&) {
             showError(caption(language_, "TForm1.CommandNoMemory"));
             return;
@@ -116,16 +116,12 @@ void TForm1::startLongSourceCommand(SourceCommand command) {
         try {
             outcome.result = applySourceCommand(command, *photo, job_);
             outcome.cancelled = job_.cancelRequested();
-            if (!outcome.cancelled) outcome.shown = toDisplayImage(outcome.result);
         } catch (const std::bad_alloc&) {
             outcome.outOfMemory = true;
         } catch (const std::exception& e) {
             outcome.error = e.what();
         }
-        if (outcome.cancelled || outcome.outOfMemory || !outcome.error.empty()) {
-            outcome.result = Bitmap();
-            outcome.shown = QImage();
-        }
+        if (outcome.cancelled || outcome.outOfMemory || !outcome.error.empty()) outcome.result = Bitmap();
         return outcome;
     }));
 }
@@ -152,7 +148,7 @@ void TForm1::finishLongSourceCommand(TCommandOutcome outcome) {
         }
         return;
     }
-    setSource(std::move(outcome.result), std::move(outcome.shown));
+    setSource(std::move(outcome.result));
     refreshPreviewAfterCommand();
     // A filter that never reported its last step would leave the progress display up.
     if (Label2->isVisible()) ReportProgress(100, 100, 1, 1);
