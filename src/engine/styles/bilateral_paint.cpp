@@ -2,9 +2,10 @@
 //
 // Every random draw happens in a fixed order, so the picture depends only on the source and the
 // settings. The merge passes draw exactly three numbers per block and the number of blocks per row is
-// fixed, so the generator state at the start of any block row is known in advance: block rows of one
-// pass are computed in parallel from states jumped ahead, which gives the same picture as the
-// sequential walk. The dabs read colours painted by earlier dabs and stay sequential.
+// fixed, so the generator state at the start of any block row, and at any block of a row, is known in
+// advance: block rows of one pass are computed in parallel from states jumped ahead, and the blocks of
+// a row draw in vector lanes, which gives the same picture as the sequential walk. The dabs read
+// colours painted by earlier dabs and stay sequential.
 //
 // Plain transcription: reference::BilateralPaintFilter in tests/reference/styles_reference_painting.cpp.
 
@@ -60,6 +61,9 @@ constexpr bool mergedValuesAreExact() {
     return true;
 }
 static_assert(mergedValuesAreExact());
+// reciprocal(n) by n, as a table the block loop indexes without a branch (the joins are random).
+constexpr std::array<std::uint16_t, 5> kReciprocals{0, reciprocal(1), reciprocal(2), reciprocal(3),
+                                                    reciprocal(4)};
 
 // The generator's state one, two and three steps on, as affine maps of the state.
 constexpr std::uint32_t kM1 = RandomState::kMultiplier, kC1 = RandomState::kIncrement;
@@ -74,6 +78,11 @@ struct MergeRowWork {
     std::vector<std::uint16_t> reciprocals;            // reciprocal(n) of the block, at A's bytes
     std::vector<std::uint8_t> merged;                  // the merged colour at A's bytes, after 3 bytes
     std::vector<std::uint8_t> firstOfPair;             // 0xFF at the bytes of A and C
+    // One entry per block: the colour distances of B, C and D to A, and which of them join.
+    std::vector<std::int32_t> toB, toC, toD, joinB, joinC, joinD;
+    // The generator state before block j of a row is aheadMultiplier[j] * s + aheadIncrement[j], s the
+    // state before the row's first block (three draws a block): the blocks of a row draw side by side.
+    std::vector<std::uint32_t> aheadMultiplier, aheadIncrement;
 
     explicit MergeRowWork(int blockColumns) {
         const std::size_t bytes = 6 * static_cast<std::size_t>(blockColumns) + 8;
@@ -82,8 +91,50 @@ struct MergeRowWork {
         reciprocals.resize(bytes);
         for (std::size_t i = 0; i < bytes; ++i)
             firstOfPair[i] = i % 6 < 3 ? 0xFF : 0;
+        const auto blocks = static_cast<std::size_t>(blockColumns);
+        for (auto* v : {&toB, &toC, &toD, &joinB, &joinC, &joinD})
+            v->resize(blocks);
+        aheadMultiplier.resize(blocks + 1);
+        aheadIncrement.resize(blocks + 1);
+        RandomJump ahead;  // none
+        const RandomJump block = RandomJump::steps(kDrawsPerBlock);
+        for (std::size_t j = 0; j <= blocks; ++j) {
+            aheadMultiplier[j] = ahead.multiplier;
+            aheadIncrement[j] = ahead.increment;
+            ahead = block.after(ahead);
+        }
     }
 };
+
+// The merge passes' loops are built twice, for the SSE2 baseline and for AVX2, and the processor's
+// own is chosen when the program starts: twice the lanes in every byte loop and in the block loop.
+// Integer arithmetic only, so both give the same bytes. Sanitizer builds keep one version (the choice
+// runs before the sanitizers are set up).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define GR_MERGE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GR_MERGE_CLONES
+#endif
+
+// The draws and decisions of a row's blocks, each block's from its own state: no chain from block to
+// block, so the loop runs in vector lanes.
+GR_MERGE_CLONES
+void decideBlocks(std::size_t blocks, int tolerance, std::uint32_t rowState,
+                  const std::uint32_t* __restrict multiplier, const std::uint32_t* __restrict increment,
+                  const std::int32_t* __restrict toB, const std::int32_t* __restrict toC,
+                  const std::int32_t* __restrict toD, std::int32_t* __restrict joinB,
+                  std::int32_t* __restrict joinC, std::int32_t* __restrict joinD) {
+    for (std::size_t j = 0; j < blocks; ++j) {
+        const std::uint32_t state = multiplier[j] * rowState + increment[j];
+        const std::int32_t m = std::max(toB[j], std::max(toC[j], toD[j]));
+        // A negative limit is drawn from as 2^32 + limit, as the generator defines.
+        const auto limit = static_cast<std::uint32_t>(tolerance - m / 8);
+        joinB[j] = drawFrom(state * kM1 + kC1, limit) > toB[j];
+        joinC[j] = drawFrom(state * kM2 + kC2, limit) > toC[j];
+        joinD[j] = drawFrom(state * kM3 + kC3, limit) > toD[j];
+    }
+}
 
 inline void storeBytes(std::uint8_t* at, std::uint64_t bytes) {
     static_assert(std::endian::native == std::endian::little, "bytes are laid out lowest first");
@@ -93,9 +144,10 @@ inline void storeBytes(std::uint8_t* at, std::uint64_t bytes) {
 // The blocks of one block row, whose A and B pixels start at top[0], top[6], ... and C and D pixels
 // at bottom[0], bottom[6], ... Returns the generator state after the row's draws.
 //
-// Only the decisions go block by block (the draws are a chain); the channel differences before them
-// and the sums, averages and replacements after them run in plain byte loops over the whole row,
-// which vectorize. Those loops also compute values at bytes that are not A's; they are never used.
+// The channel differences, the sums, averages and replacements run in plain byte loops over the whole
+// row, and the draws and decisions in a loop over the row's blocks, each from its own state; all of
+// them vectorize. The byte loops also compute values at bytes that are not A's; they are never used.
+GR_MERGE_CLONES
 std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockColumns, int tolerance,
                             std::uint32_t state, MergeRowWork& work) {
     const std::size_t length = 6 * static_cast<std::size_t>(blockColumns);
@@ -112,30 +164,33 @@ std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockCo
         diagonal[i] = static_cast<std::uint8_t>(d > a ? d - a : a - d);
     }
 
+    // Colour distances to A: red (the third byte) counts double.
+    const auto blocks = static_cast<std::size_t>(blockColumns);
+    for (std::size_t j = 0, i = 0; j < blocks; ++j, i += 6) {
+        work.toB[j] = std::max(2 * across[i + 2], std::max<int>(across[i + 1], across[i]));
+        work.toC[j] = std::max(2 * down[i + 2], std::max<int>(down[i + 1], down[i]));
+        work.toD[j] = std::max(2 * diagonal[i + 2], std::max<int>(diagonal[i + 1], diagonal[i]));
+    }
+    decideBlocks(blocks, tolerance, state, work.aheadMultiplier.data(), work.aheadIncrement.data(),
+                 work.toB.data(), work.toC.data(), work.toD.data(), work.joinB.data(), work.joinC.data(),
+                 work.joinD.data());
+
     std::uint8_t* topTakes = work.topTakes.data();
     std::uint8_t* bottomTakes = work.bottomTakes.data();
     std::uint16_t* reciprocals = work.reciprocals.data();
-    for (std::size_t i = 0; i < length; i += 6) {
-        // Colour distances to A: red (the third byte) counts double.
-        const int dB = std::max(2 * across[i + 2], std::max<int>(across[i + 1], across[i]));
-        const int dC = std::max(2 * down[i + 2], std::max<int>(down[i + 1], down[i]));
-        const int dD = std::max(2 * diagonal[i + 2], std::max<int>(diagonal[i + 1], diagonal[i]));
-        const int m = std::max(dB, std::max(dC, dD));
-        // A negative limit is drawn from as 2^32 + limit, as the generator defines. The three states
-        // come straight from the block's first one, so the chain between blocks is one step long.
-        const auto limit = static_cast<std::uint32_t>(tolerance - m / 8);
-        const std::uint64_t joinB = drawFrom(state * kM1 + kC1, limit) > dB;
-        const std::uint64_t joinC = drawFrom(state * kM2 + kC2, limit) > dC;
-        const std::uint64_t joinD = drawFrom(state * kM3 + kC3, limit) > dD;
-        state = state * kM3 + kC3;
+    for (std::size_t j = 0, i = 0; j < blocks; ++j, i += 6) {
+        const auto joinB = static_cast<std::uint64_t>(work.joinB[j]);
+        const auto joinC = static_cast<std::uint64_t>(work.joinC[j]);
+        const auto joinD = static_cast<std::uint64_t>(work.joinD[j]);
         // A's bytes always take the merged colour (A's own when nobody joins); B's, C's and D's when
         // they joined. Without branches: the joins are as random as the draws.
         const std::uint64_t firstPixel = 0xFFFFFF, secondPixel = 0xFFFFFF000000;
         storeBytes(topTakes + i, firstPixel | (secondPixel & (0 - joinB)));
         storeBytes(bottomTakes + i, (firstPixel & (0 - joinC)) | (secondPixel & (0 - joinD)));
-        const std::uint64_t r = reciprocal(static_cast<int>(1 + joinB + joinC + joinD));
+        const std::uint64_t r = kReciprocals[1 + joinB + joinC + joinD];
         storeBytes(reinterpret_cast<std::uint8_t*>(reciprocals + i), r * 0x0001000100010001u);  // 4 copies
     }
+    state = work.aheadMultiplier[blocks] * state + work.aheadIncrement[blocks];
 
     std::uint8_t* merged = work.merged.data() + 3;  // merged[-3 .. -1] exist
     for (std::size_t i = 0; i < length; ++i) {
