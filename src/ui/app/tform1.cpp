@@ -93,14 +93,14 @@ TForm1::TForm1() : QMainWindow(nullptr) {
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
 
     // Progress comes from the worker after every row, and the display belongs to this thread. The
-    // display changes at most once a percent, so this thread is woken only when a stage's percentage
+    // display changes at most once a percent, so this thread is woken only when the job's percentage
     // moves, and reports pass through one slot, the latest replacing one not yet taken: a 12-megapixel
     // drawing would otherwise wake it some twenty thousand times. A job's first report (which puts the
     // display up) and its last (which takes it down) are always delivered, in order.
     struct ProgressSlot {
         std::mutex mutex;
         std::array<int, 4> latest{};
-        long long lastKey = -1;  // stage and percentage of the last report passed on
+        long long lastKey = -1;  // the job's percentage at the last report passed on
         bool pending = false;
     };
     auto slot = std::make_shared<ProgressSlot>();
@@ -118,8 +118,12 @@ TForm1::TForm1() : QMainWindow(nullptr) {
         {
             const std::lock_guard lock(slot->mutex);
             slot->latest = {step, steps, stage, stages};
-            const long long key =
-                static_cast<long long>(stage) * 1000 + (steps > 0 ? (step * 100LL) / steps : 0);
+            // All stages together, as the display counts them: a pencil drawing's three stages wake
+            // this thread a hundred times, not three hundred.
+            const long long key = steps > 0 && stages > 0
+                                      ? ((static_cast<long long>(stage - 1) * steps + step) * 100) /
+                                            (static_cast<long long>(steps) * stages)
+                                      : stage;
             if (slot->pending || key == slot->lastKey) return;
             slot->lastKey = key;
             slot->pending = true;
