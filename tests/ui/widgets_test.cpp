@@ -214,14 +214,19 @@ class WidgetsTest : public QObject {
             }
             QVERIFY2(painted(shared) == painted(converted), qPrintable(where));
 
-            // A change written into the picture: the shared picture has it already, the converted
-            // one copies it in.
+            // A change written into the picture: the shared picture has it already; the converted one,
+            // and a shared one over another picture (which takes a copy of its own first), copy it in.
+            TImage other;
+            const auto before = std::make_shared<const Bitmap>(picture);
+            other.setPicture(sharedDisplayImage(before));
             own->row(size.height - 1)[3 * (size.width - 1)] ^= 0xff;
             const QRect changed(size.width - 1, size.height - 1, 1, 1);
-            shared.updateArea(*own, changed);
-            converted.updateArea(*own, changed);
+            for (TImage* image : {&shared, &converted, &other})
+                image->updateArea(*own, changed);
             QVERIFY2(fromQImage(shared.picture()) == *own, qPrintable(where));
             QVERIFY2(fromQImage(converted.picture()) == *own, qPrintable(where));
+            QVERIFY2(fromQImage(other.picture()) == *own, qPrintable(where));
+            QVERIFY2(*before == picture, qPrintable(where));  // the other picture itself is untouched
 
             // The image keeps the picture alive after its other owner lets go.
             const Bitmap last = *own;
