@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/core/gated_bands.h"
@@ -84,7 +85,9 @@ struct MergeRowWork {
     // state before the row's first block (three draws a block): the blocks of a row draw side by side.
     std::vector<std::uint32_t> aheadMultiplier, aheadIncrement;
 
-    explicit MergeRowWork(int blockColumns) {
+    int columns = 0;  // the blocks of a row the arrays are made for
+
+    explicit MergeRowWork(int blockColumns) : columns(blockColumns) {
         const std::size_t bytes = 6 * static_cast<std::size_t>(blockColumns) + 8;
         for (auto* v : {&across, &down, &diagonal, &topTakes, &bottomTakes, &merged, &firstOfPair})
             v->resize(bytes);
@@ -105,6 +108,16 @@ struct MergeRowWork {
         }
     }
 };
+
+// The calling thread's work arrays for block rows of this many blocks, built once and kept. At one
+// engine thread a pass runs band after band of a single block row (the cancel flag is polled between
+// rows), and building the arrays and their jump table for every band cost more than the merging. The
+// arrays carry nothing from one row to the next that is read before it is written.
+MergeRowWork& mergeRowWork(int blockColumns) {
+    thread_local std::optional<MergeRowWork> work;
+    if (!work || work->columns != blockColumns) work.emplace(blockColumns);
+    return *work;
+}
 
 // The merge passes' loops are built twice, for the SSE2 baseline and for AVX2, and the processor's
 // own is chosen when the program starts: twice the lanes in every byte loop and in the block loop.
@@ -294,7 +307,7 @@ void mergePass(Bitmap& picture, int q, int tolerance, std::uint32_t& state, cons
         std::uint64_t{kDrawsPerBlock} * static_cast<std::uint64_t>(blockColumns);
     const std::uint32_t passStart = state;
     const auto mergeRows = [&](int begin, int end) {
-        MergeRowWork work(blockColumns);
+        MergeRowWork& work = mergeRowWork(blockColumns);
         std::uint32_t s = RandomJump::steps(drawsPerRow * static_cast<std::uint64_t>(begin)).apply(passStart);
         for (int r = begin; r < end; ++r) {
             s = mergeBlockRow(picture.row(2 * r + q) + 3 * q, picture.row(2 * r + q + 1) + 3 * q,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,16 @@ struct SmoothingRows {
         }
     }
 };
+
+// The calling thread's work arrays for rows of this stride, built once and kept. At one engine thread
+// a pass runs band after band of a single row (the cancel flag is polled between rows), and building
+// the arrays for every band cost three times the smoothing itself. The arrays carry nothing from one
+// row to the next that is read before it is written.
+SmoothingRows& smoothingRows(std::size_t stride) {
+    thread_local std::optional<SmoothingRows> work;
+    if (!work || work->means.size() != stride) work.emplace(stride);
+    return *work;
+}
 
 // Smooths rows [begin, end) of `out` (all within 2..H-2) from `in`, columns 2..W-2, falling back to
 // `reference` where the neighbourhood mean differs from the pixel by more than `threshold` in any
@@ -122,8 +133,8 @@ void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int t
                 }
                 return;
             }
-            SmoothingRows work(in.stride());
-            smoothRows(in, reference, out, begin + 2, end + 2, static_cast<std::uint8_t>(threshold), work);
+            smoothRows(in, reference, out, begin + 2, end + 2, static_cast<std::uint8_t>(threshold),
+                       smoothingRows(in.stride()));
         });
 }
 
