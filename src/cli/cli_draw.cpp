@@ -39,12 +39,11 @@ bool hasJpegExtension(const std::string& name) {
     return pictureFormatFromExtension(name) == PictureFormat::Jpeg;
 }
 
-// One photo to draw and where its drawing goes; skipReason set when it is not to be drawn, renamed
-// when its drawing's name has a number because an earlier input's drawing has the plain name.
+// One photo to draw and where its drawing goes; renamed when its drawing's name has a number because
+// an earlier input's drawing has the plain name.
 struct Task {
     std::string input;
     std::string output;
-    std::string skipReason;
     bool renamed = false;
 };
 
@@ -71,7 +70,7 @@ Plan planOutputs(const DrawOptions& o) {
             throw UsageError("--output-name names drawings written into a directory, and \"" + o.output +
                              "\" is the drawing's file itself (a directory is written -o NAME/)");
         }
-        tasks.push_back({o.inputs.front(), o.output, {}, false});
+        tasks.push_back({o.inputs.front(), o.output, false});
         return plan;
     }
     if (fs::exists(o.output, error) && !isDirectory) {
@@ -97,7 +96,7 @@ Plan planOutputs(const DrawOptions& o) {
             throw UsageError("--output-name \"" + pattern + "\": " + problem.what());
         }
         if (!hasJpegExtension(name)) name += ".jpg";  // the drawing is written as JPEG
-        Task task{input, (fs::path(o.output) / name).string(), {}, false};
+        Task task{input, (fs::path(o.output) / name).string(), false};
         for (int copy = 2; !taken.insert(task.output).second; ++copy) {
             const std::string extension = fs::path(name).extension().string();
             const std::string stem = name.substr(0, name.size() - extension.size());
@@ -253,12 +252,6 @@ int runDraw(const Arguments& arguments) {
     auto worker = [&] {
         for (int i = next++; i < static_cast<int>(tasks.size()); i = next++) {
             const Task& task = tasks[static_cast<std::size_t>(i)];
-            if (!task.skipReason.empty()) {
-                progress.message(aboutInput(task.input, "skipped, " + task.skipReason));
-                progress.update(i, 1.0);
-                ++skipped;
-                continue;
-            }
             try {
                 const Outcome outcome = drawOne(task, o, resources, progress, i);
                 ++(outcome == Outcome::Drawn ? drawn : skipped);

@@ -240,8 +240,12 @@ class FramesTextWindowsTest : public QObject {
         form9->close();
         QVERIFY(!form9->TextShown());
         QCOMPARE(firstDifference(before, form1->resultPicture()), QString());
-        // The screen shows the restored picture too.
-        QCOMPARE(form1->Image2->picture().pixel(395, 290), form1->Image2->picture().pixel(395, 290));
+        // The screen shows the restored picture too, where the text was.
+        const QImage shown = form1->Image2->picture().convertToFormat(QImage::Format_RGB32);
+        const QImage restored = toDisplayImage(before).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), restored.size());
+        QCOMPARE(shown.pixel(395, 290), restored.pixel(395, 290));
+        QVERIFY(shown == restored);
     }
 
     void confirmingWritesTheAntiAliasedTextAtTheBottomRight() {
