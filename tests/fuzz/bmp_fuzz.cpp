@@ -3,10 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <span>
 
-#include "engine/codecs/picture_file.h"
 #include "fuzz_limits.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -15,12 +12,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    try {
-        const gr::Bitmap picture = gr::decodeBmp(std::span<const unsigned char>(data, size), "fuzz.bmp");
-        if (picture.empty()) std::abort();
-        // What was read is written back and read again unchanged: the writer takes any picture.
-        if (gr::decodeBmp(gr::encodeBmp(picture), "again.bmp") != picture) std::abort();
-    } catch (const gr::PictureFileError&) {
-    }
+    gr::fuzz::readAndRoundTrip(
+        data, size, [](std::span<const unsigned char> bytes) { return gr::decodeBmp(bytes, "fuzz.bmp"); },
+        [](const gr::Bitmap& picture) { return gr::encodeBmp(picture); });
     return 0;
 }
