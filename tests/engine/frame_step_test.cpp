@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,72 @@ TEST(ApplyFrame, MatchesTheTranscriptionForEverySetting) {
             }
         }
     }
+}
+
+// A drawing written straight to its file takes the framed picture a band of rows at a time: whatever
+// the band height, the rows are ApplyFrame's. Cases include a drawing larger than the cut, margins that
+// put the inner shadow's corner beside the frame's, and frames whose opening reaches their edge.
+TEST(FrameStepRows, BandByBandMatchesTheTranscription) {
+    FramePictures frames = smallFrames();
+    frames[3] = framePicture(64, 48, 1, 0, 1, 0);  // the opening runs to the right and bottom edges
+    frames[4] = framePicture(30, 50, 3, 3, 4, 4);  // portrait: not turned for portrait drawings
+    std::vector<FrameSettings> settings;
+    for (int margin : {0, 1, 3, 9, 20, 151}) {
+        for (int style : {int{fsSolid}, int{fsLined}, int{fsRealistic}})
+            for (int number : {1, 4, 5})
+                settings.push_back(settingsFor(true, style, margin, number));
+    }
+    settings.push_back(settingsFor(false, fsRealistic, 150));
+    struct Shape {
+        int resultWidth, resultHeight, sourceWidth, sourceHeight;
+    };
+    const std::vector<Shape> shapes = {{1, 1, 1, 1},     {3, 7, 3, 7},     {17, 12, 17, 12},
+                                       {12, 31, 12, 31}, {40, 31, 40, 31}, {44, 35, 40, 31}};
+    bool madeWhole = false;
+    for (const Shape& shape : shapes) {
+        const Bitmap drawing = test::photoLikePicture(shape.resultWidth, shape.resultHeight, 5);
+        for (const FrameSettings& s : settings) {
+            try {
+                FrameStepRows(drawing, shape.sourceWidth, shape.sourceHeight, s, frames);
+            } catch (const FramePictureError&) {
+                continue;  // tiny drawings with no margin, refused as ApplyFrame's own test says
+            }
+            const Bitmap expected =
+                reference::ApplyFrame(drawing, shape.sourceWidth, shape.sourceHeight, s, frames);
+            for (int band : {1, 3, 16}) {
+                FrameStepRows rows(drawing, shape.sourceWidth, shape.sourceHeight, s, frames);
+                ASSERT_EQ(rows.width(), expected.width());
+                ASSERT_EQ(rows.height(), expected.height());
+                Bitmap picture(rows.width(), rows.height());
+                Bitmap strip(rows.width(), band + rows.headRows());
+                for (int first = 0; first < rows.height();) {
+                    const int end = std::min(rows.height(), std::max(first + band, rows.headRows()));
+                    rows.render(strip, first, first, end);
+                    picture.drawFrom(strip, 0, first, 0, 0, rows.width(), end - first);
+                    first = end;
+                }
+                ASSERT_EQ(test::firstDifference(expected, picture), "")
+                    << shape.resultWidth << "x" << shape.resultHeight << " cut to " << shape.sourceWidth
+                    << "x" << shape.sourceHeight << " on " << s.on << " style " << s.style << " margin "
+                    << s.margin << " frame " << s.frameNumber << " band " << band;
+            }
+            madeWhole =
+                madeWhole ||
+                !FrameStepRows(drawing, shape.sourceWidth, shape.sourceHeight, s, frames).takeWhole().empty();
+        }
+    }
+    EXPECT_TRUE(madeWhole) << "no case had a frame whose opening reaches its edge";
+}
+
+TEST(FrameStepRows, ABandThatCutsThroughTheShadowedCornersIsRefused) {
+    const FramePictures frames = smallFrames();
+    const Bitmap drawing = test::photoLikePicture(40, 31, 2);
+    FrameStepRows rows(drawing, 40, 31, settingsFor(true, fsRealistic, 20), frames);
+    ASSERT_GT(rows.headRows(), 2);
+    Bitmap strip(rows.width(), rows.height());
+    EXPECT_THROW(rows.render(strip, 0, 0, rows.headRows() - 1), std::logic_error);
+    EXPECT_THROW(rows.render(strip, 0, 1, rows.headRows() + 1), std::logic_error);
+    EXPECT_NO_THROW(rows.render(strip, 0, 0, rows.headRows()));
 }
 
 TEST(ApplyFrame, FrameOffCutsTheCentreAtTheSourceSize) {

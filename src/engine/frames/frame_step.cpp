@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +31,29 @@ inline std::uint8_t darken(std::uint8_t value, int amount) {
     return static_cast<std::uint8_t>(value > amount ? value - amount : 0);
 }
 
-// The shadow, on the w x h rectangle of picture at (x0, y0) as if that rectangle were the whole picture.
-// ApplyFrame uses the rectangle form to shadow a drawing already placed on its canvas without copying it.
-void shadowRectangle(Bitmap& picture, int x0, int y0, int w, int h) {
+// Rows [first, end) of a picture that may be held only in part: row y lives in picture->row(y - offset).
+// The frame step makes its picture through such windows, a band of rows at a time.
+struct RowWindow {
+    Bitmap* picture;
+    int offset;
+    int first;
+    int end;
+
+    static RowWindow whole(Bitmap& picture) { return {&picture, 0, 0, picture.height()}; }
+    bool holds(int y) const { return y >= first && y < end; }
+    std::uint8_t* row(int y) const { return picture->row(y - offset); }
+};
+
+// The shadow, on the w x h rectangle at (x0, y0) as if that rectangle were the whole picture, on the
+// rows the window holds. The blurred corner reads its neighbours across rows, so a window that holds
+// any of its rows must hold all of them. ApplyFrame uses the rectangle form to shadow a drawing already
+// placed on its canvas without copying it.
+void shadowRectangle(const RowWindow& picture, int x0, int y0, int w, int h) {
     if (w <= 0 || h <= 0) return;
     const auto channels = static_cast<std::size_t>(Bitmap::kChannels);
     // Top band: rows 0..9, only right of the diagonal (y < x). Row 10 would subtract 0.
     for (int y = 0; y < std::min(kShadowDepth, h); ++y) {
+        if (!picture.holds(y0 + y)) continue;
         const int amount = (kShadowDepth - y) * kShadowStep;
         std::uint8_t* row = picture.row(y0 + y) + static_cast<std::size_t>(x0) * channels;
         for (std::size_t i = static_cast<std::size_t>(y + 1) * channels;
@@ -44,7 +62,7 @@ void shadowRectangle(Bitmap& picture, int x0, int y0, int w, int h) {
         }
     }
     // Left band: columns 0..9 on and below the diagonal (x <= y), on every row.
-    for (int y = 0; y < h; ++y) {
+    for (int y = std::max(0, picture.first - y0); y < std::min(h, picture.end - y0); ++y) {
         std::uint8_t* row = picture.row(y0 + y) + static_cast<std::size_t>(x0) * channels;
         const int last = std::min({kShadowDepth - 1, y, w - 1});
         for (int x = 0; x <= last; ++x) {
@@ -55,25 +73,31 @@ void shadowRectangle(Bitmap& picture, int x0, int y0, int w, int h) {
     }
     // Blur the corner where the two shadows meet, on a 10 x 10 work picture: for a picture smaller than
     // that, the work picture's white remainder takes part in the blur as it would on any 10 x 10 copy.
-    Bitmap corner(kShadowDepth, kShadowDepth);
     const int cw = std::min(kShadowDepth, w);
     const int ch = std::min(kShadowDepth, h);
-    corner.drawFrom(picture, 0, 0, x0, y0, cw, ch);
+    if (picture.end <= y0 || picture.first >= y0 + ch) return;
+    if (!picture.holds(y0) || !picture.holds(y0 + ch - 1))
+        throw std::logic_error("a band of the frame step cuts through a shadow's corner");
+    Bitmap corner(kShadowDepth, kShadowDepth);
+    const auto bytes = static_cast<std::size_t>(cw) * channels;
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(corner.row(y), picture.row(y0 + y) + static_cast<std::size_t>(x0) * channels, bytes);
     BoxBlur3x3(corner);
-    picture.drawFrom(corner, x0, y0, 0, 0, cw, ch);
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(picture.row(y0 + y) + static_cast<std::size_t>(x0) * channels, corner.row(y), bytes);
 }
 
 // A one-pixel rectangle outline through the corners (left, top) and (right, bottom), both included, on
-// a canvas of cw x ch pixels that lies at (ox, oy) of picture, clipped to the canvas.
-void drawOutline(Bitmap& picture, int ox, int oy, int cw, int ch, int left, int top, int right, int bottom,
-                 ColourValue colour) {
+// a canvas of cw x ch pixels that lies at (ox, oy) of picture, clipped to the canvas and the window.
+void drawOutline(const RowWindow& picture, int ox, int oy, int cw, int ch, int left, int top, int right,
+                 int bottom, ColourValue colour) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     const std::uint8_t blue = static_cast<std::uint8_t>(colourBlue(colour));
     const std::uint8_t green = static_cast<std::uint8_t>(colourGreen(colour));
     const std::uint8_t red = static_cast<std::uint8_t>(colourRed(colour));
     auto put = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= cw || y >= ch) return;
+        if (x < 0 || y < 0 || x >= cw || y >= ch || !picture.holds(oy + y)) return;
         std::uint8_t* p = picture.row(oy + y) + static_cast<std::size_t>(ox + x) * Bitmap::kChannels;
         p[0] = blue;
         p[1] = green;
@@ -84,7 +108,8 @@ void drawOutline(Bitmap& picture, int ox, int oy, int cw, int ch, int left, int 
         put(x, top);
         put(x, bottom);
     }
-    const int y0 = std::max(top, 0), y1 = std::min(bottom, ch - 1);
+    const int y0 = std::max({top, 0, picture.first - oy}),
+              y1 = std::min({bottom, ch - 1, picture.end - oy - 1});
     for (int y = y0; y <= y1; ++y) {
         put(left, y);
         put(right, y);
@@ -139,7 +164,7 @@ Opening scanOpening(const Bitmap& frame, int frameNumber) {
 }  // namespace
 
 void FrameShadow(Bitmap& picture) {
-    shadowRectangle(picture, 0, 0, picture.width(), picture.height());
+    shadowRectangle(RowWindow::whole(picture), 0, 0, picture.width(), picture.height());
 }
 
 void RotateQuarter(Bitmap& picture, int angle) {
@@ -175,10 +200,13 @@ namespace {
 
 // Where a picture of pw x ph goes in frame picture `frameNumber`, and how large the framed picture is.
 struct FrameLayout {
-    Bitmap turned;                  // the frame picture turned for a portrait picture; empty otherwise
-    const Bitmap* frame = nullptr;  // the frame picture as used: the chosen one or `turned`
-    int width = 0, height = 0;      // the framed picture
-    int x = 0, y = 0;               // the picture's top-left corner in it
+    Bitmap turned;                   // the frame picture turned for a portrait picture; empty otherwise
+    const Bitmap* chosen = nullptr;  // the frame picture as chosen
+    int width = 0, height = 0;       // the framed picture
+    int x = 0, y = 0;                // the picture's top-left corner in it
+
+    // The frame picture as used: the chosen one or its turned copy.
+    const Bitmap& frame() const { return turned.empty() ? *chosen : turned; }
 };
 
 FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& frames) {
@@ -188,13 +216,12 @@ FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& fr
 
     // Portrait drawings get the landscape frame turned; otherwise the frame picture is only read.
     FrameLayout layout;
-    const bool turn = pw < ph && chosen.height() < chosen.width();
-    if (turn) {
+    layout.chosen = &chosen;
+    if (pw < ph && chosen.height() < chosen.width()) {
         layout.turned = chosen;
         RotateQuarter(layout.turned, 90);
     }
-    const Bitmap& frame = turn ? layout.turned : chosen;
-    layout.frame = &frame;
+    const Bitmap& frame = layout.frame();
 
     const Opening o = scanOpening(frame, number);
     const std::int64_t openingWidth = frame.width() - (o.left + o.right);
@@ -225,20 +252,19 @@ FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& fr
 
 // The framed picture with its frame resampled everywhere but in the rectangle the picture of pw x ph
 // will cover.
-Bitmap framedAround(const FrameLayout& layout, int pw, int ph, const JobContext* job) {
+Bitmap framedAround(const FrameLayout& layout, int pw, int ph) {
     const int fw = layout.width, fh = layout.height;
-    // Inside a job the frame and the picture placed in it write every pixel: fresh memory is then
-    // touched band by band, with the cancel flag polled between bands, instead of whitened first.
-    Bitmap framed = job ? Bitmap(fw, fh, Bitmap::Uninitialized{}) : Bitmap(fw, fh);
+    Bitmap framed(fw, fh);
+    const Bitmap& frame = layout.frame();
     const int left = std::clamp(layout.x, 0, fw), right = std::clamp(layout.x + pw, 0, fw);
     const int top = std::clamp(layout.y, 0, fh), bottom = std::clamp(layout.y + ph, 0, fh);
     if (left >= right || top >= bottom) {
-        ResampleBilinearPart(*layout.frame, framed, 0, 0, fw, fh, job);
+        ResampleBilinearPart(frame, framed, 0, 0, fw, fh);
     } else {
-        ResampleBilinearPart(*layout.frame, framed, 0, 0, fw, top, job);
-        ResampleBilinearPart(*layout.frame, framed, 0, bottom, fw, fh, job);
-        ResampleBilinearPart(*layout.frame, framed, 0, top, left, bottom, job);
-        ResampleBilinearPart(*layout.frame, framed, right, top, fw, bottom, job);
+        ResampleBilinearPart(frame, framed, 0, 0, fw, top);
+        ResampleBilinearPart(frame, framed, 0, bottom, fw, fh);
+        ResampleBilinearPart(frame, framed, 0, top, left, bottom);
+        ResampleBilinearPart(frame, framed, right, top, fw, bottom);
     }
     return framed;
 }
@@ -252,101 +278,202 @@ void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
     }
     if (picture.empty()) return;
     const FrameLayout layout = layoutFrame(picture.width(), picture.height(), frameNumber, frames);
-    Bitmap framed = framedAround(layout, picture.width(), picture.height(), nullptr);
+    Bitmap framed = framedAround(layout, picture.width(), picture.height());
     framed.drawFrom(picture, layout.x, layout.y);
     picture = std::move(framed);
 }
 
-Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
-                  const FramePictures& frames, const JobContext* job) {
+// What the rows need, worked out once.
+struct FrameStepRows::Plan {
+    const Bitmap* cutFrom = nullptr;  // the result, or its shadowed copy
+    Bitmap shadowed;                  // the result with its own shadow, when it is not cut whole
+    FrameLayout layout;               // the realistic frame drawn around the canvas, when framed
+    std::optional<BilinearRows> frameRows;
+    Bitmap whole;  // the finished picture, for a frame whose opening reaches its edge
+    FrameSettings settings;
+    bool realistic = false;
+    bool wholeResult = false;
+    bool framed = false;
+    int sw = 0, sh = 0;         // the cut
+    int cw = 0, ch = 0;         // the canvas: the cut with its margin
+    int ox = 0, oy = 0;         // the canvas's place in the picture
+    int m = 0;                  // the margin before the cut on each axis
+    int width = 0, height = 0;  // the picture
+    int head = 0;
+    std::vector<std::uint8_t> fillRow;  // one canvas row of fill colour
+    int fromX = 0, toX = 0, spanWidth = 0, cutY = 0, rh = 0;
+};
+
+FrameStepRows::FrameStepRows(const Bitmap& result, int sourceWidth, int sourceHeight,
+                             const FrameSettings& settings, const FramePictures& frames)
+    : plan_(std::make_unique<Plan>()) {
+    Plan& p = *plan_;
+    p.settings = settings;
     // The margin's control runs 0..1000; other values are taken to its nearest end.
     const int b = settings.on ? std::clamp(settings.margin, 0, 1000) : 0;
-    const bool realistic = settings.on && settings.style == fsRealistic;
-    const int sw = std::max(sourceWidth, 0), sh = std::max(sourceHeight, 0);
+    p.realistic = settings.on && settings.style == fsRealistic;
+    p.sw = std::max(sourceWidth, 0);
+    p.sh = std::max(sourceHeight, 0);
     const int rw = result.width(), rh = result.height();
+    p.rh = rh;
 
     // The shadow is part of the result before the cut. When the result has the source's size (every
     // pipeline makes it so) the cut is the whole result, and the shadow is put on the placed copy.
-    const bool wholeResult = rw == sw && rh == sh;
-    Bitmap shadowed;
-    if (realistic && !wholeResult) {
-        shadowed = result;
-        FrameShadow(shadowed);
+    p.wholeResult = rw == p.sw && rh == p.sh;
+    if (p.realistic && !p.wholeResult) {
+        p.shadowed = result;
+        FrameShadow(p.shadowed);
     }
-    const Bitmap& cutFrom = realistic && !wholeResult ? shadowed : result;
+    p.cutFrom = p.realistic && !p.wholeResult ? &p.shadowed : &result;
 
     // The canvas: the cut with its margin. A realistic frame's canvas is drawn straight into the framed
     // picture, at the place the frame's opening gives it, whenever it lies wholly inside (every frame
     // whose opening keeps away from its edges): that spares a picture of the canvas's size and its copy.
-    const int cw = sw + b, ch = sh + b;
-    Bitmap target;
-    int ox = 0, oy = 0;
-    bool framed = false;
-    if (realistic && cw > 0 && ch > 0) {
-        const FrameLayout layout = layoutFrame(cw, ch, settings.frameNumber, frames);
-        if (layout.x >= 0 && layout.y >= 0 && layout.x + cw <= layout.width &&
-            layout.y + ch <= layout.height) {
-            target = framedAround(layout, cw, ch, job);
-            ox = layout.x;
-            oy = layout.y;
-            framed = true;
+    p.cw = p.sw + b;
+    p.ch = p.sh + b;
+    p.width = p.cw;
+    p.height = p.ch;
+    if (p.realistic && p.cw > 0 && p.ch > 0) {
+        p.layout = layoutFrame(p.cw, p.ch, settings.frameNumber, frames);
+        const FrameLayout& l = p.layout;
+        if (l.x >= 0 && l.y >= 0 && l.x + p.cw <= l.width && l.y + p.ch <= l.height) {
+            p.framed = true;
+            p.ox = l.x;
+            p.oy = l.y;
+            p.width = l.width;
+            p.height = l.height;
+            p.frameRows.emplace(l.frame(), l.width, l.height);
         }
     }
-    if (!framed)
-        target = job ? Bitmap(cw, ch, Bitmap::Uninitialized{}) : Bitmap(cw, ch);  // every row is written
-
-    const int m = b / 2;  // an odd margin leaves the extra pixel on the right and at the bottom
+    p.m = b / 2;  // an odd margin leaves the extra pixel on the right and at the bottom
     const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * Bitmap::kChannels; };
-    // One row of fill colour, copied into the margins of every canvas row.
-    std::vector<std::uint8_t> fillRow(bytes(cw));
-    for (std::size_t i = 0; i < fillRow.size(); i += Bitmap::kChannels) {
-        fillRow[i] = static_cast<std::uint8_t>(colourBlue(settings.fillColour));
-        fillRow[i + 1] = static_cast<std::uint8_t>(colourGreen(settings.fillColour));
-        fillRow[i + 2] = static_cast<std::uint8_t>(colourRed(settings.fillColour));
+    p.fillRow.resize(bytes(p.cw));
+    for (std::size_t i = 0; i < p.fillRow.size(); i += Bitmap::kChannels) {
+        p.fillRow[i] = static_cast<std::uint8_t>(colourBlue(settings.fillColour));
+        p.fillRow[i + 1] = static_cast<std::uint8_t>(colourGreen(settings.fillColour));
+        p.fillRow[i + 2] = static_cast<std::uint8_t>(colourRed(settings.fillColour));
     }
-    const int cutX = rw / 2 - sw / 2, cutY = rh / 2 - sh / 2;
+    const int cutX = rw / 2 - p.sw / 2;
+    p.cutY = rh / 2 - p.sh / 2;
     // The cut's columns on the canvas, clipped to the result: a result smaller than the source leaves
     // fill colour where it does not reach.
-    int fromX = cutX, toX = m, spanWidth = sw;
-    if (fromX < 0) {
-        toX -= fromX;
-        spanWidth += fromX;
-        fromX = 0;
+    p.fromX = cutX;
+    p.toX = p.m;
+    p.spanWidth = p.sw;
+    if (p.fromX < 0) {
+        p.toX -= p.fromX;
+        p.spanWidth += p.fromX;
+        p.fromX = 0;
     }
-    spanWidth = std::max(0, std::min(spanWidth, rw - fromX));
-    runUnitsUntilCancel(
-        ch, cw, job,
-        [&](int begin, int end) {
-            for (int y = begin; y < end; ++y) {
-                std::uint8_t* row = target.row(oy + y) + bytes(ox);
-                const int ry = cutY + (y - m);
-                const bool inCut = y >= m && y < m + sh && ry >= 0 && ry < rh && spanWidth > 0;
-                if (!inCut) {
-                    std::memcpy(row, fillRow.data(), fillRow.size());
-                    continue;
-                }
-                std::memcpy(row, fillRow.data(), bytes(toX));
-                std::memcpy(row + bytes(toX), cutFrom.row(ry) + bytes(fromX), bytes(spanWidth));
-                std::memcpy(row + bytes(toX + spanWidth), fillRow.data(), bytes(cw - toX - spanWidth));
-            }
-        },
-        16);
-    if (job && job->cancelRequested()) return target;  // unfinished; the caller discards it
-    if (realistic && wholeResult) shadowRectangle(target, ox + m, oy + m, sw, sh);
+    p.spanWidth = std::max(0, std::min(p.spanWidth, rw - p.fromX));
 
-    if (settings.on && b > 0) {
-        drawOutline(target, ox, oy, cw, ch, m, m, cw - m - 1, ch - m - 1, settings.fillColour);
-        drawOutline(target, ox, oy, cw, ch, m + 1, m + 1, cw - m - 2, ch - m - 2, settings.fillColour);
-        if (settings.style == fsLined) {
+    // The shadows' blurred corners read across rows: the rows down to the lower one come in one piece.
+    if (p.realistic) {
+        int end = p.oy + std::min(kShadowDepth, p.ch);
+        if (p.wholeResult && p.sw > 0 && p.sh > 0)
+            end = std::max(end, p.oy + p.m + std::min(kShadowDepth, p.sh));
+        p.head = std::min(end, p.height);
+    }
+
+    if (p.realistic && !p.framed && p.cw > 0 && p.ch > 0) {
+        // A frame whose opening reaches its edge is fitted around the finished canvas.
+        p.whole = Bitmap(p.cw, p.ch, Bitmap::Uninitialized{});
+        renderRows(p.whole, 0, 0, p.ch);
+        AddFrame(p.whole, settings.frameNumber, frames);
+        p.width = p.whole.width();
+        p.height = p.whole.height();
+        p.head = 0;
+    }
+}
+
+FrameStepRows::~FrameStepRows() = default;
+FrameStepRows::FrameStepRows(FrameStepRows&&) noexcept = default;
+
+int FrameStepRows::width() const {
+    return plan_->width;
+}
+int FrameStepRows::height() const {
+    return plan_->height;
+}
+int FrameStepRows::headRows() const {
+    return plan_->head;
+}
+
+void FrameStepRows::render(Bitmap& picture, int offset, int first, int end) const {
+    const Plan& p = *plan_;
+    first = std::max(first, 0);
+    end = std::min(end, p.height);
+    if (first >= end) return;
+    if (first < p.head && (first > 0 || end < p.head))
+        throw std::logic_error("the frame step's first rows must be made in one piece");
+    if (!p.whole.empty()) {
+        for (int y = first; y < end; ++y)
+            std::memcpy(picture.row(y - offset), p.whole.row(y), p.whole.stride());
+        return;
+    }
+    renderRows(picture, offset, first, end);
+}
+
+void FrameStepRows::renderRows(Bitmap& picture, int offset, int first, int end) const {
+    const Plan& p = *plan_;
+    const RowWindow window{&picture, offset, first, end};
+    const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * Bitmap::kChannels; };
+    const int ox = p.ox, oy = p.oy, cw = p.cw, ch = p.ch, m = p.m, sw = p.sw, sh = p.sh;
+    for (int y = first; y < end; ++y) {
+        std::uint8_t* out = window.row(y);
+        const int cy = y - oy;  // the canvas row
+        if (cy < 0 || cy >= ch) {
+            p.frameRows->row(y, 0, p.width, out);
+            continue;
+        }
+        if (p.framed) {
+            p.frameRows->row(y, 0, ox, out);
+            p.frameRows->row(y, ox + cw, p.width, out + bytes(ox + cw));
+        }
+        std::uint8_t* row = out + bytes(ox);
+        const int ry = p.cutY + (cy - m);
+        const bool inCut = cy >= m && cy < m + sh && ry >= 0 && ry < p.rh && p.spanWidth > 0;
+        if (!inCut) {
+            std::memcpy(row, p.fillRow.data(), p.fillRow.size());
+            continue;
+        }
+        std::memcpy(row, p.fillRow.data(), bytes(p.toX));
+        std::memcpy(row + bytes(p.toX), p.cutFrom->row(ry) + bytes(p.fromX), bytes(p.spanWidth));
+        std::memcpy(row + bytes(p.toX + p.spanWidth), p.fillRow.data(), bytes(cw - p.toX - p.spanWidth));
+    }
+    if (p.realistic && p.wholeResult) shadowRectangle(window, ox + m, oy + m, sw, sh);
+
+    const int b = cw - sw;
+    if (p.settings.on && b > 0) {
+        drawOutline(window, ox, oy, cw, ch, m, m, cw - m - 1, ch - m - 1, p.settings.fillColour);
+        drawOutline(window, ox, oy, cw, ch, m + 1, m + 1, cw - m - 2, ch - m - 2, p.settings.fillColour);
+        if (p.settings.style == fsLined) {
             const int c = (b - 5) / 2;  // truncates toward zero: margins 1..3 put the line outside
-            drawOutline(target, ox, oy, cw, ch, c, c, cw - c - 1, ch - c - 1, settings.lineColour);
+            drawOutline(window, ox, oy, cw, ch, c, c, cw - c - 1, ch - c - 1, p.settings.lineColour);
         }
     }
-    if (realistic) {
-        shadowRectangle(target, ox, oy, cw, ch);  // the frame's shadow on the whole canvas
-        if (!framed) AddFrame(target, settings.frameNumber, frames);
-    }
-    return target;
+    if (p.realistic) shadowRectangle(window, ox, oy, cw, ch);  // the frame's shadow on the whole canvas
+}
+
+Bitmap FrameStepRows::takeWhole() {
+    Bitmap picture = std::move(plan_->whole);
+    plan_->whole = Bitmap();
+    return picture;
+}
+
+Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
+                  const FramePictures& frames, const JobContext* job) {
+    FrameStepRows rows(result, sourceWidth, sourceHeight, settings, frames);
+    if (Bitmap whole = rows.takeWhole(); !whole.empty()) return whole;
+    // Every pixel is written: fresh memory is touched band by band, with the cancel flag polled between
+    // bands, instead of whitened first.
+    Bitmap picture(rows.width(), rows.height(), Bitmap::Uninitialized{});
+    const int head = rows.headRows();
+    rows.render(picture, 0, 0, head);
+    runUnitsUntilCancel(
+        picture.height() - head, picture.width(), job,
+        [&](int begin, int end) { rows.render(picture, 0, head + begin, head + end); }, 16);
+    return picture;
 }
 
 }  // namespace gr

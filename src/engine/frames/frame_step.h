@@ -6,6 +6,7 @@
 // ApplyFrame).
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -53,5 +54,34 @@ void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames);
 // returns an unfinished picture, for a caller that discards it.
 Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
                   const FramePictures& frames, const JobContext* job = nullptr);
+
+// The picture ApplyFrame returns, made a band of rows at a time for a caller that never holds it whole
+// (a drawing written straight to its file, where the framed picture would be the largest one alive).
+// Reads result and frames, which must outlive it.
+class FrameStepRows {
+  public:
+    FrameStepRows(const Bitmap& result, int sourceWidth, int sourceHeight, const FrameSettings& settings,
+                  const FramePictures& frames);
+    ~FrameStepRows();
+    FrameStepRows(FrameStepRows&&) noexcept;
+    FrameStepRows& operator=(FrameStepRows&&) = delete;
+
+    int width() const;
+    int height() const;
+    // Rows 0 .. headRows() - 1 hold the shadows' blurred corners, which read across rows: they are made
+    // in one call (from row 0, ending at headRows() or later).
+    int headRows() const;
+    // Writes rows [first, end) of the picture into picture, row y to picture.row(y - offset), each as
+    // ApplyFrame gives it. Calls for different rows may run at once.
+    void render(Bitmap& picture, int offset, int first, int end) const;
+    // For a frame whose opening reaches its edge the picture is made whole up front; this hands it
+    // over (empty otherwise), after which no rows are to be rendered.
+    Bitmap takeWhole();
+
+  private:
+    struct Plan;
+    void renderRows(Bitmap& picture, int offset, int first, int end) const;
+    std::unique_ptr<Plan> plan_;
+};
 
 }  // namespace gr

@@ -130,8 +130,6 @@ void ResampleBilinear(const Bitmap& source, Bitmap& destination) {
 
 void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, int top, int right, int bottom,
                           const JobContext* job) {
-    const int sw = source.width();
-    const int sh = source.height();
     const int dw = destination.width();
     const int dh = destination.height();
     left = std::max(left, 0);
@@ -139,79 +137,91 @@ void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, i
     right = std::min(right, dw);
     bottom = std::min(bottom, dh);
     if (left >= right || top >= bottom) return;
-    const auto bytes = [](int pixels) { return 3 * static_cast<std::size_t>(pixels); };
-    if (sw == dw && sh == dh) {
-        if (left == 0 && top == 0 && right == dw && bottom == dh) {
-            destination = source;
-        } else {
-            destination.drawFrom(source, left, top, left, top, right - left, bottom - top);
-        }
+    if (source.width() == dw && source.height() == dh && left == 0 && top == 0 && right == dw &&
+        bottom == dh) {
+        destination = source;
         return;
     }
-    if (source.empty()) {
-        // Nothing to sample from: the destination is left white rather than read out of bounds.
-        for (int y = top; y < bottom; ++y)
-            std::memset(destination.row(y) + bytes(left), 255, bytes(right - left));
-        return;
-    }
+    const BilinearRows rows(source, dw, dh);
+    const int columns = right - left;
+    runUnitsUntilCancel(
+        bottom - top, columns, job,
+        [&](int begin, int end) {
+            for (int y = top + begin; y < top + end; ++y)
+                rows.row(y, left, right, destination.row(y) + 3 * static_cast<std::size_t>(left));
+        },
+        std::max(1, (1 << 16) / std::max(1, 3 * columns)));
+}
 
+BilinearRows::BilinearRows(const Bitmap& source, int destinationWidth, int destinationHeight)
+    : source_(&source), width_(std::max(destinationWidth, 0)), height_(std::max(destinationHeight, 0)) {
+    const int sw = source.width();
+    const int sh = source.height();
+    if (source.empty() || width_ == 0 || height_ == 0 || (sw == width_ && sh == height_)) return;
     // Positions are 16.16 fixed point. They are kept in 64 bits: a 32-bit position overflows for
     // sources of more than 32768 pixels, and a step of (size - 1) * 65536 / destination size for
     // sources of more than 32768 pixels scaled down to a few pixels. Within 32 bits the values are
     // the same as MulDiv's.
-    const std::int64_t xstep = roundedQuotient(static_cast<std::int64_t>(sw - 1) * 65536, dw);
-    const std::int64_t ystep = roundedQuotient(static_cast<std::int64_t>(sh - 1) * 65536, dh);
-
-    // Per destination column of the part: left source column, right neighbour (the last column pairs
-    // with itself), and the fraction. A column index is also kept inside the source for destinations
-    // so wide (over 131072 pixels) that the rounded step would carry it past the last column.
-    const int columns = right - left;
-    std::vector<std::uint32_t> leftByte(static_cast<std::size_t>(columns));
-    std::vector<std::uint32_t> rightByte(static_cast<std::size_t>(columns));
-    std::vector<std::uint32_t> fraction(static_cast<std::size_t>(columns));
-    for (int k = 0; k < columns; ++k) {
-        const std::int64_t x = (left + k) * xstep;
+    const std::int64_t xstep = roundedQuotient(static_cast<std::int64_t>(sw - 1) * 65536, width_);
+    ystep_ = roundedQuotient(static_cast<std::int64_t>(sh - 1) * 65536, height_);
+    // A column index is also kept inside the source for destinations so wide (over 131072 pixels)
+    // that the rounded step would carry it past the last column.
+    const auto columns = static_cast<std::size_t>(width_);
+    leftByte_.resize(columns);
+    rightByte_.resize(columns);
+    fraction_.resize(columns);
+    for (std::size_t k = 0; k < columns; ++k) {
+        const std::int64_t x = static_cast<std::int64_t>(k) * xstep;
         const auto t = static_cast<std::uint32_t>(std::min<std::int64_t>(x >> 16, sw - 1));
         const std::uint32_t next = std::min<std::uint32_t>(t + 1, static_cast<std::uint32_t>(sw - 1));
-        leftByte[static_cast<std::size_t>(k)] = 3 * t;
-        rightByte[static_cast<std::size_t>(k)] = 3 * next;
-        fraction[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(x & 65535);
+        leftByte_[k] = 3 * t;
+        rightByte_[k] = 3 * next;
+        fraction_[k] = static_cast<std::uint32_t>(x & 65535);
     }
+}
 
-    runUnitsUntilCancel(
-        bottom - top, columns, job,
-        [&](int begin, int end) {
-            for (int row = top + begin; row < top + end; ++row) {
-                const std::int64_t y = row * ystep;
-                const int r1 = static_cast<int>(std::min<std::int64_t>(y >> 16, sh - 1));
-                const int r2 = r1 < sh - 1 ? r1 + 1 : r1;  // the last source row pairs with itself
-                const auto fy = static_cast<std::uint32_t>(y & 65535);
-                const std::uint32_t z2 = fy + 1;       // weight of row r2
-                const std::uint32_t iz2 = 65536 - fy;  // weight of row r1; z2 + iz2 = 65537
-                const std::uint8_t* upper = source.row(r1);
-                const std::uint8_t* lower = source.row(r2);
-                std::uint8_t* out = destination.row(row) + bytes(left);
-                for (int k = 0; k < columns; ++k, out += 3) {
-                    const std::uint32_t fx = fraction[static_cast<std::size_t>(k)];
-                    // MulDiv(fx, weight, 65536) for non-negative values: the half rounds up. The
-                    // products stay below 2^32.
-                    const std::uint32_t w2 = (fx * iz2 + 32768) >> 16;
-                    const std::uint32_t w1 = iz2 - w2;
-                    const std::uint32_t w4 = (fx * z2 + 32768) >> 16;
-                    const std::uint32_t w3 = z2 - w4;
-                    const std::uint8_t* p1 = upper + leftByte[static_cast<std::size_t>(k)];
-                    const std::uint8_t* p2 = upper + rightByte[static_cast<std::size_t>(k)];
-                    const std::uint8_t* p3 = lower + leftByte[static_cast<std::size_t>(k)];
-                    const std::uint8_t* p4 = lower + rightByte[static_cast<std::size_t>(k)];
-                    // The weights sum to 65537, so 255 at most comes out: no clamp.
-                    for (int ch = 0; ch < 3; ++ch) {
-                        out[ch] = static_cast<std::uint8_t>(
-                            (p1[ch] * w1 + p2[ch] * w2 + p3[ch] * w3 + p4[ch] * w4) >> 16);
-                    }
-                }
-            }
-        },
-        std::max(1, (1 << 16) / std::max(1, 3 * columns)));
+void BilinearRows::row(int y, int left, int right, std::uint8_t* out) const {
+    left = std::max(left, 0);
+    right = std::min(right, width_);
+    if (y < 0 || y >= height_ || left >= right) return;
+    const Bitmap& source = *source_;
+    const auto bytes = [](int pixels) { return 3 * static_cast<std::size_t>(pixels); };
+    if (source.empty()) {
+        // Nothing to sample from: the destination is left white rather than read out of bounds.
+        std::memset(out, 255, bytes(right - left));
+        return;
+    }
+    if (source.width() == width_ && source.height() == height_) {
+        std::memcpy(out, source.row(y) + bytes(left), bytes(right - left));
+        return;
+    }
+    const int sh = source.height();
+    const std::int64_t position = y * ystep_;
+    const int r1 = static_cast<int>(std::min<std::int64_t>(position >> 16, sh - 1));
+    const int r2 = r1 < sh - 1 ? r1 + 1 : r1;  // the last source row pairs with itself
+    const auto fy = static_cast<std::uint32_t>(position & 65535);
+    const std::uint32_t z2 = fy + 1;       // weight of row r2
+    const std::uint32_t iz2 = 65536 - fy;  // weight of row r1; z2 + iz2 = 65537
+    const std::uint8_t* upper = source.row(r1);
+    const std::uint8_t* lower = source.row(r2);
+    for (auto k = static_cast<std::size_t>(left); k < static_cast<std::size_t>(right); ++k, out += 3) {
+        const std::uint32_t fx = fraction_[k];
+        // MulDiv(fx, weight, 65536) for non-negative values: the half rounds up. The products stay
+        // below 2^32.
+        const std::uint32_t w2 = (fx * iz2 + 32768) >> 16;
+        const std::uint32_t w1 = iz2 - w2;
+        const std::uint32_t w4 = (fx * z2 + 32768) >> 16;
+        const std::uint32_t w3 = z2 - w4;
+        const std::uint8_t* p1 = upper + leftByte_[k];
+        const std::uint8_t* p2 = upper + rightByte_[k];
+        const std::uint8_t* p3 = lower + leftByte_[k];
+        const std::uint8_t* p4 = lower + rightByte_[k];
+        // The weights sum to 65537, so 255 at most comes out: no clamp.
+        for (int ch = 0; ch < 3; ++ch) {
+            out[ch] =
+                static_cast<std::uint8_t>((p1[ch] * w1 + p2[ch] * w2 + p3[ch] * w3 + p4[ch] * w4) >> 16);
+        }
+    }
 }
 
 RotatedSize RotatedImageSize(int width, int height, int degrees) {

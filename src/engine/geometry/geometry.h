@@ -6,6 +6,7 @@
 // RotatedImageSize).
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
@@ -24,6 +25,25 @@ void ResampleBilinear(const Bitmap& source, Bitmap& destination);
 // between bands of rows, and once it is set the rest of the part is left as it was.
 void ResampleBilinearPart(const Bitmap& source, Bitmap& destination, int left, int top, int right, int bottom,
                           const JobContext* job = nullptr);
+
+// The same scaling a row at a time, for a destination that is never whole in memory (the frame around
+// a drawing written straight to its file). Each row is exactly the one ResampleBilinear gives.
+class BilinearRows {
+  public:
+    BilinearRows(const Bitmap& source, int destinationWidth, int destinationHeight);
+    // Writes columns [left, right) of destination row y (clipped to the destination) to out, which
+    // holds the pixels of those columns only. Safe to call from several threads at once.
+    void row(int y, int left, int right, std::uint8_t* out) const;
+
+  private:
+    const Bitmap* source_;
+    int width_;
+    int height_;
+    std::int64_t ystep_ = 0;
+    // Per destination column: the left source column's byte, its right neighbour's (the last column
+    // pairs with itself) and the 16-bit fraction between them.
+    std::vector<std::uint32_t> leftByte_, rightByte_, fraction_;
+};
 
 // Turns source by degrees (positive: clockwise on screen) into destination, which gets the turned
 // size less two pixels each way. Rows are written from the bottom up; a cancel leaves the rows above
