@@ -177,11 +177,12 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
         const double within = steps > 0 ? std::clamp(static_cast<double>(step) / steps, 0.0, 1.0) : 1.0;
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
-    // The photo is not read again: its memory serves the drawing.
-    Drawing drawing = drawPhoto(std::move(photo), settings, resources.get(), job);
+    // The photo is not read again: its memory serves the drawing. The framed drawing goes to the file
+    // a band of rows at a time, never whole.
+    DrawingRows drawing = drawPhotoRows(std::move(photo), settings, resources.get(), job);
     const std::vector<std::uint8_t> exif =
         o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(readPhotoExif(task.input), o.keepGps);
-    writePictureFile(drawing.picture, task.output, o.quality, exif);
+    writePictureFile(drawing, task.output, o.quality, exif);
     progress.update(index, 1.0);
     return Outcome::Drawn;
 }

@@ -308,9 +308,9 @@ TEST(FrameStepRows, BandByBandMatchesTheTranscription) {
                 ASSERT_EQ(rows.width(), expected.width());
                 ASSERT_EQ(rows.height(), expected.height());
                 Bitmap picture(rows.width(), rows.height());
-                Bitmap strip(rows.width(), band + rows.headRows());
+                Bitmap strip(rows.width(), band + rows.tallestCorner());
                 for (int first = 0; first < rows.height();) {
-                    const int end = std::min(rows.height(), std::max(first + band, rows.headRows()));
+                    const int end = rows.bandEnd(first, first + band);
                     rows.render(strip, first, first, end);
                     picture.drawFrom(strip, 0, first, 0, 0, rows.width(), end - first);
                     first = end;
@@ -331,12 +331,14 @@ TEST(FrameStepRows, BandByBandMatchesTheTranscription) {
 TEST(FrameStepRows, ABandThatCutsThroughTheShadowedCornersIsRefused) {
     const FramePictures frames = smallFrames();
     const Bitmap drawing = test::photoLikePicture(40, 31, 2);
-    FrameStepRows rows(drawing, 40, 31, settingsFor(true, fsRealistic, 20), frames);
-    ASSERT_GT(rows.headRows(), 2);
+    FrameStepRows rows(drawing, 40, 31, settingsFor(true, fsRealistic, 40), frames);
+    ASSERT_EQ(rows.corners().size(), 2u);  // the frame's and, a margin lower, the drawing's own
+    const auto [first, end] = rows.corners()[1];
     Bitmap strip(rows.width(), rows.height());
-    EXPECT_THROW(rows.render(strip, 0, 0, rows.headRows() - 1), std::logic_error);
-    EXPECT_THROW(rows.render(strip, 0, 1, rows.headRows() + 1), std::logic_error);
-    EXPECT_NO_THROW(rows.render(strip, 0, 0, rows.headRows()));
+    EXPECT_THROW(rows.render(strip, 0, first, end - 1), std::logic_error);
+    EXPECT_THROW(rows.render(strip, 0, first + 1, end + 1), std::logic_error);
+    EXPECT_EQ(rows.bandEnd(first - 3, first + 1), end);
+    EXPECT_NO_THROW(rows.render(strip, 0, first - 3, end));
 }
 
 TEST(ApplyFrame, FrameOffCutsTheCentreAtTheSourceSize) {

@@ -380,6 +380,15 @@ TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
         const Drawing fromGiven = drawPhoto(Bitmap(photo), settings, synthetic, givenJob);
         EXPECT_TRUE(fromGiven.drawn);
         EXPECT_EQ(test::firstDifference(expected, fromGiven.picture), "") << styleName(c.style) << ", given";
+        // Written straight to a file, the framed drawing comes a band at a time: the same rows.
+        for (int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            JobContext rowsJob;
+            DrawingRows rows = drawPhotoRows(Bitmap(photo), settings, synthetic, rowsJob);
+            EXPECT_TRUE(rows.drawn);
+            EXPECT_EQ(test::firstDifference(expected, test::gatheredRows(rows)), "")
+                << styleName(c.style) << ", as rows at " << threads << " threads";
+        }
     }
 }
 
@@ -394,6 +403,9 @@ TEST(DrawPhoto, NoStyleDrawsNothing) {
     const Drawing given = drawPhoto(Bitmap(photo), settings, DrawingResources{}, job);
     EXPECT_FALSE(given.drawn);
     EXPECT_EQ(test::firstDifference(photo, given.picture), "");
+    DrawingRows rows = drawPhotoRows(Bitmap(photo), settings, DrawingResources{}, job);
+    EXPECT_FALSE(rows.drawn);
+    EXPECT_EQ(test::firstDifference(photo, test::gatheredRows(rows)), "");
 }
 
 TEST(DrawPhoto, WritesTheTextAfterTheFrameAndNotAfterACancel) {
@@ -423,6 +435,9 @@ TEST(DrawPhoto, WritesTheTextAfterTheFrameAndNotAfterACancel) {
     TextSettings text = settings.text;
     reference::ApplyTextOverlay(expected, 60, 40, text, blocks);
     EXPECT_EQ(test::firstDifference(expected, drawing.picture), "");
+    JobContext rowsJob;
+    DrawingRows rows = drawPhotoRows(Bitmap(photo), settings, builtin, rowsJob);
+    EXPECT_EQ(test::firstDifference(expected, test::gatheredRows(rows)), "") << "as rows";
     EXPECT_EQ(drawing.textPosition,
               (TextPosition{10 + 3, 60 - 10 + 3 - blocks.textHeight(settings.text.font, "")}));
 

@@ -1,6 +1,7 @@
 #include "support/test_pictures.h"
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "engine/core/parallel.h"
@@ -70,6 +71,13 @@ const std::vector<Size>& awkwardSizes() {
     static const std::vector<Size> sizes = {{1, 1}, {1, 7},  {7, 1},  {2, 2},   {2, 9},   {3, 3},
                                             {4, 4}, {5, 17}, {13, 6}, {31, 29}, {64, 33}, {211, 157}};
     return sizes;
+}
+
+Bitmap gatheredRows(PictureRows& rows) {
+    Bitmap picture(rows.width(), rows.height());
+    for (int y = 0; y < rows.height(); ++y)
+        std::memcpy(picture.row(y), rows.row(y), picture.stride());
+    return picture;
 }
 
 std::string firstDifference(const Bitmap& expected, const Bitmap& actual) {

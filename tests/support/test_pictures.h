@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/bitmap.h"
+#include "engine/core/picture_rows.h"
 
 namespace gr::test {
 
@@ -36,6 +37,8 @@ const std::vector<Size>& awkwardSizes();
 
 // Empty when equal; otherwise the size difference or the first differing pixel, for a test message.
 std::string firstDifference(const Bitmap& expected, const Bitmap& actual);
+// The rows a writer would be handed, asked for in order, gathered into one picture.
+Bitmap gatheredRows(PictureRows& rows);
 
 // A scoped thread count for the engine.
 class EngineThreads {

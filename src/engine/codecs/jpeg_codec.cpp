@@ -404,14 +404,22 @@ class Compressor {
 
 std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality,
                                       std::span<const std::uint8_t> exif) {
-    if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as JPEG");
-    if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide)
-        throw PictureFileError(writableSizeProblem(".jpg", picture.width(), picture.height()));
+    BitmapRows rows(picture);
+    return encodeJpeg(rows, quality, exif);
+}
+
+std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality, std::span<const std::uint8_t> exif) {
+    if (rows.width() <= 0 || rows.height() <= 0)
+        throw PictureFileError("an empty picture cannot be saved as JPEG");
+    if (rows.width() > kMaxJpegSide || rows.height() > kMaxJpegSide)
+        throw PictureFileError(writableSizeProblem(".jpg", rows.width(), rows.height()));
 
     std::vector<unsigned char> out;
     try {
         // About a third of a byte a pixel covers most photos at quality 90 without growing.
-        out.resize(std::max<std::size_t>(65536, picture.byteSize() / 8));
+        const std::size_t pictureBytes =
+            std::size_t{3} * static_cast<std::size_t>(rows.width()) * static_cast<std::size_t>(rows.height());
+        out.resize(std::max<std::size_t>(65536, pictureBytes / 8));
     } catch (const std::bad_alloc&) {
         throw PictureFileError("not enough memory to encode the JPEG picture");
     }
@@ -424,15 +432,14 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality,
     Compressor c;
     jpeg_compress_struct* info = &c.info;
     jpeg_destination_mgr* dest = &destination.pub;
-    const std::uint8_t* pixels = picture.data();
-    const std::size_t stride = picture.stride();
-    const auto width = static_cast<JDIMENSION>(picture.width());
-    const auto height = static_cast<JDIMENSION>(picture.height());
+    PictureRows* source = &rows;
+    const auto width = static_cast<JDIMENSION>(rows.width());
+    const auto height = static_cast<JDIMENSION>(rows.height());
     const int clampedQuality = std::clamp(quality, 1, 100);
     // A block too large for its segment was never made by exifForDrawing; left out rather than cut.
     const std::uint8_t* exifData = exif.size() <= 65533 ? exif.data() : nullptr;
     const auto exifSize = static_cast<unsigned int>(exifData != nullptr ? exif.size() : 0);
-    if (!guarded(c.errors, [info, dest, pixels, stride, width, height, clampedQuality, exifData, exifSize] {
+    if (!guarded(c.errors, [info, dest, source, width, height, clampedQuality, exifData, exifSize] {
             jpeg_create_compress(info);
             info->dest = dest;
             info->image_width = width;
@@ -445,16 +452,11 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality,
             if (exifSize > 0) info->write_JFIF_header = FALSE;
             jpeg_start_compress(info, TRUE);
             if (exifSize > 0) jpeg_write_marker(info, JPEG_APP0 + 1, exifData, exifSize);
-            constexpr JDIMENSION kBatch = 16;
-            JSAMPROW lines[kBatch];
+            // One row a call: a row's pointer is good only until the next is asked for.
             while (info->next_scanline < info->image_height) {
-                const JDIMENSION y = info->next_scanline;
-                const JDIMENSION count = std::min(kBatch, info->image_height - y);
-                for (JDIMENSION i = 0; i < count; ++i) {
-                    // libjpeg takes non-const rows but only reads them.
-                    lines[i] = const_cast<JSAMPROW>(pixels + static_cast<std::size_t>(y + i) * stride);
-                }
-                jpeg_write_scanlines(info, lines, count);
+                // libjpeg takes non-const rows but only reads them.
+                JSAMPROW line = const_cast<JSAMPROW>(source->row(static_cast<int>(info->next_scanline)));
+                jpeg_write_scanlines(info, &line, 1);
             }
             jpeg_finish_compress(info);
         })) {

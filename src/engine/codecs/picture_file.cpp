@@ -303,35 +303,50 @@ Bitmap readPictureFile(const std::string& path) {
 
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality,
                       std::span<const std::uint8_t> exif) {
+    BitmapRows rows(picture);
+    writePictureFile(rows, path, jpegQuality, exif);
+}
+
+void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality,
+                      std::span<const std::uint8_t> exif) {
     const PictureFormat format = pictureFormatFromExtension(path);
     if (format == PictureFormat::Unknown) {
         codec::fail(path, "cannot tell the picture type from the extension \"" + lowerCaseExtension(path) +
                               "\" (use " + writableExtensionsText() + ")");
     }
-    if (picture.empty()) codec::fail(path, "there is no picture to write (it has no pixels)");
-    if (const std::string problem = writableSizeProblem(path, picture.width(), picture.height());
-        !problem.empty()) {
+    if (rows.width() <= 0 || rows.height() <= 0)
+        codec::fail(path, "there is no picture to write (it has no pixels)");
+    if (const std::string problem = writableSizeProblem(path, rows.width(), rows.height()); !problem.empty())
         codec::fail(path, problem);
-    }
     std::vector<unsigned char> bytes;
     try {
-        switch (format) {
-            case PictureFormat::Jpeg:
-                bytes = encodeJpeg(picture, jpegQuality, exif);
-                break;
-            case PictureFormat::Png:
-                bytes = encodePng(picture);
-                break;
-            case PictureFormat::Tiff:
-                bytes = encodeTiff(picture);
-                break;
-            case PictureFormat::Webp:
-                bytes = encodeWebp(picture);
-                break;
-            case PictureFormat::Bmp:
-            case PictureFormat::Unknown:
-                bytes = encodeBmp(picture);
-                break;
+        if (format == PictureFormat::Jpeg) {
+            bytes = encodeJpeg(rows, jpegQuality, exif);
+        } else {
+            Bitmap gathered;
+            const Bitmap* picture = rows.whole();
+            if (picture == nullptr) {
+                gathered = Bitmap(rows.width(), rows.height(), Bitmap::Uninitialized{});
+                for (int y = 0; y < rows.height(); ++y)
+                    std::memcpy(gathered.row(y), rows.row(y), gathered.stride());
+                picture = &gathered;
+            }
+            switch (format) {
+                case PictureFormat::Png:
+                    bytes = encodePng(*picture);
+                    break;
+                case PictureFormat::Tiff:
+                    bytes = encodeTiff(*picture);
+                    break;
+                case PictureFormat::Webp:
+                    bytes = encodeWebp(*picture);
+                    break;
+                case PictureFormat::Bmp:
+                case PictureFormat::Jpeg:     // encoded above
+                case PictureFormat::Unknown:  // refused above
+                    bytes = encodeBmp(*picture);
+                    break;
+            }
         }
     } catch (const PictureFileError& error) {
         codec::fail(path, error.what());

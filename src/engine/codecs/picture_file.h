@@ -15,6 +15,7 @@
 
 #include "engine/codecs/picture_limits.h"
 #include "engine/core/bitmap.h"
+#include "engine/core/picture_rows.h"
 
 namespace gr {
 
@@ -69,6 +70,9 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
 // A non-empty exif block (photo_metadata.h) is written as the file's APP1 segment, in place of JFIF's.
 std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90,
                                       std::span<const std::uint8_t> exif = {});
+// The same for rows handed over one at a time: the picture need never be whole in memory.
+std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality = 90,
+                                      std::span<const std::uint8_t> exif = {});
 // 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
 // the old 12-byte header. Palette indices the file's palette does not cover read as black.
 Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -114,6 +118,10 @@ Bitmap readPictureFile(const std::string& path);
 // TIFF, lossless WebP or 24-bit BMP; other extensions are an error, and so is a size the format cannot
 // hold (writableSizeProblem), before anything is encoded.
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality = kDefaultJpegQuality,
+                      std::span<const std::uint8_t> exif = {});
+// The same for rows handed over one at a time. JPEG takes them as they come; the other formats'
+// writers take the picture whole, which is gathered first when rows.whole() gives none.
+void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality = kDefaultJpegQuality,
                       std::span<const std::uint8_t> exif = {});
 
 // The whole file, refused (with a message naming the file and maxBytes) when it holds more than

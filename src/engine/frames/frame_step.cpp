@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/gated_bands.h"
@@ -299,8 +300,9 @@ struct FrameStepRows::Plan {
     int ox = 0, oy = 0;         // the canvas's place in the picture
     int m = 0;                  // the margin before the cut on each axis
     int width = 0, height = 0;  // the picture
-    int head = 0;
-    std::vector<std::uint8_t> fillRow;  // one canvas row of fill colour
+    // The blurred corners of the shadows, each read across its rows: a band holds all of one or none.
+    std::vector<std::pair<int, int>> corners;  // [first, end) row ranges, in order, not touching
+    std::vector<std::uint8_t> fillRow;         // one canvas row of fill colour
     int fromX = 0, toX = 0, spanWidth = 0, cutY = 0, rh = 0;
 };
 
@@ -367,12 +369,19 @@ FrameStepRows::FrameStepRows(const Bitmap& result, int sourceWidth, int sourceHe
     }
     p.spanWidth = std::max(0, std::min(p.spanWidth, rw - p.fromX));
 
-    // The shadows' blurred corners read across rows: the rows down to the lower one come in one piece.
+    // The shadows' blurred corners: the frame's at the canvas's top, the drawing's own a margin lower.
     if (p.realistic) {
-        int end = p.oy + std::min(kShadowDepth, p.ch);
+        std::vector<std::pair<int, int>> corners;
+        if (p.cw > 0 && p.ch > 0) corners.emplace_back(p.oy, p.oy + std::min(kShadowDepth, p.ch));
         if (p.wholeResult && p.sw > 0 && p.sh > 0)
-            end = std::max(end, p.oy + p.m + std::min(kShadowDepth, p.sh));
-        p.head = std::min(end, p.height);
+            corners.emplace_back(p.oy + p.m, p.oy + p.m + std::min(kShadowDepth, p.sh));
+        std::sort(corners.begin(), corners.end());
+        for (const auto& corner : corners) {
+            if (!p.corners.empty() && corner.first <= p.corners.back().second)
+                p.corners.back().second = std::max(p.corners.back().second, corner.second);
+            else
+                p.corners.push_back(corner);
+        }
     }
 
     if (p.realistic && !p.framed && p.cw > 0 && p.ch > 0) {
@@ -382,7 +391,7 @@ FrameStepRows::FrameStepRows(const Bitmap& result, int sourceWidth, int sourceHe
         AddFrame(p.whole, settings.frameNumber, frames);
         p.width = p.whole.width();
         p.height = p.whole.height();
-        p.head = 0;
+        p.corners.clear();
     }
 }
 
@@ -395,8 +404,22 @@ int FrameStepRows::width() const {
 int FrameStepRows::height() const {
     return plan_->height;
 }
-int FrameStepRows::headRows() const {
-    return plan_->head;
+int FrameStepRows::bandEnd(int first, int end) const {
+    for (const auto& [cornerFirst, cornerEnd] : plan_->corners) {
+        if (first < cornerEnd && end > cornerFirst) end = std::max(end, cornerEnd);
+    }
+    return std::min(end, plan_->height);
+}
+
+const std::vector<std::pair<int, int>>& FrameStepRows::corners() const {
+    return plan_->corners;
+}
+
+int FrameStepRows::tallestCorner() const {
+    int rows = 0;
+    for (const auto& [first, end] : plan_->corners)
+        rows = std::max(rows, end - first);
+    return rows;
 }
 
 void FrameStepRows::render(Bitmap& picture, int offset, int first, int end) const {
@@ -404,8 +427,10 @@ void FrameStepRows::render(Bitmap& picture, int offset, int first, int end) cons
     first = std::max(first, 0);
     end = std::min(end, p.height);
     if (first >= end) return;
-    if (first < p.head && (first > 0 || end < p.head))
-        throw std::logic_error("the frame step's first rows must be made in one piece");
+    for (const auto& [cornerFirst, cornerEnd] : p.corners) {
+        if (first < cornerEnd && end > cornerFirst && (first > cornerFirst || end < cornerEnd))
+            throw std::logic_error("a band of the frame step cuts through a shadow's blurred corner");
+    }
     if (!p.whole.empty()) {
         for (int y = first; y < end; ++y)
             std::memcpy(picture.row(y - offset), p.whole.row(y), p.whole.stride());
@@ -468,11 +493,22 @@ Bitmap ApplyFrame(const Bitmap& result, int sourceWidth, int sourceHeight, const
     // Every pixel is written: fresh memory is touched band by band, with the cancel flag polled between
     // bands, instead of whitened first.
     Bitmap picture(rows.width(), rows.height(), Bitmap::Uninitialized{});
-    const int head = rows.headRows();
-    rows.render(picture, 0, 0, head);
-    runUnitsUntilCancel(
-        picture.height() - head, picture.width(), job,
-        [&](int begin, int end) { rows.render(picture, 0, head + begin, head + end); }, 16);
+    // Rows between the corners in bands shared by the threads, each corner in one piece.
+    int done = 0;
+    const auto rowsUpTo = [&](int end) {
+        const int from = done;
+        runUnitsUntilCancel(
+            end - from, picture.width(), job,
+            [&](int begin, int stop) { rows.render(picture, 0, from + begin, from + stop); }, 16);
+        done = end;
+    };
+    for (const auto& [first, end] : rows.corners()) {
+        rowsUpTo(first);
+        if (job && job->cancelRequested()) return picture;  // unfinished; the caller discards it
+        rows.render(picture, 0, first, end);
+        done = end;
+    }
+    rowsUpTo(picture.height());
     return picture;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/bitmap.h"
@@ -68,9 +69,13 @@ class FrameStepRows {
 
     int width() const;
     int height() const;
-    // Rows 0 .. headRows() - 1 hold the shadows' blurred corners, which read across rows: they are made
-    // in one call (from row 0, ending at headRows() or later).
-    int headRows() const;
+    // The shadows' blurred corners read across rows: a band that holds a row of one holds all its rows.
+    // corners() are their [first, end) row ranges in order; bandEnd(first, end) is the end at which a
+    // band from first (no corner's inner row) to end or further cuts through none; tallestCorner() the
+    // rows of the tallest.
+    const std::vector<std::pair<int, int>>& corners() const;
+    int bandEnd(int first, int end) const;
+    int tallestCorner() const;
     // Writes rows [first, end) of the picture into picture, row y to picture.row(y - offset), each as
     // ApplyFrame gives it. Calls for different rows may run at once.
     void render(Bitmap& picture, int offset, int first, int end) const;

@@ -1,9 +1,11 @@
 #include "engine/pipelines/drawing.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
+#include "engine/core/parallel.h"
 #include "engine/pipelines/pipelines.h"
 
 namespace gr {
@@ -51,40 +53,74 @@ DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings) {
 
 namespace {
 
-Drawing drawFrom(PipelineSource photo, const DrawingSettings& settings, const DrawingResources& resources,
-                 JobContext& job) {
+// What the style's pipeline left: the drawing before the finishing pass.
+struct PipelineOutcome {
+    Bitmap result;
+    bool drawn = false;
+    bool cancelled = false;
+    int photoWidth = 0, photoHeight = 0;
+};
+
+PipelineOutcome runPipelineFor(PipelineSource photo, const DrawingSettings& settings,
+                               const DrawingResources& resources, JobContext& job) {
     if (settings.parameters.AddText && settings.textRasteriser == nullptr)
         throw std::invalid_argument("text on the drawing needs a text rasteriser");
-    const int width = photo.width(), height = photo.height();
-    const StyleEnvironment env = styleEnvironmentOf(settings, resources, width, height);
+    PipelineOutcome outcome;
+    outcome.photoWidth = photo.width();
+    outcome.photoHeight = photo.height();
+    const StyleEnvironment env = styleEnvironmentOf(settings, resources, photo.width(), photo.height());
+    outcome.result = runDrawingPipeline(std::move(photo), env, job, &outcome.drawn);
+    outcome.cancelled = job.cancelRequested();
+    return outcome;
+}
+
+Drawing drawFrom(PipelineSource photo, const DrawingSettings& settings, const DrawingResources& resources,
+                 JobContext& job) {
     // The lent photo, read again after a cancel; a given one is the pipeline's from here on.
     const Bitmap* lent = photo.given() ? nullptr : &photo.picture();
     Drawing drawing;
     drawing.textPosition = {settings.text.x, settings.text.y};
-    bool drawn = false;
-    Bitmap result = runDrawingPipeline(std::move(photo), env, job, &drawn);
+    PipelineOutcome outcome = runPipelineFor(std::move(photo), settings, resources, job);
     // A cancelled drawing is the photo itself, with nothing else changed.
     const auto discard = [&] {
         drawing.picture = lent ? *lent : Bitmap();
         drawing.textPosition = {settings.text.x, settings.text.y};
         drawing.cancelled = true;
     };
-    if (job.cancelRequested()) {
+    if (outcome.cancelled) {
         discard();
         return drawing;
     }
-    if (!drawn) {
-        drawing.picture = std::move(result);
+    if (!outcome.drawn) {
+        drawing.picture = std::move(outcome.result);
         return drawing;
     }
-    drawing.picture =
-        finishDrawing(std::move(result), width, height, settings, resources, &drawing.textPosition, &job);
+    drawing.picture = finishDrawing(std::move(outcome.result), outcome.photoWidth, outcome.photoHeight,
+                                    settings, resources, &drawing.textPosition, &job);
     if (job.cancelRequested()) {
         discard();
         return drawing;
     }
     drawing.drawn = true;
     return drawing;
+}
+
+// The frame pictures the frame step reads: the built-in ones, or, when the user's own frame picture
+// stands in, own with that picture in the chosen frame's slot (only that slot is read).
+const FramePictures& framePicturesFor(const DrawingSettings& settings, const DrawingResources& resources,
+                                      FramePictures& own) {
+    const FrameSettings frame = frameSettingsOf(settings);
+    if (!(frame.on && frame.style == fsRealistic && settings.framePicture)) return resources.framePictures;
+    const int number =
+        frame.frameNumber >= 1 && frame.frameNumber <= static_cast<int>(own.size()) ? frame.frameNumber : 1;
+    own[static_cast<std::size_t>(number - 1)] = *settings.framePicture;
+    return own;
+}
+
+// Without a frame the frame step cuts the whole drawing out of itself: nothing to copy.
+bool frameStepKeepsDrawing(const Bitmap& drawing, int photoWidth, int photoHeight,
+                           const DrawingSettings& settings) {
+    return !settings.parameters.FrameOn && drawing.width() == photoWidth && drawing.height() == photoHeight;
 }
 
 }  // namespace
@@ -105,22 +141,10 @@ namespace {
 // say.
 Bitmap frameStep(Bitmap drawing, int photoWidth, int photoHeight, const DrawingSettings& settings,
                  const DrawingResources& resources, const JobContext* job) {
-    const FrameSettings frame = frameSettingsOf(settings);
-    const bool realistic = frame.on && frame.style == fsRealistic;
-    if (!frame.on && drawing.width() == photoWidth && drawing.height() == photoHeight) {
-        // Without a frame the step cuts the whole drawing out of itself: nothing to copy.
-        return drawing;
-    }
-    if (realistic && settings.framePicture) {
-        // Only the chosen frame is read, so only its slot holds the user's picture.
-        FramePictures frames;
-        const int number = frame.frameNumber >= 1 && frame.frameNumber <= static_cast<int>(frames.size())
-                               ? frame.frameNumber
-                               : 1;
-        frames[static_cast<std::size_t>(number - 1)] = *settings.framePicture;
-        return ApplyFrame(drawing, photoWidth, photoHeight, frame, frames, job);
-    }
-    return ApplyFrame(drawing, photoWidth, photoHeight, frame, resources.framePictures, job);
+    if (frameStepKeepsDrawing(drawing, photoWidth, photoHeight, settings)) return drawing;
+    FramePictures own;
+    return ApplyFrame(drawing, photoWidth, photoHeight, frameSettingsOf(settings),
+                      framePicturesFor(settings, resources, own), job);
 }
 
 // The text step, with the text option on: the text window's positions follow the placement onto the new
@@ -145,6 +169,91 @@ Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const Draw
     if (job && job->cancelRequested()) return drawing;
     drawing = textStep(std::move(drawing), photoWidth, photoHeight, settings, textPosition);
     return drawing;
+}
+
+struct DrawingRows::State {
+    Bitmap picture;  // the drawing before the frame step, or the finished one when it is made whole
+    FramePictures ownFrames;
+    std::optional<FrameStepRows> frame;
+    Bitmap band;  // frame step rows [bandFirst, bandEnd)
+    int bandFirst = 0;
+    int bandEnd = 0;
+};
+
+DrawingRows::DrawingRows() : state_(std::make_unique<State>()) {}
+DrawingRows::~DrawingRows() = default;
+DrawingRows::DrawingRows(DrawingRows&&) noexcept = default;
+DrawingRows& DrawingRows::operator=(DrawingRows&&) noexcept = default;
+
+int DrawingRows::width() const {
+    return state_->frame ? state_->frame->width() : state_->picture.width();
+}
+int DrawingRows::height() const {
+    return state_->frame ? state_->frame->height() : state_->picture.height();
+}
+const Bitmap* DrawingRows::whole() const {
+    return state_->frame ? nullptr : &state_->picture;
+}
+
+const std::uint8_t* DrawingRows::row(int y) {
+    State& s = *state_;
+    if (!s.frame) return s.picture.row(y);
+    if (y < s.bandFirst || y >= s.bandEnd) {
+        // The next band: enough rows to share among the threads, stretched over a shadow's corner.
+        constexpr int kBandRows = 64;
+        const int first = y;
+        const int end = s.frame->bandEnd(first, first + kBandRows);
+        if (s.band.empty()) {
+            s.band = Bitmap(s.frame->width(), kBandRows + s.frame->tallestCorner(), Bitmap::Uninitialized{});
+        }
+        const auto& corners = s.frame->corners();
+        const bool holdsCorner = std::any_of(
+            corners.begin(), corners.end(), [&](const auto& c) { return first < c.second && end > c.first; });
+        if (holdsCorner) {
+            s.frame->render(s.band, first, first, end);
+        } else {
+            parallelFor(end - first, [&](int begin, int stop) {
+                s.frame->render(s.band, first, first + begin, first + stop);
+            });
+        }
+        s.bandFirst = first;
+        s.bandEnd = end;
+    }
+    return s.band.row(y - s.bandFirst);
+}
+
+DrawingRows drawPhotoRows(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
+                          JobContext& job) {
+    DrawingRows rows;
+    DrawingRows::State& s = *rows.state_;
+    PipelineOutcome outcome = runPipelineFor(PipelineSource(std::move(photo)), settings, resources, job);
+    if (outcome.cancelled) {
+        rows.cancelled = true;
+        return rows;
+    }
+    rows.drawn = outcome.drawn;
+    const int width = outcome.photoWidth, height = outcome.photoHeight;
+    if (!outcome.drawn || settings.parameters.AddText ||
+        frameStepKeepsDrawing(outcome.result, width, height, settings)) {
+        s.picture = outcome.drawn ? finishDrawing(std::move(outcome.result), width, height, settings,
+                                                  resources, nullptr, &job)
+                                  : std::move(outcome.result);
+        if (job.cancelRequested()) {
+            rows.drawn = false;
+            rows.cancelled = true;
+            s.picture = Bitmap();
+        }
+        return rows;
+    }
+    s.picture = std::move(outcome.result);
+    s.frame.emplace(s.picture, width, height, frameSettingsOf(settings),
+                    framePicturesFor(settings, resources, s.ownFrames));
+    // A frame whose opening reaches its edge makes the picture whole up front.
+    if (Bitmap whole = s.frame->takeWhole(); !whole.empty()) {
+        s.frame.reset();
+        s.picture = std::move(whole);
+    }
+    return rows;
 }
 
 Bitmap drawPreview(const Bitmap& crop, const DrawingSettings& settings, const DrawingResources& resources,

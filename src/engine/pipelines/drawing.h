@@ -4,8 +4,11 @@
 // command-line tool all hand their settings to these functions, so they draw the same bytes for the
 // same photo and settings.
 
+#include <memory>
+
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/core/picture_rows.h"
 #include "engine/frames/frame_step.h"
 #include "engine/parameters/drawing_parameters.h"
 #include "engine/styles/drawing_resources.h"
@@ -69,6 +72,36 @@ Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const Dr
 // one full-size picture less). After a cancel the drawing's picture is empty, the photo being gone.
 Drawing drawPhoto(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
                   JobContext& job);
+
+// A drawing for a caller that only writes it out: the same rows as drawPhoto's picture, but the frame
+// step's picture, the largest of the job (a framed drawing has up to twice the photo's pixels), is
+// made a band of rows at a time as the writer asks for them, never whole. With the text option on the
+// finished picture is made whole, as drawPhoto makes it.
+class DrawingRows final : public PictureRows {
+  public:
+    DrawingRows();
+    ~DrawingRows() override;
+    DrawingRows(DrawingRows&&) noexcept;
+    DrawingRows& operator=(DrawingRows&&) noexcept;
+
+    int width() const override;
+    int height() const override;
+    const std::uint8_t* row(int y) override;
+    const Bitmap* whole() const override;
+
+    bool drawn = false;      // false with no style selected, or after a cancel
+    bool cancelled = false;  // the job was cancelled; there are no rows then
+
+  private:
+    friend DrawingRows drawPhotoRows(Bitmap&&, const DrawingSettings&, const DrawingResources&, JobContext&);
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// drawPhoto for a photo the caller gives away and a drawing it only writes (drawPhoto's rules on
+// errors and progress). Rows made after the job returns poll no cancel flag.
+DrawingRows drawPhotoRows(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
+                          JobContext& job);
 
 // The finishing pass, run once on a drawing its style's pipeline has made from a photo of
 // photoWidth x photoHeight: every step that follows the style, in order, and only here. Today that is
