@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/bitmap.h"
+#include "engine/core/first_touch.h"
 #include "engine/core/parallel.h"
 #include "engine/core/pseudo_random.h"
 #include "support/test_pictures.h"
@@ -156,6 +158,59 @@ TEST(Parallel, StopSkipsTheRemainingRanges) {
     parallelForUntil(
         100, [&](int, int) { ++ran; }, [&] { return ran >= 3; }, 10);
     EXPECT_EQ(ran, 3);
+}
+
+// Work handed to the pool while the caller goes on: it runs once, whether a worker takes it or wait()
+// does, its own ranges may split again while the caller splits others, and what it throws reaches
+// wait().
+TEST(BackgroundWork, RunsOnceBesideTheCallersWorkAndRethrowsInWait) {
+    for (int threads : {1, 2, 3}) {
+        test::EngineThreads scoped(threads);
+        std::atomic<int> runs{0};
+        std::atomic<long> inner{0};
+        BackgroundWork work([&] {
+            ++runs;
+            parallelFor(
+                64, [&](int b, int e) { inner += e - b; }, 1);
+        });
+        EXPECT_TRUE(work.pending());
+        std::atomic<long> outer{0};
+        parallelFor(
+            64, [&](int b, int e) { outer += e - b; }, 1);
+        work.wait();
+        EXPECT_FALSE(work.pending());
+        EXPECT_EQ(runs.load(), 1) << threads;
+        EXPECT_EQ(inner.load() + outer.load(), 128) << threads;
+
+        BackgroundWork failing([] { throw std::runtime_error("band failed"); });
+        EXPECT_THROW(failing.wait(), std::runtime_error) << threads;
+        BackgroundWork unasked(
+            [] { throw std::runtime_error("nobody waits"); });  // the destructor swallows it
+    }
+}
+
+// A decoder writes its picture from the top while the pages come in from the bottom on another core:
+// every byte is the decoder's.
+TEST(FirstTouchFromTheEnd, LeavesWhatTheFillerWritesIntact) {
+    for (int threads : {1, 2}) {
+        test::EngineThreads scoped(threads);
+        Bitmap picture(1500, 1100, Bitmap::Uninitialized{});  // 4.7 MB: its own large-page mapping
+        {
+            const FirstTouchFromTheEnd touch(picture);
+            for (int y = 0; y < picture.height(); ++y) {
+                std::uint8_t* row = picture.row(y);
+                for (std::size_t i = 0; i < picture.stride(); ++i)
+                    row[i] = static_cast<std::uint8_t>(y * 7 + i);
+            }
+        }
+        bool intact = true;
+        for (int y = 0; y < picture.height() && intact; ++y) {
+            const std::uint8_t* row = picture.row(y);
+            for (std::size_t i = 0; i < picture.stride(); ++i)
+                intact = intact && row[i] == static_cast<std::uint8_t>(y * 7 + i);
+        }
+        EXPECT_TRUE(intact) << threads;
+    }
 }
 
 }  // namespace

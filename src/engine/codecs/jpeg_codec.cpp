@@ -26,6 +26,7 @@
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
+#include "engine/core/first_touch.h"
 
 namespace gr {
 
@@ -271,6 +272,8 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
     const int width = static_cast<int>(info->image_width);
     const int height = static_cast<int>(info->image_height);
     Bitmap picture = codec::allocatePicture(width, height, name);
+    // The decoder fills the rows from the top on this thread; the pages below come in meanwhile.
+    const FirstTouchFromTheEnd touch(picture);
     std::vector<JSAMPLE> cmykRow;
     if (cmyk) {
         try {

@@ -47,6 +47,13 @@ struct Job {
     }
 };
 
+// Waits until every range of the job has finished, after taking any range still unclaimed.
+void finish(Job& job) {
+    job.work();
+    std::unique_lock<std::mutex> lock(job.mutex);
+    job.allDone.wait(lock, [&] { return job.finished.load(std::memory_order_acquire) == job.chunks; });
+}
+
 class Pool {
   public:
     static Pool& instance() {
@@ -57,6 +64,16 @@ class Pool {
     int threads() const { return threads_.load(std::memory_order_relaxed); }
     void setThreads(int n) { threads_.store(std::max(1, n), std::memory_order_relaxed); }
 
+    // Hands the job to one worker without waiting for it.
+    void post(const std::shared_ptr<Job>& job) {
+        ensureWorkers(1);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tickets_.push_back(job);
+        }
+        wake_.notify_one();
+    }
+
     void run(const std::shared_ptr<Job>& job, int helpers) {
         ensureWorkers(helpers);
         {
@@ -65,9 +82,7 @@ class Pool {
                 tickets_.push_back(job);
         }
         wake_.notify_all();
-        job->work();
-        std::unique_lock<std::mutex> lock(job->mutex);
-        job->allDone.wait(lock, [&] { return job->finished.load(std::memory_order_acquire) == job->chunks; });
+        finish(*job);
     }
 
     ~Pool() {
@@ -144,6 +159,50 @@ void runRanges(int count, const std::function<void(int, int)>& body, const std::
 }
 
 }  // namespace
+
+struct BackgroundWork::State {
+    std::function<void()> work;
+    std::function<void(int, int)> body;
+    std::shared_ptr<Job> job = std::make_shared<Job>();
+};
+
+BackgroundWork::BackgroundWork(std::function<void()> work) : state_(std::make_shared<State>()) {
+    state_->work = std::move(work);
+    state_->body = [state = state_.get()](int, int) { state->work(); };
+    Job& job = *state_->job;
+    job.body = &state_->body;
+    job.count = 1;
+    job.chunks = 1;
+    if (engineThreads() > 1) Pool::instance().post(state_->job);
+}
+
+BackgroundWork::~BackgroundWork() {
+    try {
+        wait();
+    } catch (...) {
+        // Nobody asked for the outcome.
+    }
+}
+
+BackgroundWork::BackgroundWork(BackgroundWork&& other) noexcept : state_(std::move(other.state_)) {}
+
+BackgroundWork& BackgroundWork::operator=(BackgroundWork&& other) noexcept {
+    if (this != &other) {
+        try {
+            wait();
+        } catch (...) {
+        }
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+void BackgroundWork::wait() {
+    if (!state_) return;
+    const std::shared_ptr<State> state = std::move(state_);
+    finish(*state->job);
+    if (state->job->error) std::rethrow_exception(state->job->error);
+}
 
 int engineThreads() {
     return Pool::instance().threads();

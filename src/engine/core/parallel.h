@@ -7,6 +7,7 @@
 // output must be bit-identical at 1 and at N threads, and the tests check that.
 
 #include <functional>
+#include <memory>
 
 namespace gr {
 
@@ -23,5 +24,25 @@ void parallelFor(int count, const std::function<void(int begin, int end)>& body,
 // caller checks its own cancel flag afterwards.
 void parallelForUntil(int count, const std::function<void(int begin, int end)>& body,
                       const std::function<bool()>& stop, int minChunk = 16);
+
+// One piece of work handed to the pool while the caller goes on with its own (a picture's next band
+// made while the last one is being encoded). wait() finishes it, on the calling thread when no worker
+// has started it yet, so it never waits on a busy pool, and rethrows what it threw. At one engine
+// thread the work runs in wait(). The destructor waits too.
+class BackgroundWork {
+  public:
+    BackgroundWork() = default;
+    explicit BackgroundWork(std::function<void()> work);
+    ~BackgroundWork();
+    BackgroundWork(BackgroundWork&& other) noexcept;
+    BackgroundWork& operator=(BackgroundWork&& other) noexcept;
+
+    bool pending() const { return state_ != nullptr; }
+    void wait();
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace gr

@@ -175,9 +175,11 @@ struct DrawingRows::State {
     Bitmap picture;  // the drawing before the frame step, or the finished one when it is made whole
     FramePictures ownFrames;
     std::optional<FrameStepRows> frame;
-    Bitmap band;  // frame step rows [bandFirst, bandEnd)
-    int bandFirst = 0;
-    int bandEnd = 0;
+    // Frame step rows [bandFirst, bandEnd) for the writer, and the band after them, made meanwhile.
+    Bitmap band, next;
+    int bandFirst = 0, bandEnd = 0;
+    int nextFirst = 0, nextEnd = 0;
+    BackgroundWork making;  // last: it is waited for before the pictures it writes go
 };
 
 DrawingRows::DrawingRows() : state_(std::make_unique<State>()) {}
@@ -198,26 +200,31 @@ const Bitmap* DrawingRows::whole() const {
 const std::uint8_t* DrawingRows::row(int y) {
     State& s = *state_;
     if (!s.frame) return s.picture.row(y);
-    if (y < s.bandFirst || y >= s.bandEnd) {
-        // The next band: enough rows to share among the threads, stretched over a shadow's corner.
-        constexpr int kBandRows = 64;
-        const int first = y;
-        const int end = s.frame->bandEnd(first, first + kBandRows);
-        if (s.band.empty()) {
-            s.band = Bitmap(s.frame->width(), kBandRows + s.frame->tallestCorner(), Bitmap::Uninitialized{});
-        }
-        const auto& corners = s.frame->corners();
-        const bool holdsCorner = std::any_of(
-            corners.begin(), corners.end(), [&](const auto& c) { return first < c.second && end > c.first; });
-        if (holdsCorner) {
-            s.frame->render(s.band, first, first, end);
-        } else {
-            parallelFor(end - first, [&](int begin, int stop) {
-                s.frame->render(s.band, first, first + begin, first + stop);
-            });
-        }
-        s.bandFirst = first;
-        s.bandEnd = end;
+    if (y >= s.bandFirst && y < s.bandEnd) return s.band.row(y - s.bandFirst);
+    // Bands of 64 rows, stretched over a shadow's corner, each made on another core while the writer
+    // encodes the one before.
+    constexpr int kBandRows = 64;
+    const FrameStepRows& frame = *s.frame;
+    if (s.band.empty()) {
+        const int rows = kBandRows + frame.tallestCorner();
+        s.band = Bitmap(frame.width(), rows, Bitmap::Uninitialized{});
+        s.next = Bitmap(frame.width(), rows, Bitmap::Uninitialized{});
+    }
+    if (s.making.pending() && y == s.nextFirst) {
+        s.making.wait();
+        std::swap(s.band, s.next);
+        s.bandFirst = s.nextFirst;
+        s.bandEnd = s.nextEnd;
+    } else {
+        s.making.wait();
+        s.bandFirst = y;
+        s.bandEnd = frame.bandEnd(y, y + kBandRows);
+        frame.render(s.band, y, y, s.bandEnd);
+    }
+    if (s.bandEnd < frame.height()) {
+        s.nextFirst = s.bandEnd;
+        s.nextEnd = frame.bandEnd(s.nextFirst, s.nextFirst + kBandRows);
+        s.making = BackgroundWork([&s] { s.frame->render(s.next, s.nextFirst, s.nextFirst, s.nextEnd); });
     }
     return s.band.row(y - s.bandFirst);
 }
