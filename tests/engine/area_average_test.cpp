@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/geometry/area_average.h"
+#include "engine/geometry/area_average_detail.h"
 #include "reference/area_average_reference.h"
 #include "support/comparison.h"
 #include "support/test_pictures.h"
@@ -15,26 +18,33 @@
 namespace gr {
 namespace {
 
-// The new size as a fraction of the old one, each side at least 1.
+// The new size as a fraction of the old one, each side at least 1, and the width of the sums.
 struct Ratio {
     int numerator;
     int denominator;
     int heightNumerator;
     int heightDenominator;
+    detail::Sums sums;
 };
 
 std::ostream& operator<<(std::ostream& out, const Ratio& r) {
     return out << "to " << r.numerator << "/" << r.denominator << " x " << r.heightNumerator << "/"
-               << r.heightDenominator;
+               << r.heightDenominator << (r.sums == detail::Sums::Narrow ? ", 32-bit" : ", 64-bit")
+               << " sums";
 }
 
 int scaled(int side, int numerator, int denominator) {
     return std::max(1, side * numerator / denominator);
 }
 
-TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioAndThreadCount) {
-    const std::vector<Ratio> ratios = {{1, 1, 1, 1},       {1, 2, 1, 2}, {2, 3, 5, 7},
-                                       {1, 1000, 1, 1000}, {7, 8, 1, 3}, {99, 100, 1, 1}};
+TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
+    std::vector<Ratio> ratios;
+    for (const detail::Sums sums : {detail::Sums::Narrow, detail::Sums::Wide}) {
+        for (const auto& [n, d, hn, hd] :
+             {std::array{1, 1, 1, 1}, std::array{1, 2, 1, 2}, std::array{2, 3, 5, 7},
+              std::array{1, 1000, 1, 1000}, std::array{7, 8, 1, 3}, std::array{99, 100, 1, 1}})
+            ratios.push_back({n, d, hn, hd, sums});
+    }
     test::compareWithReference(
         test::awkwardPictures({.random = 11, .photoLike = 12}), ratios,
         [](const Bitmap& p, const Ratio& r) {
@@ -43,8 +53,9 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioAndThreadCount) {
                 scaled(p.height(), r.heightNumerator, r.heightDenominator));
         },
         [](const Bitmap& p, const Ratio& r) {
-            return downscaleAreaAverage(p, scaled(p.width(), r.numerator, r.denominator),
-                                        scaled(p.height(), r.heightNumerator, r.heightDenominator));
+            return detail::downscaleAreaAverage(p, scaled(p.width(), r.numerator, r.denominator),
+                                                scaled(p.height(), r.heightNumerator, r.heightDenominator),
+                                                r.sums);
         });
 }
 
@@ -66,6 +77,37 @@ TEST(AreaAverage, WorkedCasesAndRefusedSizes) {
     EXPECT_EQ(downscaleAreaAverage(photo, 9, 5), photo);
     for (const auto& [w, h] : {std::pair{10, 5}, std::pair{9, 6}, std::pair{0, 3}, std::pair{4, 0}})
         EXPECT_THROW(downscaleAreaAverage(photo, w, h), std::invalid_argument) << w << " x " << h;
+}
+
+// The narrow sums are divided in floating point; the quotient must still be exact where it is most
+// fragile: at every rounding boundary (a sum just below and at q total - total / 2) for every q, with
+// totals up to the largest the narrow sums allow, odd and even.
+TEST(AreaAverage, TheNarrowDivisionIsExactAtEveryRoundingBoundary) {
+    std::uint32_t largest = 1, tooLarge = 1u << 30;  // the largest total narrow sums are used for
+    while (tooLarge - largest > 1) {
+        const std::uint32_t middle = largest + (tooLarge - largest) / 2;
+        (detail::fitsNarrowSums(1, static_cast<int>(middle)) ? largest : tooLarge) = middle;
+    }
+    EXPECT_GT(largest, 16'000'000u);  // 16-megapixel photos take the narrow sums
+    for (const std::uint32_t total :
+         {1u, 2u, 3u, 255u, 4000u * 3000u, 4000u * 3000u + 1u, largest - 1, largest}) {
+        std::vector<std::uint32_t> sums;
+        std::vector<std::uint8_t> expected;
+        for (std::uint64_t q = 0; q <= 255; ++q) {
+            // Sums giving q lie in [q total - total / 2, (q + 1) total - total / 2).
+            const std::uint64_t low = q * total - std::min<std::uint64_t>(q * total, total / 2);
+            const std::uint64_t high = (q + 1) * total - total / 2 - 1;
+            for (const std::uint64_t sum : {low, low + 1, high - 1, high}) {
+                if (sum < low || sum > high) continue;
+                sums.push_back(static_cast<std::uint32_t>(sum));
+                expected.push_back(static_cast<std::uint8_t>(q));
+            }
+        }
+        std::vector<std::uint8_t> quotients(sums.size());
+        detail::divideSums(sums.data(), sums.size(), total, quotients.data());
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            ASSERT_EQ(quotients[i], expected[i]) << sums[i] << " / " << total;
+    }
 }
 
 }  // namespace

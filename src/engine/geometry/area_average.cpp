@@ -1,10 +1,21 @@
 // The old picture's W columns and the new one's w are laid over one axis of W x w units: old column x
 // spans [x w, (x + 1) w), new column c spans [c W, (c + 1) W), and a weight is the length of an
-// overlap. Rows likewise. A new pixel is sum(weight_x weight_y value) / (W H), rounded half up: the sum
-// is at most 255 W H < 2^40, exact in 64 bits. Rows of the new picture are independent and run in
-// parallel. Each first sums its old rows by row weight, byte by byte across the whole row (at most
-// 255 H < 2^24 a value: a plain loop that vectorizes), then weights those sums by column, so the
-// column weights are applied once a new row instead of once an old row.
+// overlap. Rows likewise. A new pixel is sum(weight_x weight_y value) / (W H), rounded half up.
+//
+// Rows of the new picture are independent and run in parallel. Each first sums its old rows by row
+// weight, byte by byte across the whole row (a plain loop over two old rows at a time that
+// vectorizes), then weights those sums by column, so the column weights are applied once a new row
+// instead of once an old row. Every new column is given the same number of taps (the longest span,
+// shorter ones padded with zero weights), so the column loop has a fixed length and no branch that
+// depends on the column; a tap weighs one old pixel's three sums at once, in vector lanes.
+//
+// The sums are at most 255 W H. When that (plus the half added for rounding) is below 2^32, as for any
+// photo up to some 16 megapixels, they are kept in 32 bits and divided by W H as doubles: with
+// n' = n + W H / 2 the quotient wanted is floor(n' / (W H)) = floor((n' + 1/2) / (W H)), and that
+// value lies at least 1 / (2 W H) > 2^-26 from every integer while the double product errs by less
+// than 2^-43, so truncating it gives the exact quotient. Larger pictures keep 64-bit sums and divide
+// them as integers. detail::downscaleAreaAverage chooses the width, so that tests run both on small
+// pictures.
 //
 // Plain transcription: tests/reference/area_average_reference.cpp.
 
@@ -12,14 +23,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/core/parallel.h"
+#include "engine/geometry/area_average_detail.h"
 
 namespace gr {
 
 namespace {
+
+// The inner loops are built twice, for the SSE2 baseline and for AVX2, and the processor's own is
+// chosen when the program starts. Integer arithmetic and an exact division, so both give the same
+// bytes. Sanitizer builds keep one version (the choice runs before the sanitizers are set up).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define GR_AREA_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GR_AREA_CLONES
+#endif
 
 // The old columns (or rows) under each new one, and the weight of each.
 struct Span {
@@ -46,52 +69,197 @@ std::vector<Span> spans(int oldSize, int newSize) {
     return out;
 }
 
-}  // namespace
+// Every new column as `taps` old pixels from `first` on, each with its weight (zero past the column's
+// own span). A span near the right edge starts earlier instead, with leading zero weights, so that no
+// tap lies outside the row.
+template <typename Sum>
+struct ColumnTaps {
+    int taps = 0;
+    std::vector<int> first;    // one a new column
+    std::vector<Sum> weights;  // taps a new column
+};
 
-Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height) {
-    if (width < 1 || height < 1 || width > source.width() || height > source.height())
-        throw std::invalid_argument("area averaging only makes a picture smaller");
-    const std::vector<Span> columns = spans(source.width(), width);
+template <typename Sum>
+ColumnTaps<Sum> columnTaps(const std::vector<Span>& columns, int oldWidth) {
+    ColumnTaps<Sum> out;
+    for (const Span& span : columns)
+        out.taps = std::max(out.taps, span.last - span.first + 1);
+    out.first.reserve(columns.size());
+    out.weights.assign(columns.size() * static_cast<std::size_t>(out.taps), 0);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Span& span = columns[c];
+        const int first = std::min(span.first, oldWidth - out.taps);
+        out.first.push_back(first);
+        Sum* weights = out.weights.data() + c * static_cast<std::size_t>(out.taps);
+        for (std::size_t k = 0; k < span.weights.size(); ++k)
+            weights[static_cast<std::size_t>(span.first - first) + k] = span.weights[k];
+    }
+    return out;
+}
+
+// Four sums in vector lanes: one old pixel's blue, green and red, and a fourth that is carried along
+// and never used.
+template <typename Sum>
+struct LanesOf;
+template <>
+struct LanesOf<std::uint32_t> {
+    typedef std::uint32_t type __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<std::uint64_t> {
+    typedef std::uint64_t type __attribute__((vector_size(32)));
+};
+template <typename Sum>
+using Lanes = typename LanesOf<Sum>::type;
+
+// sums[i] = sum over the span's rows of weight x row[i], two rows a pass so that sums is read and
+// written half as often.
+template <typename Sum>
+inline void sumRows(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
+                    Sum* __restrict sums) {
+    int y = 0;
+    if (count == 1) {
+        const std::uint8_t* __restrict a = rows[0];
+        const Sum wa = weights[0];
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = wa * a[i];
+        return;
+    }
+    {
+        const std::uint8_t* __restrict a = rows[0];
+        const std::uint8_t* __restrict b = rows[1];
+        const Sum wa = weights[0], wb = weights[1];
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = wa * a[i] + wb * b[i];
+        y = 2;
+    }
+    for (; y + 1 < count; y += 2) {
+        const std::uint8_t* __restrict a = rows[y];
+        const std::uint8_t* __restrict b = rows[y + 1];
+        const Sum wa = weights[y], wb = weights[y + 1];
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] += wa * a[i] + wb * b[i];
+    }
+    if (y < count) {
+        const std::uint8_t* __restrict a = rows[y];
+        const Sum wa = weights[y];
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] += wa * a[i];
+    }
+}
+
+// out[3 c + k] = sum over column c's taps of weight x rowSums[3 x + k]. rowSums holds one value more
+// than the row (the unused fourth lane of the last pixel); out likewise.
+template <typename Sum>
+inline void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth, Sum* out) {
+    const auto taps = static_cast<std::size_t>(columns.taps);
+    const Sum* weights = columns.weights.data();
+    for (std::size_t c = 0; c < newWidth; ++c) {
+        const Sum* p = rowSums + 3 * static_cast<std::size_t>(columns.first[c]);
+        Lanes<Sum> sum = {};
+        for (std::size_t k = 0; k < taps; ++k) {
+            Lanes<Sum> pixel;
+            std::memcpy(&pixel, p + 3 * k, sizeof pixel);
+            sum += weights[k] * pixel;
+        }
+        std::memcpy(out + 3 * c, &sum, sizeof sum);
+        weights += taps;
+    }
+}
+
+GR_AREA_CLONES
+void sumRowsNarrow(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
+                   std::uint32_t* sums) {
+    sumRows(rows, weights, count, n, sums);
+}
+
+GR_AREA_CLONES
+void weighColumnsNarrow(const std::uint32_t* rowSums, const ColumnTaps<std::uint32_t>& columns,
+                        std::size_t newWidth, std::uint32_t* out) {
+    weighColumns(rowSums, columns, newWidth, out);
+}
+
+// Sums below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
+GR_AREA_CLONES
+void divideNarrow(const std::uint32_t* sums, std::size_t n, std::uint32_t total, std::uint8_t* out) {
+    const double inverse = 1.0 / total;
+    // A sum as an int32 biased by -2^31 converts to a double in vector lanes; the bias, the half for
+    // rounding and the half that keeps the quotient off integers come back in one exact constant.
+    const double offset = 2147483648.0 + total / 2 + 0.5;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto biased = static_cast<std::int32_t>(sums[i] ^ 0x80000000u);
+        out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>((biased + offset) * inverse));
+    }
+}
+
+void divideWide(const std::uint64_t* sums, std::size_t n, std::uint64_t total, std::uint8_t* out) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
+}
+
+template <typename Sum>
+Bitmap downscale(const Bitmap& source, int width, int height) {
     const std::vector<Span> rows = spans(source.height(), height);
+    const ColumnTaps<Sum> columns = columnTaps<Sum>(spans(source.width(), width), source.width());
     const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(source.width())} *
                                 static_cast<std::uint32_t>(source.height());
     Bitmap out(width, height, Bitmap::Uninitialized{});
     const std::size_t oldValues = source.stride();
+    const std::size_t newValues = out.stride();
     parallelFor(height, [&](int begin, int end) {
-        std::vector<std::uint32_t> rowSums(oldValues);
+        std::vector<Sum> rowSums(oldValues + 1);
+        std::vector<Sum> columnSums(newValues + 1);
+        std::vector<const std::uint8_t*> oldRows;
         for (int r = begin; r < end; ++r) {
-            const Span& rowSpan = rows[static_cast<std::size_t>(r)];
-            std::uint32_t* sums = rowSums.data();
-            {
-                const std::uint8_t* in = source.row(rowSpan.first);
-                const std::uint32_t weight = rowSpan.weights.front();
-                for (std::size_t i = 0; i < oldValues; ++i)
-                    sums[i] = weight * in[i];
-            }
-            for (int y = rowSpan.first + 1; y <= rowSpan.last; ++y) {
-                const std::uint8_t* in = source.row(y);
-                const std::uint32_t weight = rowSpan.weights[static_cast<std::size_t>(y - rowSpan.first)];
-                for (std::size_t i = 0; i < oldValues; ++i)
-                    sums[i] += weight * in[i];
-            }
-            std::uint8_t* o = out.row(r);
-            for (int c = 0; c < width; ++c) {
-                const Span& span = columns[static_cast<std::size_t>(c)];
-                std::uint64_t b = 0, g = 0, red = 0;
-                const std::uint32_t* p = sums + static_cast<std::size_t>(span.first) * 3;
-                for (const std::uint32_t weight : span.weights) {
-                    b += std::uint64_t{weight} * p[0];
-                    g += std::uint64_t{weight} * p[1];
-                    red += std::uint64_t{weight} * p[2];
-                    p += 3;
-                }
-                o[3 * c] = static_cast<std::uint8_t>((b + total / 2) / total);
-                o[3 * c + 1] = static_cast<std::uint8_t>((g + total / 2) / total);
-                o[3 * c + 2] = static_cast<std::uint8_t>((red + total / 2) / total);
+            const Span& span = rows[static_cast<std::size_t>(r)];
+            oldRows.clear();
+            for (int y = span.first; y <= span.last; ++y)
+                oldRows.push_back(source.row(y));
+            const int count = span.last - span.first + 1;
+            if constexpr (sizeof(Sum) == 4) {
+                sumRowsNarrow(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data());
+                weighColumnsNarrow(rowSums.data(), columns, static_cast<std::size_t>(width),
+                                   columnSums.data());
+                divideNarrow(columnSums.data(), newValues, static_cast<std::uint32_t>(total), out.row(r));
+            } else {
+                sumRows(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data());
+                weighColumns(rowSums.data(), columns, static_cast<std::size_t>(width), columnSums.data());
+                divideWide(columnSums.data(), newValues, total, out.row(r));
             }
         }
     });
     return out;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool fitsNarrowSums(int oldWidth, int oldHeight) {
+    const std::uint64_t total =
+        std::uint64_t{static_cast<std::uint32_t>(oldWidth)} * static_cast<std::uint32_t>(oldHeight);
+    return 255 * total + total / 2 < (std::uint64_t{1} << 32);
+}
+
+Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums) {
+    if (width < 1 || height < 1 || width > source.width() || height > source.height())
+        throw std::invalid_argument("area averaging only makes a picture smaller");
+    if (sums == Sums::Narrow && !fitsNarrowSums(source.width(), source.height()))
+        throw std::invalid_argument("the picture is too large for 32-bit sums");
+    return sums == Sums::Narrow ? downscale<std::uint32_t>(source, width, height)
+                                : downscale<std::uint64_t>(source, width, height);
+}
+
+void divideSums(const std::uint32_t* sums, std::size_t count, std::uint32_t total, std::uint8_t* out) {
+    divideNarrow(sums, count, total, out);
+}
+
+}  // namespace detail
+
+Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height) {
+    return detail::downscaleAreaAverage(
+        source, width, height,
+        detail::fitsNarrowSums(source.width(), source.height()) ? detail::Sums::Narrow : detail::Sums::Wide);
 }
 
 }  // namespace gr
