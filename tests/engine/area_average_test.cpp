@@ -45,8 +45,11 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
               std::array{1, 1000, 1, 1000}, std::array{7, 8, 1, 3}, std::array{99, 100, 1, 1}})
             ratios.push_back({n, d, hn, hd, sums});
     }
+    std::vector<test::TestPicture> pictures = test::awkwardPictures({.random = 11, .photoLike = 12});
+    // Tall enough that a new row spans more old rows than are added in 16 bits at once.
+    pictures.push_back(test::namedPicture(test::randomPicture(5, 700, 13), "random"));
     test::compareWithReference(
-        test::awkwardPictures({.random = 11, .photoLike = 12}), ratios,
+        pictures, ratios,
         [](const Bitmap& p, const Ratio& r) {
             return reference::downscaleAreaAverage(
                 p, scaled(p.width(), r.numerator, r.denominator),

@@ -112,50 +112,89 @@ struct LanesOf<std::uint64_t> {
 template <typename Sum>
 using Lanes = typename LanesOf<Sum>::type;
 
-// sums[i] = sum over the span's rows of weight x row[i], two rows a pass so that sums is read and
-// written half as often.
-template <typename Sum>
-inline void sumRows(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
-                    Sum* __restrict sums) {
+// Rows wholly under a new row added in 16 bits before they are weighted: 257 x 255 < 2^16.
+constexpr int kInnerRows = 257;
+
+// inner[i] = sum of the count rows' bytes i, two rows a pass so that inner is read and written half as
+// often.
+inline void addRows(const std::uint8_t* const* rows, int count, std::size_t n,
+                    std::uint16_t* __restrict inner) {
     int y = 0;
     if (count == 1) {
         const std::uint8_t* __restrict a = rows[0];
-        const Sum wa = weights[0];
         for (std::size_t i = 0; i < n; ++i)
-            sums[i] = wa * a[i];
+            inner[i] = a[i];
         return;
     }
     {
         const std::uint8_t* __restrict a = rows[0];
         const std::uint8_t* __restrict b = rows[1];
-        const Sum wa = weights[0], wb = weights[1];
         for (std::size_t i = 0; i < n; ++i)
-            sums[i] = wa * a[i] + wb * b[i];
+            inner[i] = static_cast<std::uint16_t>(a[i] + b[i]);
         y = 2;
     }
     for (; y + 1 < count; y += 2) {
         const std::uint8_t* __restrict a = rows[y];
         const std::uint8_t* __restrict b = rows[y + 1];
-        const Sum wa = weights[y], wb = weights[y + 1];
         for (std::size_t i = 0; i < n; ++i)
-            sums[i] += wa * a[i] + wb * b[i];
+            inner[i] = static_cast<std::uint16_t>(inner[i] + a[i] + b[i]);
     }
     if (y < count) {
         const std::uint8_t* __restrict a = rows[y];
-        const Sum wa = weights[y];
         for (std::size_t i = 0; i < n; ++i)
-            sums[i] += wa * a[i];
+            inner[i] = static_cast<std::uint16_t>(inner[i] + a[i]);
+    }
+}
+
+// sums[i] = sum over the span's rows of weight x row[i]. The rows between the span's first and last lie
+// wholly under the new row and so share one weight (a whole old row's length): they are added
+// unweighted in 16 bits and weighted once. The first and the last row carry their own weights.
+template <typename Sum>
+inline void sumRows(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
+                    Sum* __restrict sums, std::uint16_t* __restrict inner) {
+    const std::uint8_t* __restrict a = rows[0];
+    const Sum wa = weights[0];
+    if (count == 1) {
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = wa * a[i];
+        return;
+    }
+    const std::uint8_t* __restrict z = rows[count - 1];
+    const Sum wz = weights[count - 1];
+    if (count == 2) {
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = wa * a[i] + wz * z[i];
+        return;
+    }
+    const Sum wInner = weights[1];
+    if (count == 3) {
+        const std::uint8_t* __restrict b = rows[1];
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = wa * a[i] + wInner * b[i] + wz * z[i];
+        return;
+    }
+    for (int y = 1; y < count - 1; y += kInnerRows) {
+        addRows(rows + y, std::min(kInnerRows, count - 1 - y), n, inner);
+        if (y == 1) {
+            for (std::size_t i = 0; i < n; ++i)
+                sums[i] = wa * a[i] + wz * z[i] + wInner * inner[i];
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                sums[i] += wInner * inner[i];
+        }
     }
 }
 
 // out[3 c + k] = sum over column c's taps of weight x rowSums[3 x + k]. rowSums holds one value more
-// than the row (the unused fourth lane of the last pixel); out likewise.
-template <typename Sum>
+// than the row (the unused fourth lane of the last pixel); out likewise. Taps is a constant for the
+// common counts, so that the loop over them unrolls.
+template <typename Sum, std::size_t kTaps>
 inline void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth, Sum* out) {
-    const auto taps = static_cast<std::size_t>(columns.taps);
+    const std::size_t taps = kTaps != 0 ? kTaps : static_cast<std::size_t>(columns.taps);
     const Sum* weights = columns.weights.data();
+    const int* first = columns.first.data();
     for (std::size_t c = 0; c < newWidth; ++c) {
-        const Sum* p = rowSums + 3 * static_cast<std::size_t>(columns.first[c]);
+        const Sum* p = rowSums + 3 * static_cast<std::size_t>(first[c]);
         Lanes<Sum> sum = {};
         for (std::size_t k = 0; k < taps; ++k) {
             Lanes<Sum> pixel;
@@ -167,10 +206,30 @@ inline void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std
     }
 }
 
+template <typename Sum>
+inline void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth, Sum* out) {
+    switch (columns.taps) {
+        case 1:
+            return weighColumns<Sum, 1>(rowSums, columns, newWidth, out);
+        case 2:
+            return weighColumns<Sum, 2>(rowSums, columns, newWidth, out);
+        case 3:
+            return weighColumns<Sum, 3>(rowSums, columns, newWidth, out);
+        case 4:
+            return weighColumns<Sum, 4>(rowSums, columns, newWidth, out);
+        case 5:
+            return weighColumns<Sum, 5>(rowSums, columns, newWidth, out);
+        case 6:
+            return weighColumns<Sum, 6>(rowSums, columns, newWidth, out);
+        default:
+            return weighColumns<Sum, 0>(rowSums, columns, newWidth, out);
+    }
+}
+
 GR_AREA_CLONES
 void sumRowsNarrow(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
-                   std::uint32_t* sums) {
-    sumRows(rows, weights, count, n, sums);
+                   std::uint32_t* sums, std::uint16_t* inner) {
+    sumRows(rows, weights, count, n, sums, inner);
 }
 
 GR_AREA_CLONES
@@ -209,6 +268,7 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
     parallelFor(height, [&](int begin, int end) {
         std::vector<Sum> rowSums(oldValues + 1);
         std::vector<Sum> columnSums(newValues + 1);
+        std::vector<std::uint16_t> inner(oldValues);
         std::vector<const std::uint8_t*> oldRows;
         for (int r = begin; r < end; ++r) {
             const Span& span = rows[static_cast<std::size_t>(r)];
@@ -217,12 +277,13 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
                 oldRows.push_back(source.row(y));
             const int count = span.last - span.first + 1;
             if constexpr (sizeof(Sum) == 4) {
-                sumRowsNarrow(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data());
+                sumRowsNarrow(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data(),
+                              inner.data());
                 weighColumnsNarrow(rowSums.data(), columns, static_cast<std::size_t>(width),
                                    columnSums.data());
                 divideNarrow(columnSums.data(), newValues, static_cast<std::uint32_t>(total), out.row(r));
             } else {
-                sumRows(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data());
+                sumRows(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data(), inner.data());
                 weighColumns(rowSums.data(), columns, static_cast<std::size_t>(width), columnSums.data());
                 divideWide(columnSums.data(), newValues, total, out.row(r));
             }
