@@ -42,7 +42,8 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
     for (const detail::Sums sums : {detail::Sums::Narrow, detail::Sums::Wide}) {
         for (const auto& [n, d, hn, hd] :
              {std::array{1, 1, 1, 1}, std::array{1, 2, 1, 2}, std::array{2, 3, 5, 7},
-              std::array{1, 1000, 1, 1000}, std::array{7, 8, 1, 3}, std::array{99, 100, 1, 1}})
+              std::array{1, 1000, 1, 1000}, std::array{7, 8, 1, 3}, std::array{99, 100, 1, 1},
+              std::array{1, 4, 2, 9}})
             ratios.push_back({n, d, hn, hd, sums});
     }
     std::vector<test::TestPicture> pictures = test::awkwardPictures({.random = 11, .photoLike = 12});

@@ -43,6 +43,9 @@ namespace {
 #else
 #define GR_AREA_CLONES
 #endif
+// The loops are written once, as templates, and built into each of those functions: inlined there,
+// never called, or the AVX2 version would run the baseline's loops.
+#define GR_AREA_LOOP [[gnu::always_inline]] inline
 
 // The old columns (or rows) under each new one, and the weight of each.
 struct Span {
@@ -117,8 +120,8 @@ constexpr int kInnerRows = 257;
 
 // inner[i] = sum of the count rows' bytes i, two rows a pass so that inner is read and written half as
 // often.
-inline void addRows(const std::uint8_t* const* rows, int count, std::size_t n,
-                    std::uint16_t* __restrict inner) {
+GR_AREA_LOOP void addRows(const std::uint8_t* const* rows, int count, std::size_t n,
+                          std::uint16_t* __restrict inner) {
     int y = 0;
     if (count == 1) {
         const std::uint8_t* __restrict a = rows[0];
@@ -150,8 +153,8 @@ inline void addRows(const std::uint8_t* const* rows, int count, std::size_t n,
 // wholly under the new row and so share one weight (a whole old row's length): they are added
 // unweighted in 16 bits and weighted once. The first and the last row carry their own weights.
 template <typename Sum>
-inline void sumRows(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
-                    Sum* __restrict sums, std::uint16_t* __restrict inner) {
+GR_AREA_LOOP void sumRows(const std::uint8_t* const* rows, const std::uint32_t* weights, int count,
+                          std::size_t n, Sum* __restrict sums, std::uint16_t* __restrict inner) {
     const std::uint8_t* __restrict a = rows[0];
     const Sum wa = weights[0];
     if (count == 1) {
@@ -167,10 +170,23 @@ inline void sumRows(const std::uint8_t* const* rows, const std::uint32_t* weight
         return;
     }
     const Sum wInner = weights[1];
+    const std::uint8_t* __restrict b = rows[1];
     if (count == 3) {
-        const std::uint8_t* __restrict b = rows[1];
         for (std::size_t i = 0; i < n; ++i)
             sums[i] = wa * a[i] + wInner * b[i] + wz * z[i];
+        return;
+    }
+    // Up to five rows, the common spans, in one pass over them.
+    const std::uint8_t* __restrict c = rows[2];
+    if (count == 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = wa * a[i] + wInner * static_cast<std::uint16_t>(b[i] + c[i]) + wz * z[i];
+        return;
+    }
+    if (count == 5) {
+        const std::uint8_t* __restrict d = rows[3];
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = wa * a[i] + wInner * static_cast<std::uint16_t>(b[i] + c[i] + d[i]) + wz * z[i];
         return;
     }
     for (int y = 1; y < count - 1; y += kInnerRows) {
@@ -189,7 +205,8 @@ inline void sumRows(const std::uint8_t* const* rows, const std::uint32_t* weight
 // than the row (the unused fourth lane of the last pixel); out likewise. Taps is a constant for the
 // common counts, so that the loop over them unrolls.
 template <typename Sum, std::size_t kTaps>
-inline void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth, Sum* out) {
+GR_AREA_LOOP void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth,
+                               Sum* out) {
     const std::size_t taps = kTaps != 0 ? kTaps : static_cast<std::size_t>(columns.taps);
     const Sum* weights = columns.weights.data();
     const int* first = columns.first.data();
@@ -207,7 +224,8 @@ inline void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std
 }
 
 template <typename Sum>
-inline void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth, Sum* out) {
+GR_AREA_LOOP void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth,
+                               Sum* out) {
     switch (columns.taps) {
         case 1:
             return weighColumns<Sum, 1>(rowSums, columns, newWidth, out);
