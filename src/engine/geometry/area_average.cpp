@@ -39,7 +39,7 @@ namespace {
 // bytes. Sanitizer builds keep one version (the choice runs before the sanitizers are set up).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
     !defined(__SANITIZE_THREAD__)
-#define GR_AREA_CLONES __attribute__((target_clones("avx2", "default")))
+#define GR_AREA_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define GR_AREA_CLONES
 #endif
@@ -100,20 +100,28 @@ ColumnTaps<Sum> columnTaps(const std::vector<Span>& columns, int oldWidth) {
     return out;
 }
 
-// Four sums in vector lanes: one old pixel's blue, green and red, and a fourth that is carried along
-// and never used.
+// New rows are weighed by column kBand at a time. Their row sums are interleaved first, value by value
+// (band[kBand i + j] = row j's value i), so that one old pixel's three values in every row of the band
+// lie side by side: a tap then weighs them all at once, in vector lanes.
+constexpr std::size_t kBand = 4;
+
+// Sixteen sums in vector lanes: one old pixel's kBand x 3 interleaved values, and four that are carried
+// along and never used.
 template <typename Sum>
 struct LanesOf;
 template <>
 struct LanesOf<std::uint32_t> {
-    typedef std::uint32_t type __attribute__((vector_size(16)));
+    typedef std::uint32_t type __attribute__((vector_size(64)));
 };
 template <>
 struct LanesOf<std::uint64_t> {
-    typedef std::uint64_t type __attribute__((vector_size(32)));
+    typedef std::uint64_t type __attribute__((vector_size(128)));
 };
 template <typename Sum>
 using Lanes = typename LanesOf<Sum>::type;
+constexpr std::size_t kLanes = 16;
+constexpr std::size_t kPixelValues = 3 * kBand;  // the lanes used
+static_assert(kPixelValues <= kLanes);
 
 // Rows wholly under a new row added in 16 bits before they are weighted: 257 x 255 < 2^16.
 constexpr int kInnerRows = 257;
@@ -201,24 +209,41 @@ GR_AREA_LOOP void sumRows(const std::uint8_t* const* rows, const std::uint32_t* 
     }
 }
 
-// out[3 c + k] = sum over column c's taps of weight x rowSums[3 x + k]. rowSums holds one value more
-// than the row (the unused fourth lane of the last pixel); out likewise. Taps is a constant for the
-// common counts, so that the loop over them unrolls.
+// band[kBand i + j] = sums[j n + i]: the band's rows of n sums each, interleaved.
+template <typename Sum>
+GR_AREA_LOOP void interleave(const Sum* __restrict sums, std::size_t n, Sum* __restrict band) {
+    const Sum* __restrict s0 = sums;
+    const Sum* __restrict s1 = sums + n;
+    const Sum* __restrict s2 = sums + 2 * n;
+    const Sum* __restrict s3 = sums + 3 * n;
+    static_assert(kBand == 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        band[4 * i] = s0[i];
+        band[4 * i + 1] = s1[i];
+        band[4 * i + 2] = s2[i];
+        band[4 * i + 3] = s3[i];
+    }
+}
+
+// out[kPixelValues c + v] = sum over column c's taps of weight x band[kPixelValues x + v], for the
+// band's interleaved row sums. band holds kLanes - kPixelValues values more than the rows (the unused
+// lanes of the last pixel); out likewise. Taps is a constant for the common counts, so that the loop
+// over them unrolls.
 template <typename Sum, std::size_t kTaps>
-GR_AREA_LOOP void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth,
+GR_AREA_LOOP void weighColumns(const Sum* band, const ColumnTaps<Sum>& columns, std::size_t newWidth,
                                Sum* out) {
     const std::size_t taps = kTaps != 0 ? kTaps : static_cast<std::size_t>(columns.taps);
     const Sum* weights = columns.weights.data();
     const int* first = columns.first.data();
     for (std::size_t c = 0; c < newWidth; ++c) {
-        const Sum* p = rowSums + 3 * static_cast<std::size_t>(first[c]);
+        const Sum* p = band + kPixelValues * static_cast<std::size_t>(first[c]);
         Lanes<Sum> sum = {};
         for (std::size_t k = 0; k < taps; ++k) {
             Lanes<Sum> pixel;
-            std::memcpy(&pixel, p + 3 * k, sizeof pixel);
+            std::memcpy(&pixel, p + kPixelValues * k, sizeof pixel);
             sum += weights[k] * pixel;
         }
-        std::memcpy(out + 3 * c, &sum, sizeof sum);
+        std::memcpy(out + kPixelValues * c, &sum, sizeof sum);
         weights += taps;
     }
 }
@@ -251,9 +276,14 @@ void sumRowsNarrow(const std::uint8_t* const* rows, const std::uint32_t* weights
 }
 
 GR_AREA_CLONES
-void weighColumnsNarrow(const std::uint32_t* rowSums, const ColumnTaps<std::uint32_t>& columns,
+void interleaveNarrow(const std::uint32_t* sums, std::size_t n, std::uint32_t* band) {
+    interleave(sums, n, band);
+}
+
+GR_AREA_CLONES
+void weighColumnsNarrow(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns,
                         std::size_t newWidth, std::uint32_t* out) {
-    weighColumns(rowSums, columns, newWidth, out);
+    weighColumns(band, columns, newWidth, out);
 }
 
 // Sums below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
@@ -274,6 +304,36 @@ void divideWide(const std::uint64_t* sums, std::size_t n, std::uint64_t total, s
         out[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
 }
 
+// A thread's work arrays, kept from one call to the next: at this size they are memory fresh from the
+// system each time, whose pages cost more to fault in than the weighing takes. Nothing is read before
+// it is written, except the unused lanes at the ends.
+template <typename Sum>
+struct BandWork {
+    std::vector<Sum> rowSums, band, columnSums;
+    std::vector<std::uint8_t> quotients;
+    std::vector<std::uint16_t> inner;
+    std::vector<const std::uint8_t*> oldRows;
+};
+
+template <typename Sum>
+BandWork<Sum>& bandWork(std::size_t oldValues, std::size_t newValues) {
+    thread_local BandWork<Sum> work;
+    work.rowSums.resize(kBand * oldValues);
+    work.band.resize(kBand * oldValues + kLanes - kPixelValues);
+    work.columnSums.resize(kBand * newValues + kLanes - kPixelValues);
+    work.quotients.resize(kBand * newValues);
+    work.inner.resize(oldValues);
+    return work;
+}
+
+// out[k] = quotients[kBand k + j]: row j of the band.
+GR_AREA_CLONES
+void deinterleave(const std::uint8_t* __restrict quotients, std::size_t j, std::size_t n,
+                  std::uint8_t* __restrict out) {
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = quotients[kBand * k + j];
+}
+
 template <typename Sum>
 Bitmap downscale(const Bitmap& source, int width, int height) {
     const std::vector<Span> rows = spans(source.height(), height);
@@ -283,28 +343,42 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
     Bitmap out(width, height, Bitmap::Uninitialized{});
     const std::size_t oldValues = source.stride();
     const std::size_t newValues = out.stride();
+    const auto newWidth = static_cast<std::size_t>(width);
     parallelFor(height, [&](int begin, int end) {
-        std::vector<Sum> rowSums(oldValues + 1);
-        std::vector<Sum> columnSums(newValues + 1);
-        std::vector<std::uint16_t> inner(oldValues);
-        std::vector<const std::uint8_t*> oldRows;
-        for (int r = begin; r < end; ++r) {
-            const Span& span = rows[static_cast<std::size_t>(r)];
-            oldRows.clear();
-            for (int y = span.first; y <= span.last; ++y)
-                oldRows.push_back(source.row(y));
-            const int count = span.last - span.first + 1;
-            if constexpr (sizeof(Sum) == 4) {
-                sumRowsNarrow(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data(),
-                              inner.data());
-                weighColumnsNarrow(rowSums.data(), columns, static_cast<std::size_t>(width),
-                                   columnSums.data());
-                divideNarrow(columnSums.data(), newValues, static_cast<std::uint32_t>(total), out.row(r));
-            } else {
-                sumRows(oldRows.data(), span.weights.data(), count, oldValues, rowSums.data(), inner.data());
-                weighColumns(rowSums.data(), columns, static_cast<std::size_t>(width), columnSums.data());
-                divideWide(columnSums.data(), newValues, total, out.row(r));
+        BandWork<Sum>& work = bandWork<Sum>(oldValues, newValues);
+        std::vector<Sum>& rowSums = work.rowSums;
+        std::vector<Sum>& band = work.band;
+        std::vector<Sum>& columnSums = work.columnSums;
+        std::vector<std::uint8_t>& quotients = work.quotients;
+        std::vector<std::uint16_t>& inner = work.inner;
+        std::vector<const std::uint8_t*>& oldRows = work.oldRows;
+        for (int bandBegin = begin; bandBegin < end; bandBegin += static_cast<int>(kBand)) {
+            // A band cut short by the end of the range repeats its last row; the repeats are not kept.
+            for (std::size_t j = 0; j < kBand; ++j) {
+                const int r = std::min(bandBegin + static_cast<int>(j), end - 1);
+                const Span& span = rows[static_cast<std::size_t>(r)];
+                oldRows.clear();
+                for (int y = span.first; y <= span.last; ++y)
+                    oldRows.push_back(source.row(y));
+                const int count = span.last - span.first + 1;
+                Sum* sums = rowSums.data() + j * oldValues;
+                if constexpr (sizeof(Sum) == 4)
+                    sumRowsNarrow(oldRows.data(), span.weights.data(), count, oldValues, sums, inner.data());
+                else
+                    sumRows(oldRows.data(), span.weights.data(), count, oldValues, sums, inner.data());
             }
+            if constexpr (sizeof(Sum) == 4) {
+                interleaveNarrow(rowSums.data(), oldValues, band.data());
+                weighColumnsNarrow(band.data(), columns, newWidth, columnSums.data());
+                divideNarrow(columnSums.data(), kBand * newValues, static_cast<std::uint32_t>(total),
+                             quotients.data());
+            } else {
+                interleave(rowSums.data(), oldValues, band.data());
+                weighColumns(band.data(), columns, newWidth, columnSums.data());
+                divideWide(columnSums.data(), kBand * newValues, total, quotients.data());
+            }
+            for (std::size_t j = 0; j < kBand && bandBegin + static_cast<int>(j) < end; ++j)
+                deinterleave(quotients.data(), j, newValues, out.row(bandBegin + static_cast<int>(j)));
         }
     });
     return out;
