@@ -286,22 +286,50 @@ void weighColumnsNarrow(const std::uint32_t* band, const ColumnTaps<std::uint32_
     weighColumns(band, columns, newWidth, out);
 }
 
-// Sums below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
-GR_AREA_CLONES
-void divideNarrow(const std::uint32_t* sums, std::size_t n, std::uint32_t total, std::uint8_t* out) {
-    const double inverse = 1.0 / total;
-    // A sum as an int32 biased by -2^31 converts to a double in vector lanes; the bias, the half for
-    // rounding and the half that keeps the quotient off integers come back in one exact constant.
-    const double offset = 2147483648.0 + total / 2 + 0.5;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto biased = static_cast<std::int32_t>(sums[i] ^ 0x80000000u);
-        out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>((biased + offset) * inverse));
+// A sum below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
+struct NarrowDivision {
+    explicit NarrowDivision(std::uint32_t total)
+        // A sum as an int32 biased by -2^31 converts to a double in vector lanes; the bias, the half
+        // for rounding and the half that keeps the quotient off integers come back in one exact
+        // constant.
+        : inverse(1.0 / total), offset(2147483648.0 + total / 2 + 0.5) {}
+    GR_AREA_LOOP std::uint8_t operator()(std::uint32_t sum) const {
+        const auto biased = static_cast<std::int32_t>(sum ^ 0x80000000u);
+        return static_cast<std::uint8_t>(static_cast<std::int32_t>((biased + offset) * inverse));
+    }
+    double inverse;
+    double offset;
+};
+
+struct WideDivision {
+    explicit WideDivision(std::uint64_t of) : total(of) {}
+    GR_AREA_LOOP std::uint8_t operator()(std::uint64_t sum) const {
+        return static_cast<std::uint8_t>((sum + total / 2) / total);
+    }
+    std::uint64_t total;
+};
+
+// rows[j][k] = divide(sums[kBand k + j]): the band's interleaved sums, divided into its kBand rows.
+template <typename Sum, typename Division>
+GR_AREA_LOOP void divideBand(const Sum* __restrict sums, std::size_t n, Division divide,
+                             std::uint8_t* const* rows) {
+    static_assert(kBand == 4);
+    std::uint8_t* __restrict r0 = rows[0];
+    std::uint8_t* __restrict r1 = rows[1];
+    std::uint8_t* __restrict r2 = rows[2];
+    std::uint8_t* __restrict r3 = rows[3];
+    for (std::size_t k = 0; k < n; ++k) {
+        r0[k] = divide(sums[4 * k]);
+        r1[k] = divide(sums[4 * k + 1]);
+        r2[k] = divide(sums[4 * k + 2]);
+        r3[k] = divide(sums[4 * k + 3]);
     }
 }
 
-void divideWide(const std::uint64_t* sums, std::size_t n, std::uint64_t total, std::uint8_t* out) {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
+GR_AREA_CLONES
+void divideBandNarrow(const std::uint32_t* sums, std::size_t n, std::uint32_t total,
+                      std::uint8_t* const* rows) {
+    divideBand(sums, n, NarrowDivision(total), rows);
 }
 
 // A thread's work arrays, kept from one call to the next: at this size they are memory fresh from the
@@ -310,7 +338,7 @@ void divideWide(const std::uint64_t* sums, std::size_t n, std::uint64_t total, s
 template <typename Sum>
 struct BandWork {
     std::vector<Sum> rowSums, band, columnSums;
-    std::vector<std::uint8_t> quotients;
+    std::vector<std::uint8_t> spare;
     std::vector<std::uint16_t> inner;
     std::vector<const std::uint8_t*> oldRows;
 };
@@ -321,17 +349,9 @@ BandWork<Sum>& bandWork(std::size_t oldValues, std::size_t newValues) {
     work.rowSums.resize(kBand * oldValues);
     work.band.resize(kBand * oldValues + kLanes - kPixelValues);
     work.columnSums.resize(kBand * newValues + kLanes - kPixelValues);
-    work.quotients.resize(kBand * newValues);
+    work.spare.resize(newValues);
     work.inner.resize(oldValues);
     return work;
-}
-
-// out[k] = quotients[kBand k + j]: row j of the band.
-GR_AREA_CLONES
-void deinterleave(const std::uint8_t* __restrict quotients, std::size_t j, std::size_t n,
-                  std::uint8_t* __restrict out) {
-    for (std::size_t k = 0; k < n; ++k)
-        out[k] = quotients[kBand * k + j];
 }
 
 template <typename Sum>
@@ -349,13 +369,14 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
         std::vector<Sum>& rowSums = work.rowSums;
         std::vector<Sum>& band = work.band;
         std::vector<Sum>& columnSums = work.columnSums;
-        std::vector<std::uint8_t>& quotients = work.quotients;
+        std::vector<std::uint8_t>& spare = work.spare;
         std::vector<std::uint16_t>& inner = work.inner;
         std::vector<const std::uint8_t*>& oldRows = work.oldRows;
         for (int bandBegin = begin; bandBegin < end; bandBegin += static_cast<int>(kBand)) {
-            // A band cut short by the end of the range repeats its last row; the repeats are not kept.
-            for (std::size_t j = 0; j < kBand; ++j) {
-                const int r = std::min(bandBegin + static_cast<int>(j), end - 1);
+            // A band cut short by the end of the range weighs whatever sums its missing rows held
+            // before, and keeps none of it.
+            for (std::size_t j = 0; j < kBand && bandBegin + static_cast<int>(j) < end; ++j) {
+                const int r = bandBegin + static_cast<int>(j);
                 const Span& span = rows[static_cast<std::size_t>(r)];
                 oldRows.clear();
                 for (int y = span.first; y <= span.last; ++y)
@@ -367,18 +388,21 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
                 else
                     sumRows(oldRows.data(), span.weights.data(), count, oldValues, sums, inner.data());
             }
+            // Rows past the range's end are divided into the spare row.
+            std::uint8_t* newRows[kBand];
+            for (std::size_t j = 0; j < kBand; ++j) {
+                const int r = bandBegin + static_cast<int>(j);
+                newRows[j] = r < end ? out.row(r) : spare.data();
+            }
             if constexpr (sizeof(Sum) == 4) {
                 interleaveNarrow(rowSums.data(), oldValues, band.data());
                 weighColumnsNarrow(band.data(), columns, newWidth, columnSums.data());
-                divideNarrow(columnSums.data(), kBand * newValues, static_cast<std::uint32_t>(total),
-                             quotients.data());
+                divideBandNarrow(columnSums.data(), newValues, static_cast<std::uint32_t>(total), newRows);
             } else {
                 interleave(rowSums.data(), oldValues, band.data());
                 weighColumns(band.data(), columns, newWidth, columnSums.data());
-                divideWide(columnSums.data(), kBand * newValues, total, quotients.data());
+                divideBand(columnSums.data(), newValues, WideDivision(total), newRows);
             }
-            for (std::size_t j = 0; j < kBand && bandBegin + static_cast<int>(j) < end; ++j)
-                deinterleave(quotients.data(), j, newValues, out.row(bandBegin + static_cast<int>(j)));
         }
     });
     return out;
@@ -403,8 +427,11 @@ Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums su
                                 : downscale<std::uint64_t>(source, width, height);
 }
 
+GR_AREA_CLONES
 void divideSums(const std::uint32_t* sums, std::size_t count, std::uint32_t total, std::uint8_t* out) {
-    divideNarrow(sums, count, total, out);
+    const NarrowDivision divide(total);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = divide(sums[i]);
 }
 
 }  // namespace detail
