@@ -28,9 +28,9 @@ struct Ratio {
 };
 
 std::ostream& operator<<(std::ostream& out, const Ratio& r) {
+    constexpr const char* kSums[] = {"narrow", "wide", "widest"};
     return out << "to " << r.numerator << "/" << r.denominator << " x " << r.heightNumerator << "/"
-               << r.heightDenominator << (r.sums == detail::Sums::Narrow ? ", 32-bit" : ", 64-bit")
-               << " sums";
+               << r.heightDenominator << ", " << kSums[static_cast<int>(r.sums)] << " sums";
 }
 
 int scaled(int side, int numerator, int denominator) {
@@ -39,7 +39,7 @@ int scaled(int side, int numerator, int denominator) {
 
 TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
     std::vector<Ratio> ratios;
-    for (const detail::Sums sums : {detail::Sums::Narrow, detail::Sums::Wide}) {
+    for (const detail::Sums sums : {detail::Sums::Narrow, detail::Sums::Wide, detail::Sums::Widest}) {
         for (const auto& [n, d, hn, hd] :
              {std::array{1, 1, 1, 1}, std::array{1, 2, 1, 2}, std::array{2, 3, 5, 7},
               std::array{1, 1000, 1, 1000}, std::array{7, 8, 1, 3}, std::array{99, 100, 1, 1},
@@ -90,7 +90,8 @@ TEST(AreaAverage, TheNarrowDivisionIsExactAtEveryRoundingBoundary) {
     std::uint32_t largest = 1, tooLarge = 1u << 30;  // the largest total narrow sums are used for
     while (tooLarge - largest > 1) {
         const std::uint32_t middle = largest + (tooLarge - largest) / 2;
-        (detail::fitsNarrowSums(1, static_cast<int>(middle)) ? largest : tooLarge) = middle;
+        (detail::narrowestSums(1, static_cast<int>(middle)) == detail::Sums::Narrow ? largest : tooLarge) =
+            middle;
     }
     EXPECT_GT(largest, 16'000'000u);  // 16-megapixel photos take the narrow sums
     for (const std::uint32_t total :

@@ -2,20 +2,24 @@
 // spans [x w, (x + 1) w), new column c spans [c W, (c + 1) W), and a weight is the length of an
 // overlap. Rows likewise. A new pixel is sum(weight_x weight_y value) / (W H), rounded half up.
 //
-// Rows of the new picture are independent and run in parallel. Each first sums its old rows by row
-// weight, byte by byte across the whole row (a plain loop over two old rows at a time that
-// vectorizes), then weights those sums by column, so the column weights are applied once a new row
-// instead of once an old row. Every new column is given the same number of taps (the longest span,
-// shorter ones padded with zero weights), so the column loop has a fixed length and no branch that
-// depends on the column; a tap weighs one old pixel's three sums at once, in vector lanes.
+// Rows of the new picture are independent and run in parallel, in bands of four. Each new row first
+// sums its old rows by row weight, byte by byte across the whole row, in plain loops that vectorize:
+// up to five old rows in one pass, and the rows wholly under the new row (which all weigh the same)
+// added unweighted in 16 bits and weighted once. The band's four rows of sums are then interleaved,
+// value by value, so that one old pixel's twelve values (three in each row) lie side by side, and
+// weighted by column: the column weights are applied once a band instead of once an old row, and a
+// tap is one multiply of sixteen vector lanes. Every new column has the same number of taps (the
+// longest span, shorter ones padded with zero weights), so the column loop has a fixed length and no
+// branch that depends on the column. Last, each sum is divided and written to its own row.
 //
 // The sums are at most 255 W H. When that (plus the half added for rounding) is below 2^32, as for any
 // photo up to some 16 megapixels, they are kept in 32 bits and divided by W H as doubles: with
 // n' = n + W H / 2 the quotient wanted is floor(n' / (W H)) = floor((n' + 1/2) / (W H)), and that
 // value lies at least 1 / (2 W H) > 2^-26 from every integer while the double product errs by less
-// than 2^-43, so truncating it gives the exact quotient. Larger pictures keep 64-bit sums and divide
-// them as integers. detail::downscaleAreaAverage chooses the width, so that tests run both on small
-// pictures.
+// than 2^-43, so truncating it gives the exact quotient. Larger pictures weigh their row sums (still
+// 32 bits while 255 H < 2^32) in doubles, which hold every integer below 2^53 exactly, and divide
+// them the same way. detail::downscaleAreaAverage chooses the width, so that tests run every one on
+// small pictures.
 //
 // Plain transcription: tests/reference/area_average_reference.cpp.
 
@@ -34,9 +38,10 @@ namespace gr {
 
 namespace {
 
-// The inner loops are built twice, for the SSE2 baseline and for AVX2, and the processor's own is
-// chosen when the program starts. Integer arithmetic and an exact division, so both give the same
-// bytes. Sanitizer builds keep one version (the choice runs before the sanitizers are set up).
+// The inner loops are built three times, for the SSE2 baseline, for AVX2 and for AVX-512 (x86-64-v4),
+// and the processor's own is chosen when the program starts. Integer arithmetic and an exact
+// division, so all give the same bytes. Sanitizer builds keep one version (the choice runs before the
+// sanitizers are set up).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
     !defined(__SANITIZE_THREAD__)
 #define GR_AREA_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
@@ -44,7 +49,7 @@ namespace {
 #define GR_AREA_CLONES
 #endif
 // The loops are written once, as templates, and built into each of those functions: inlined there,
-// never called, or the AVX2 version would run the baseline's loops.
+// never called, or the wider versions would run the baseline's loops.
 #define GR_AREA_LOOP [[gnu::always_inline]] inline
 
 // The old columns (or rows) under each new one, and the weight of each.
@@ -75,16 +80,16 @@ std::vector<Span> spans(int oldSize, int newSize) {
 // Every new column as `taps` old pixels from `first` on, each with its weight (zero past the column's
 // own span). A span near the right edge starts earlier instead, with leading zero weights, so that no
 // tap lies outside the row.
-template <typename Sum>
+template <typename Weighed>
 struct ColumnTaps {
     int taps = 0;
-    std::vector<int> first;    // one a new column
-    std::vector<Sum> weights;  // taps a new column
+    std::vector<int> first;        // one a new column
+    std::vector<Weighed> weights;  // taps a new column
 };
 
-template <typename Sum>
-ColumnTaps<Sum> columnTaps(const std::vector<Span>& columns, int oldWidth) {
-    ColumnTaps<Sum> out;
+template <typename Weighed>
+ColumnTaps<Weighed> columnTaps(const std::vector<Span>& columns, int oldWidth) {
+    ColumnTaps<Weighed> out;
     for (const Span& span : columns)
         out.taps = std::max(out.taps, span.last - span.first + 1);
     out.first.reserve(columns.size());
@@ -93,7 +98,7 @@ ColumnTaps<Sum> columnTaps(const std::vector<Span>& columns, int oldWidth) {
         const Span& span = columns[c];
         const int first = std::min(span.first, oldWidth - out.taps);
         out.first.push_back(first);
-        Sum* weights = out.weights.data() + c * static_cast<std::size_t>(out.taps);
+        Weighed* weights = out.weights.data() + c * static_cast<std::size_t>(out.taps);
         for (std::size_t k = 0; k < span.weights.size(); ++k)
             weights[static_cast<std::size_t>(span.first - first) + k] = span.weights[k];
     }
@@ -107,18 +112,18 @@ constexpr std::size_t kBand = 4;
 
 // Sixteen sums in vector lanes: one old pixel's kBand x 3 interleaved values, and four that are carried
 // along and never used.
-template <typename Sum>
+template <typename Weighed>
 struct LanesOf;
 template <>
 struct LanesOf<std::uint32_t> {
     typedef std::uint32_t type __attribute__((vector_size(64)));
 };
 template <>
-struct LanesOf<std::uint64_t> {
-    typedef std::uint64_t type __attribute__((vector_size(128)));
+struct LanesOf<double> {
+    typedef double type __attribute__((vector_size(128)));
 };
-template <typename Sum>
-using Lanes = typename LanesOf<Sum>::type;
+template <typename Weighed>
+using Lanes = typename LanesOf<Weighed>::type;
 constexpr std::size_t kLanes = 16;
 constexpr std::size_t kPixelValues = 3 * kBand;  // the lanes used
 static_assert(kPixelValues <= kLanes);
@@ -210,18 +215,18 @@ GR_AREA_LOOP void sumRows(const std::uint8_t* const* rows, const std::uint32_t* 
 }
 
 // band[kBand i + j] = sums[j n + i]: the band's rows of n sums each, interleaved.
-template <typename Sum>
-GR_AREA_LOOP void interleave(const Sum* __restrict sums, std::size_t n, Sum* __restrict band) {
-    const Sum* __restrict s0 = sums;
-    const Sum* __restrict s1 = sums + n;
-    const Sum* __restrict s2 = sums + 2 * n;
-    const Sum* __restrict s3 = sums + 3 * n;
+template <typename RowSum, typename Weighed>
+GR_AREA_LOOP void interleave(const RowSum* __restrict sums, std::size_t n, Weighed* __restrict band) {
+    const RowSum* __restrict s0 = sums;
+    const RowSum* __restrict s1 = sums + n;
+    const RowSum* __restrict s2 = sums + 2 * n;
+    const RowSum* __restrict s3 = sums + 3 * n;
     static_assert(kBand == 4);
     for (std::size_t i = 0; i < n; ++i) {
-        band[4 * i] = s0[i];
-        band[4 * i + 1] = s1[i];
-        band[4 * i + 2] = s2[i];
-        band[4 * i + 3] = s3[i];
+        band[4 * i] = static_cast<Weighed>(s0[i]);
+        band[4 * i + 1] = static_cast<Weighed>(s1[i]);
+        band[4 * i + 2] = static_cast<Weighed>(s2[i]);
+        band[4 * i + 3] = static_cast<Weighed>(s3[i]);
     }
 }
 
@@ -229,17 +234,17 @@ GR_AREA_LOOP void interleave(const Sum* __restrict sums, std::size_t n, Sum* __r
 // band's interleaved row sums. band holds kLanes - kPixelValues values more than the rows (the unused
 // lanes of the last pixel); out likewise. Taps is a constant for the common counts, so that the loop
 // over them unrolls.
-template <typename Sum, std::size_t kTaps>
-GR_AREA_LOOP void weighColumns(const Sum* band, const ColumnTaps<Sum>& columns, std::size_t newWidth,
-                               Sum* out) {
+template <typename Weighed, std::size_t kTaps>
+GR_AREA_LOOP void weighColumns(const Weighed* band, const ColumnTaps<Weighed>& columns, std::size_t newWidth,
+                               Weighed* out) {
     const std::size_t taps = kTaps != 0 ? kTaps : static_cast<std::size_t>(columns.taps);
-    const Sum* weights = columns.weights.data();
+    const Weighed* weights = columns.weights.data();
     const int* first = columns.first.data();
     for (std::size_t c = 0; c < newWidth; ++c) {
-        const Sum* p = band + kPixelValues * static_cast<std::size_t>(first[c]);
-        Lanes<Sum> sum = {};
+        const Weighed* p = band + kPixelValues * static_cast<std::size_t>(first[c]);
+        Lanes<Weighed> sum = {};
         for (std::size_t k = 0; k < taps; ++k) {
-            Lanes<Sum> pixel;
+            Lanes<Weighed> pixel;
             std::memcpy(&pixel, p + kPixelValues * k, sizeof pixel);
             sum += weights[k] * pixel;
         }
@@ -248,51 +253,75 @@ GR_AREA_LOOP void weighColumns(const Sum* band, const ColumnTaps<Sum>& columns, 
     }
 }
 
-template <typename Sum>
-GR_AREA_LOOP void weighColumns(const Sum* rowSums, const ColumnTaps<Sum>& columns, std::size_t newWidth,
-                               Sum* out) {
+template <typename Weighed>
+GR_AREA_LOOP void weighColumns(const Weighed* rowSums, const ColumnTaps<Weighed>& columns,
+                               std::size_t newWidth, Weighed* out) {
     switch (columns.taps) {
         case 1:
-            return weighColumns<Sum, 1>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, 1>(rowSums, columns, newWidth, out);
         case 2:
-            return weighColumns<Sum, 2>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, 2>(rowSums, columns, newWidth, out);
         case 3:
-            return weighColumns<Sum, 3>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, 3>(rowSums, columns, newWidth, out);
         case 4:
-            return weighColumns<Sum, 4>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, 4>(rowSums, columns, newWidth, out);
         case 5:
-            return weighColumns<Sum, 5>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, 5>(rowSums, columns, newWidth, out);
         case 6:
-            return weighColumns<Sum, 6>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, 6>(rowSums, columns, newWidth, out);
         default:
-            return weighColumns<Sum, 0>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, 0>(rowSums, columns, newWidth, out);
     }
 }
 
+// The loops' builds for each instruction set, one for each width of the sums.
 GR_AREA_CLONES
-void sumRowsNarrow(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
-                   std::uint32_t* sums, std::uint16_t* inner) {
+void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
+               std::uint32_t* sums, std::uint16_t* inner) {
     sumRows(rows, weights, count, n, sums, inner);
 }
 
 GR_AREA_CLONES
-void interleaveNarrow(const std::uint32_t* sums, std::size_t n, std::uint32_t* band) {
+void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
+               std::uint64_t* sums, std::uint16_t* inner) {
+    sumRows(rows, weights, count, n, sums, inner);
+}
+
+GR_AREA_CLONES
+void interleaveOf(const std::uint32_t* sums, std::size_t n, std::uint32_t* band) {
     interleave(sums, n, band);
 }
 
 GR_AREA_CLONES
-void weighColumnsNarrow(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns,
-                        std::size_t newWidth, std::uint32_t* out) {
+void interleaveOf(const std::uint32_t* sums, std::size_t n, double* band) {
+    interleave(sums, n, band);
+}
+
+GR_AREA_CLONES
+void interleaveOf(const std::uint64_t* sums, std::size_t n, double* band) {
+    interleave(sums, n, band);
+}
+
+GR_AREA_CLONES
+void weighColumnsOf(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns, std::size_t newWidth,
+                    std::uint32_t* out) {
+    weighColumns(band, columns, newWidth, out);
+}
+
+GR_AREA_CLONES
+void weighColumnsOf(const double* band, const ColumnTaps<double>& columns, std::size_t newWidth,
+                    double* out) {
     weighColumns(band, columns, newWidth, out);
 }
 
 // A sum below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
 struct NarrowDivision {
-    explicit NarrowDivision(std::uint32_t total)
+    explicit NarrowDivision(std::uint64_t total)
         // A sum as an int32 biased by -2^31 converts to a double in vector lanes; the bias, the half
         // for rounding and the half that keeps the quotient off integers come back in one exact
         // constant.
-        : inverse(1.0 / total), offset(2147483648.0 + total / 2 + 0.5) {}
+        : inverse(1.0 / static_cast<double>(total)),
+          offset(2147483648.0 + static_cast<double>(total / 2) + 0.5) {}
     GR_AREA_LOOP std::uint8_t operator()(std::uint32_t sum) const {
         const auto biased = static_cast<std::int32_t>(sum ^ 0x80000000u);
         return static_cast<std::uint8_t>(static_cast<std::int32_t>((biased + offset) * inverse));
@@ -301,12 +330,18 @@ struct NarrowDivision {
     double offset;
 };
 
+// A weighed sum (a double holding an integer below 2^52) divided by total < 2^43, rounded half up,
+// exactly, as the narrow division: the sum and the offset add exactly below 2^52, the quotient
+// (n + total / 2 + 1/2) / total lies at least 1 / (2 total) > 2^-44 from every integer, and the
+// double product errs by less than 256 x 2^-52 = 2^-44.
 struct WideDivision {
-    explicit WideDivision(std::uint64_t of) : total(of) {}
-    GR_AREA_LOOP std::uint8_t operator()(std::uint64_t sum) const {
-        return static_cast<std::uint8_t>((sum + total / 2) / total);
+    explicit WideDivision(std::uint64_t total)
+        : inverse(1.0 / static_cast<double>(total)), offset(static_cast<double>(total / 2) + 0.5) {}
+    GR_AREA_LOOP std::uint8_t operator()(double sum) const {
+        return static_cast<std::uint8_t>(static_cast<std::int32_t>((sum + offset) * inverse));
     }
-    std::uint64_t total;
+    double inverse;
+    double offset;
 };
 
 // rows[j][k] = divide(sums[kBand k + j]): the band's interleaved sums, divided into its kBand rows.
@@ -327,25 +362,31 @@ GR_AREA_LOOP void divideBand(const Sum* __restrict sums, std::size_t n, Division
 }
 
 GR_AREA_CLONES
-void divideBandNarrow(const std::uint32_t* sums, std::size_t n, std::uint32_t total,
-                      std::uint8_t* const* rows) {
-    divideBand(sums, n, NarrowDivision(total), rows);
+void divideBandOf(const std::uint32_t* sums, std::size_t n, NarrowDivision divide,
+                  std::uint8_t* const* rows) {
+    divideBand(sums, n, divide, rows);
+}
+
+GR_AREA_CLONES
+void divideBandOf(const double* sums, std::size_t n, WideDivision divide, std::uint8_t* const* rows) {
+    divideBand(sums, n, divide, rows);
 }
 
 // A thread's work arrays, kept from one call to the next: at this size they are memory fresh from the
 // system each time, whose pages cost more to fault in than the weighing takes. Nothing is read before
 // it is written, except the unused lanes at the ends.
-template <typename Sum>
+template <typename RowSum, typename Weighed>
 struct BandWork {
-    std::vector<Sum> rowSums, band, columnSums;
+    std::vector<RowSum> rowSums;
+    std::vector<Weighed> band, columnSums;
     std::vector<std::uint8_t> spare;
     std::vector<std::uint16_t> inner;
     std::vector<const std::uint8_t*> oldRows;
 };
 
-template <typename Sum>
-BandWork<Sum>& bandWork(std::size_t oldValues, std::size_t newValues) {
-    thread_local BandWork<Sum> work;
+template <typename RowSum, typename Weighed>
+BandWork<RowSum, Weighed>& bandWork(std::size_t oldValues, std::size_t newValues) {
+    thread_local BandWork<RowSum, Weighed> work;
     work.rowSums.resize(kBand * oldValues);
     work.band.resize(kBand * oldValues + kLanes - kPixelValues);
     work.columnSums.resize(kBand * newValues + kLanes - kPixelValues);
@@ -354,55 +395,42 @@ BandWork<Sum>& bandWork(std::size_t oldValues, std::size_t newValues) {
     return work;
 }
 
-template <typename Sum>
+// RowSum holds a row's sums (at most 255 H), Weighed the weighed ones (at most 255 W H) exactly; Division
+// divides those by W H.
+template <typename RowSum, typename Weighed, typename Division>
 Bitmap downscale(const Bitmap& source, int width, int height) {
     const std::vector<Span> rows = spans(source.height(), height);
-    const ColumnTaps<Sum> columns = columnTaps<Sum>(spans(source.width(), width), source.width());
+    const ColumnTaps<Weighed> columns = columnTaps<Weighed>(spans(source.width(), width), source.width());
     const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(source.width())} *
                                 static_cast<std::uint32_t>(source.height());
+    const Division divide(total);
     Bitmap out(width, height, Bitmap::Uninitialized{});
     const std::size_t oldValues = source.stride();
     const std::size_t newValues = out.stride();
     const auto newWidth = static_cast<std::size_t>(width);
     parallelFor(height, [&](int begin, int end) {
-        BandWork<Sum>& work = bandWork<Sum>(oldValues, newValues);
-        std::vector<Sum>& rowSums = work.rowSums;
-        std::vector<Sum>& band = work.band;
-        std::vector<Sum>& columnSums = work.columnSums;
-        std::vector<std::uint8_t>& spare = work.spare;
-        std::vector<std::uint16_t>& inner = work.inner;
-        std::vector<const std::uint8_t*>& oldRows = work.oldRows;
+        BandWork<RowSum, Weighed>& work = bandWork<RowSum, Weighed>(oldValues, newValues);
         for (int bandBegin = begin; bandBegin < end; bandBegin += static_cast<int>(kBand)) {
             // A band cut short by the end of the range weighs whatever sums its missing rows held
-            // before, and keeps none of it.
-            for (std::size_t j = 0; j < kBand && bandBegin + static_cast<int>(j) < end; ++j) {
-                const int r = bandBegin + static_cast<int>(j);
-                const Span& span = rows[static_cast<std::size_t>(r)];
-                oldRows.clear();
-                for (int y = span.first; y <= span.last; ++y)
-                    oldRows.push_back(source.row(y));
-                const int count = span.last - span.first + 1;
-                Sum* sums = rowSums.data() + j * oldValues;
-                if constexpr (sizeof(Sum) == 4)
-                    sumRowsNarrow(oldRows.data(), span.weights.data(), count, oldValues, sums, inner.data());
-                else
-                    sumRows(oldRows.data(), span.weights.data(), count, oldValues, sums, inner.data());
-            }
-            // Rows past the range's end are divided into the spare row.
+            // before, and divides them into the spare row.
             std::uint8_t* newRows[kBand];
             for (std::size_t j = 0; j < kBand; ++j) {
                 const int r = bandBegin + static_cast<int>(j);
-                newRows[j] = r < end ? out.row(r) : spare.data();
+                if (r >= end) {
+                    newRows[j] = work.spare.data();
+                    continue;
+                }
+                newRows[j] = out.row(r);
+                const Span& span = rows[static_cast<std::size_t>(r)];
+                work.oldRows.clear();
+                for (int y = span.first; y <= span.last; ++y)
+                    work.oldRows.push_back(source.row(y));
+                sumRowsOf(work.oldRows.data(), span.weights.data(), span.last - span.first + 1, oldValues,
+                          work.rowSums.data() + j * oldValues, work.inner.data());
             }
-            if constexpr (sizeof(Sum) == 4) {
-                interleaveNarrow(rowSums.data(), oldValues, band.data());
-                weighColumnsNarrow(band.data(), columns, newWidth, columnSums.data());
-                divideBandNarrow(columnSums.data(), newValues, static_cast<std::uint32_t>(total), newRows);
-            } else {
-                interleave(rowSums.data(), oldValues, band.data());
-                weighColumns(band.data(), columns, newWidth, columnSums.data());
-                divideBand(columnSums.data(), newValues, WideDivision(total), newRows);
-            }
+            interleaveOf(work.rowSums.data(), oldValues, work.band.data());
+            weighColumnsOf(work.band.data(), columns, newWidth, work.columnSums.data());
+            divideBandOf(work.columnSums.data(), newValues, divide, newRows);
         }
     });
     return out;
@@ -412,19 +440,34 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
 
 namespace detail {
 
-bool fitsNarrowSums(int oldWidth, int oldHeight) {
+Sums narrowestSums(int oldWidth, int oldHeight) {
     const std::uint64_t total =
         std::uint64_t{static_cast<std::uint32_t>(oldWidth)} * static_cast<std::uint32_t>(oldHeight);
-    return 255 * total + total / 2 < (std::uint64_t{1} << 32);
+    if (255 * total + total / 2 < (std::uint64_t{1} << 32)) return Sums::Narrow;
+    if (255 * std::uint64_t{static_cast<std::uint32_t>(oldHeight)} < (std::uint64_t{1} << 32))
+        return Sums::Wide;
+    return Sums::Widest;
 }
 
 Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums) {
     if (width < 1 || height < 1 || width > source.width() || height > source.height())
         throw std::invalid_argument("area averaging only makes a picture smaller");
-    if (sums == Sums::Narrow && !fitsNarrowSums(source.width(), source.height()))
-        throw std::invalid_argument("the picture is too large for 32-bit sums");
-    return sums == Sums::Narrow ? downscale<std::uint32_t>(source, width, height)
-                                : downscale<std::uint64_t>(source, width, height);
+    if (sums < narrowestSums(source.width(), source.height()))
+        throw std::invalid_argument("the picture is too large for sums this narrow");
+    // Far beyond any picture that fits in memory; past it the weighed sums are no longer exact.
+    if (std::uint64_t{static_cast<std::uint32_t>(source.width())} *
+            static_cast<std::uint32_t>(source.height()) >=
+        (std::uint64_t{1} << 43))
+        throw std::invalid_argument("the picture is too large to average");
+    switch (sums) {
+        case Sums::Narrow:
+            return downscale<std::uint32_t, std::uint32_t, NarrowDivision>(source, width, height);
+        case Sums::Wide:
+            return downscale<std::uint32_t, double, WideDivision>(source, width, height);
+        case Sums::Widest:
+            break;
+    }
+    return downscale<std::uint64_t, double, WideDivision>(source, width, height);
 }
 
 GR_AREA_CLONES
@@ -437,9 +480,8 @@ void divideSums(const std::uint32_t* sums, std::size_t count, std::uint32_t tota
 }  // namespace detail
 
 Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height) {
-    return detail::downscaleAreaAverage(
-        source, width, height,
-        detail::fitsNarrowSums(source.width(), source.height()) ? detail::Sums::Narrow : detail::Sums::Wide);
+    return detail::downscaleAreaAverage(source, width, height,
+                                        detail::narrowestSums(source.width(), source.height()));
 }
 
 }  // namespace gr

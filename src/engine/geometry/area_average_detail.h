@@ -8,14 +8,17 @@
 
 namespace gr::detail {
 
-// Whether every sum of a picture of this size (at most 255 W H, plus W H / 2 for rounding) fits in
-// 32 bits.
-bool fitsNarrowSums(int oldWidth, int oldHeight);
+// The width of the sums: Narrow keeps every sum in 32 bits and divides them as doubles; Wide keeps the
+// rows' sums in 32 bits and the weighed ones in doubles (exact integers below 2^53); Widest keeps the
+// rows' sums in 64 bits too.
+enum class Sums { Narrow, Wide, Widest };
 
-enum class Sums { Narrow, Wide };
+// The narrowest sums a picture of this size fits in: Narrow while 255 W H + W H / 2 < 2^32 (some 16
+// megapixels), Wide while 255 H < 2^32.
+Sums narrowestSums(int oldWidth, int oldHeight);
 
-// downscaleAreaAverage with the width of its sums chosen by the caller; the same bytes either way.
-// Narrow sums are refused (std::invalid_argument) for a picture they do not fit.
+// downscaleAreaAverage with the width of its sums chosen by the caller; the same bytes with any.
+// Sums narrower than the picture fits in are refused (std::invalid_argument).
 Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums);
 
 // out[i] = (sums[i] + total / 2) / total for sums[i] <= 255 total + (total - 1) and 255 total +
