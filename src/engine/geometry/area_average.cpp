@@ -17,9 +17,9 @@
 // n' = n + W H / 2 the quotient wanted is floor(n' / (W H)) = floor((n' + 1/2) / (W H)), and that
 // value lies at least 1 / (2 W H) > 2^-26 from every integer while the double product errs by less
 // than 2^-43, so truncating it gives the exact quotient. Larger pictures weigh their row sums (still
-// 32 bits while 255 H < 2^32) in doubles, which hold every integer below 2^53 exactly, and divide
-// them the same way. detail::downscaleAreaAverage chooses the width, so that tests run every one on
-// small pictures.
+// 32 bits while 255 H < 2^32, 64 past that) in doubles, which hold every integer below 2^53 exactly,
+// and divide them the same way. detail::downscaleAreaAverage chooses the width, so that tests run
+// every one on small pictures.
 //
 // Plain transcription: tests/reference/area_average_reference.cpp.
 
@@ -379,7 +379,7 @@ template <typename RowSum, typename Weighed>
 struct BandWork {
     std::vector<RowSum> rowSums;
     std::vector<Weighed> band, columnSums;
-    std::vector<std::uint8_t> spare;
+    std::vector<std::uint8_t> spare;  // a row for each row of a band
     std::vector<std::uint16_t> inner;
     std::vector<const std::uint8_t*> oldRows;
 };
@@ -390,7 +390,7 @@ BandWork<RowSum, Weighed>& bandWork(std::size_t oldValues, std::size_t newValues
     work.rowSums.resize(kBand * oldValues);
     work.band.resize(kBand * oldValues + kLanes - kPixelValues);
     work.columnSums.resize(kBand * newValues + kLanes - kPixelValues);
-    work.spare.resize(newValues);
+    work.spare.resize(kBand * newValues);
     work.inner.resize(oldValues);
     return work;
 }
@@ -412,12 +412,12 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
         BandWork<RowSum, Weighed>& work = bandWork<RowSum, Weighed>(oldValues, newValues);
         for (int bandBegin = begin; bandBegin < end; bandBegin += static_cast<int>(kBand)) {
             // A band cut short by the end of the range weighs whatever sums its missing rows held
-            // before, and divides them into the spare row.
+            // before, and divides them into spare rows.
             std::uint8_t* newRows[kBand];
             for (std::size_t j = 0; j < kBand; ++j) {
                 const int r = bandBegin + static_cast<int>(j);
                 if (r >= end) {
-                    newRows[j] = work.spare.data();
+                    newRows[j] = work.spare.data() + j * newValues;
                     continue;
                 }
                 newRows[j] = out.row(r);
