@@ -28,18 +28,33 @@ gr::StyleEnvironment environment(int style) {
     return gr::bench::styleEnvironment(gr::defaultParameters(style), photo());
 }
 
+// Arg: 0 the photo, 1 the turned photo, 2 the turned photo drawn over itself (as the pipeline draws;
+// the copy it draws over is made outside the timing).
 void BM_PencilSketch(benchmark::State& state) {
     const Bitmap& source = state.range(0) == 0 ? photo() : turnedPhoto();
     const auto env = environment(gr::dsPencilSketch);
+    const bool inPlace = state.range(0) == 2;
+    Bitmap work;
     for (auto _ : state) {
+        if (inPlace) {
+            state.PauseTiming();
+            work = source;
+            state.ResumeTiming();
+        }
         Bitmap destination;
         gr::JobContext job;
-        gr::PencilSketchFilter(source, destination, env, job);
-        benchmark::DoNotOptimize(destination.data());
+        gr::PencilSketchFilter(inPlace ? work : source, inPlace ? work : destination, env, job);
+        benchmark::DoNotOptimize(inPlace ? work.data() : destination.data());
     }
-    state.SetLabel(state.range(0) == 0 ? "photo" : "turned");
+    state.SetLabel(state.range(0) == 0 ? "photo" : inPlace ? "turned, in place" : "turned");
 }
-BENCHMARK(BM_PencilSketch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PencilSketch)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_PenAndInk(benchmark::State& state) {
     const auto env = environment(gr::dsPenAndInk);

@@ -25,6 +25,13 @@ Bitmap runEngine(const Bitmap& source, const StyleEnvironment& env) {
     return destination;
 }
 
+// The filter drawing over its source, as the pencil pipeline runs it.
+Bitmap runInPlace(const Bitmap& source, const StyleEnvironment& env, JobContext& job) {
+    Bitmap picture = source;
+    PencilSketchFilter(picture, picture, env, job);
+    return picture;
+}
+
 // A strip of one grey per column, the same in every row, so a flat pixel's tone is known.
 Bitmap columnStrip(int height, const std::vector<std::pair<int, int>>& columnTones, int otherTone) {
     Bitmap strip(512, height);
@@ -69,15 +76,29 @@ TEST(PencilSketchFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
         environments.push_back(test::styleEnvironment(
             settings[i], {.paperTexture = &textures[(i / 2) % 2], .hatchingStrip = &strips[i % 2]}));
     }
+    // Rows go in bands of 16: heights that end a band exactly (16 and 32 drawn rows), or one row on.
+    std::vector<test::TestPicture> pictures = test::awkwardPictures({.random = 21, .photoLike = 22});
+    for (const test::Size size : {test::Size{9, 18}, test::Size{20, 34}, test::Size{6, 35}})
+        pictures.push_back(
+            test::namedPicture(test::photoLikePicture(size.width, size.height, 23), "photo-like"));
+    // Into a picture of its own, and over the source itself.
+    using Runs = std::array<Bitmap, 2>;
     test::compareWithReference(
-        test::awkwardPictures({.random = 21, .photoLike = 22}), environments,
+        pictures, environments,
         [](const Bitmap& source, const StyleEnvironment& env) {
             JobContext referenceJob;
             Bitmap expected;
             reference::PencilSketchFilter(source, expected, env, referenceJob);
             return expected;
         },
-        runEngine);
+        [](const Bitmap& source, const StyleEnvironment& env) {
+            JobContext job;
+            return Runs{runEngine(source, env), runInPlace(source, env, job)};
+        },
+        [](const Bitmap& expected, const Runs& actual, const std::string& what) {
+            ASSERT_EQ(test::firstDifference(expected, actual[0]), "") << what;
+            ASSERT_EQ(test::firstDifference(expected, actual[1]), "") << "in place, " << what;
+        });
 }
 
 TEST(PencilSketchFilter, MatchesTheReferenceWithTheProgramsOwnStripAndTexture) {
@@ -255,21 +276,30 @@ TEST(PencilSketchFilter, CancelLeavesTheRowsBelowWhiteAndSkipsSofteningAndTextur
     Bitmap uncancelled;
     reference::PencilSketchFilter(photo, uncancelled, plain, plainJob);
 
-    for (int cancelAt : {0, 1, 13, 25}) {
+    // Rows go in bands of 16: a cancel in the first band, at the second's first row and inside it.
+    for (int cancelAt : {0, 1, 13, 16, 25}) {
         for (int threads : test::kThreadCounts) {
-            test::EngineThreads scoped(threads);
-            test::RecordingJob recorded({.cancelAtStep = cancelAt});
-            Bitmap out;
-            PencilSketchFilter(photo, out, finished, recorded.job);
-            EXPECT_TRUE(recorded.job.cancelRequested());
-            // Rows above the polling row keep their drawing, untouched by soften and texture.
-            Bitmap expected = uncancelled;
-            for (int y = cancelAt; y < expected.height(); ++y)
-                for (int x = 0; x < expected.width(); ++x) {
-                    std::uint8_t* p = expected.row(y) + 3 * x;
-                    p[0] = p[1] = p[2] = 255;
+            for (const bool inPlace : {false, true}) {
+                test::EngineThreads scoped(threads);
+                test::RecordingJob recorded({.cancelAtStep = cancelAt});
+                Bitmap out;
+                if (inPlace) {
+                    out = runInPlace(photo, finished, recorded.job);
+                } else {
+                    PencilSketchFilter(photo, out, finished, recorded.job);
                 }
-            ASSERT_EQ(test::firstDifference(expected, out), "") << "cancel at " << cancelAt;
+                EXPECT_TRUE(recorded.job.cancelRequested());
+                // Rows above the polling row keep their drawing, untouched by soften and texture;
+                // drawing over the photo leaves none of it below.
+                Bitmap expected = uncancelled;
+                for (int y = cancelAt; y < expected.height(); ++y)
+                    for (int x = 0; x < expected.width(); ++x) {
+                        std::uint8_t* p = expected.row(y) + 3 * x;
+                        p[0] = p[1] = p[2] = 255;
+                    }
+                ASSERT_EQ(test::firstDifference(expected, out), "")
+                    << "cancel at " << cancelAt << (inPlace ? ", in place" : "");
+            }
         }
     }
 }

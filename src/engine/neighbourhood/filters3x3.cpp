@@ -50,14 +50,19 @@ void filterInterior(Bitmap& picture, Kernel kernel, const JobContext* job) {
     const std::size_t stride = picture.stride();
     const int interiorRows = height - 2;
 
-    // Bands of about 256 KB of output so that every thread gets several; one band for small pictures.
-    const int rowsPerBand = std::max(8, static_cast<int>((std::size_t{1} << 18) / stride));
+    // Bands of about 256 KB of output so that every thread gets several, one band for small pictures;
+    // on large pictures no more than kMostBands, so that the edges saved below stay a small share of
+    // the memory (at 256 KB a band they would be an eighth of the picture: 9 MB on the pencil style's
+    // turned photo, beside its own 73 MB).
+    constexpr int kMostBands = 48;
+    const int rowsPerBand = std::max(
+        {8, static_cast<int>((std::size_t{1} << 18) / stride), (interiorRows + kMostBands - 1) / kMostBands});
     const int bands = (interiorRows + rowsPerBand - 1) / rowsPerBand;
     auto bandBegin = [&](int band) {
         return 1 + static_cast<int>(static_cast<long long>(band) * interiorRows / bands);
     };
 
-    // Originals of the rows above and below each band: a quarter of the picture or so, saved band by
+    // Originals of the rows above and below each band: two rows a band, saved band by
     // band with the cancel flag polled between them when there is a job (left unset until then, so
     // that its page faults too come band by band).
     const std::unique_ptr<std::uint8_t[]> edges(

@@ -29,8 +29,8 @@ constexpr int kMedianSelectorFromSlider = 7;  // window size from TrackBar2, pro
 }  // namespace
 
 Bitmap ProcessPencilSketch(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
-    // The work pictures are taken unwritten: the turns write every pixel and the filter whitens its
-    // destination band by band, so no step spends seconds in page faults before its first poll.
+    // The work picture is taken unwritten: the turn writes every pixel. The filter draws over the turned
+    // photo itself, so that only one picture of the turned size (73 MB for 12 megapixels) is ever held.
     const RotatedSize turned = RotatedImageSize(source.width(), source.height(), kPencilTurn);
     Bitmap a(turned.width, turned.height, Bitmap::Uninitialized{});
     RotateImage(source.picture(), a, kPencilTurn, job);
@@ -38,30 +38,30 @@ Bitmap ProcessPencilSketch(PipelineSource source, const StyleEnvironment& env, J
     if (job.cancelRequested()) return a;
     BoxBlur3x3(a, &job);
     if (job.cancelRequested()) return a;
-    Bitmap b(a.width(), a.height(), Bitmap::Uninitialized{});
-    PencilSketchFilter(a, b, env, job);
-    if (job.cancelRequested()) return b;
-    const RotatedSize back = RotatedImageSize(b.width(), b.height(), -kPencilTurn);
+    PencilSketchFilter(a, a, env, job);
+    if (job.cancelRequested()) return a;
+    const RotatedSize back = RotatedImageSize(a.width(), a.height(), -kPencilTurn);
     if (back.width >= source.width() && back.height >= source.height()) {
         // Only the centre of the turned-back picture, at the source's size, is kept: only it is turned.
-        // The turned photo's memory goes back first.
-        a = Bitmap();
         Bitmap cut(source.width(), source.height(), Bitmap::Uninitialized{});
-        RotateImagePart(b, cut, -kPencilTurn, (back.width - source.width()) / 2,
+        RotateImagePart(a, cut, -kPencilTurn, (back.width - source.width()) / 2,
                         (back.height - source.height()) / 2, source.width(), source.height(), job);
+        a = Bitmap();
         if (job.cancelRequested()) return cut;
         BoxBlur3x3(cut, &job);
         return cut;
     }
-    RotateImage(b, a, -kPencilTurn, job);
-    if (job.cancelRequested()) return a;
+    Bitmap b;
+    RotateImage(a, b, -kPencilTurn, job);
+    if (job.cancelRequested()) return b;
     // The centre of the turned-back picture at the source's size: both offsets are negative (the turns
-    // made it larger), so the white corners the turns added fall outside. Resizing keeps what B held
-    // where the sizes overlap, which shows only for pictures of a few pixels that the turns shrink.
-    b.resize(source.width(), source.height());
-    b.drawFrom(a, (b.width() - a.width()) / 2, (b.height() - a.height()) / 2);
-    BoxBlur3x3(b, &job);
-    return b;
+    // made it larger), so the white corners the turns added fall outside. Resizing keeps what the
+    // drawing held where the sizes overlap, which shows only for pictures of a few pixels that the
+    // turns shrink.
+    a.resize(source.width(), source.height());
+    a.drawFrom(b, (a.width() - b.width()) / 2, (a.height() - b.height()) / 2);
+    BoxBlur3x3(a, &job);
+    return a;
 }
 
 Bitmap ProcessPenandInkSketch(PipelineSource source, const StyleEnvironment& env, JobContext& job) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -190,17 +191,17 @@ constexpr int kChunkPixels = 256;
     }
 }
 
-// Destination row y - 1 from source row y, its flat pixels and grey levels (at each pixel's first
-// byte) and the generator state before each pixel.
+// Destination row y - 1 from source row y (`current`, columns 0 .. n - 1: each pixel's left
+// neighbour), its flat pixels and grey levels (at each pixel's first byte) and the generator state
+// before each pixel.
 //
 // A pixel's strip lookups go pixel by pixel; what they give is spread over the pixel's three bytes as
 // an amount to add and a mask that keeps the left neighbour's byte (flat pixels) or not (edge pixels,
 // whose amount is their tone), and a plain byte loop forms the colours.
-[[gnu::noinline]] void drawRow(const Bitmap& source, Bitmap& destination, int y, int n,
+[[gnu::noinline]] void drawRow(const std::uint8_t* current, Bitmap& destination, int y, int n,
                                const std::uint8_t* flat, const std::uint8_t* grey,
                                const std::uint32_t* states, const std::uint8_t* tones, const Jumps& jumps,
                                const Settings& s) {
-    const std::uint8_t* current = source.row(y);
     std::uint8_t* out = destination.row(y - 1);
     const std::uint8_t* tone = tones + static_cast<std::size_t>(y % (s.stripRows - 2) + 1) * 256;
     const int greyShare = 100 - s.colourIntensity;
@@ -285,21 +286,30 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
     s.stripRows = env.hatchingStrip->height();
     s.rowDraw = static_cast<std::uint32_t>(s.stripRows - 3);
 
-    // A destination that already has the size is whitened in place: a fresh picture of the turned
-    // photo's size costs a large share of the pass in page faults. Outside preview mode that goes band
-    // by band with the cancel flag polled between bands.
-    if (destination.width() == width && destination.height() == height) {
+    const int n = width - 2;      // pixels per row: columns 1 .. W - 2
+    const int rows = height - 2;  // rows 1 .. H - 2
+
+    // Drawing over the source itself (the pencil pipeline's turned photo, twice the photo's size, needs
+    // no second picture then). Destination row r overwrites source row r, which the preparation of
+    // rows r - 1 and r reads (done before r's band is drawn) and the drawing of row r - 1 (which may
+    // run beside it, or in the round before). So each row's source row is copied as the row is
+    // prepared and drawn from the copy, and what no row draws (the last two columns and rows, or
+    // every row from a cancel on) is whitened once no step reads it.
+    const bool inPlace = &source == &destination;
+    if (inPlace ? n <= 0 || rows <= 0 : destination.width() == width && destination.height() == height) {
+        // Nothing drawn reads the source, or a destination that already has the size: it is whitened
+        // where it stands, since a fresh picture of the turned photo's size costs a large share of
+        // the pass in page faults. Outside preview mode that goes band by band with the cancel flag
+        // polled between bands.
         whitenUntilCancel(destination, job.unlessPreview());
         if (job.unlessPreview() && job.cancelRequested()) return;
-    } else {
+    } else if (!inPlace) {
         destination.reset(width, height);
     }
 
     const std::vector<std::uint8_t> tones = stripTones(*env.hatchingStrip);
     const Jumps jumps;
     const std::array<PairJumps, 4> pairs = pairJumps();
-    const int n = width - 2;      // pixels per row: columns 1 .. W - 2
-    const int rows = height - 2;  // rows 1 .. H - 2
     std::uint32_t state = RandomState::kFilterSeed;
 
     if (n <= 0) {
@@ -313,11 +323,13 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(n);
         // Flat pixels and grey levels of three bands (the one walked, the one drawn, the next one),
         // generator states of two.
-        std::array<std::vector<std::uint8_t>, 3> flats, greys;
+        // In place also the source rows those bands draw from (each pixel's left neighbour).
+        std::array<std::vector<std::uint8_t>, 3> flats, greys, sourceRows;
         std::array<std::vector<std::uint32_t>, 2> states;
         for (int i = 0; i < 3; ++i) {
             flats[static_cast<std::size_t>(i)].resize(3 * bandPixels);
             greys[static_cast<std::size_t>(i)].resize(3 * bandPixels);
+            if (inPlace) sourceRows[static_cast<std::size_t>(i)].resize(3 * bandPixels);
         }
         for (auto& st : states)
             st.resize(bandPixels);
@@ -331,6 +343,7 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
             const std::size_t at = inBand(r) * rowBytes;
             const auto b = static_cast<std::size_t>(band % 3);
             flatRow(source, r + 1, n, s.edgeThreshold, flats[b].data() + at, greys[b].data() + at);
+            if (inPlace) std::memcpy(sourceRows[b].data() + at, source.row(r + 1), rowBytes);
         };
         const auto walk = [&](int band, int begin, int end) {
             const std::uint8_t* f = flats[static_cast<std::size_t>(band % 3)].data();
@@ -340,15 +353,21 @@ void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEn
         };
         const auto draw = [&](int band, int r) {
             const auto b = static_cast<std::size_t>(band % 3);
-            drawRow(source, destination, r + 1, n, flats[b].data() + inBand(r) * rowBytes,
-                    greys[b].data() + inBand(r) * rowBytes,
+            const std::size_t at = inBand(r) * rowBytes;
+            drawRow(inPlace ? sourceRows[b].data() + at : source.row(r + 1), destination, r + 1, n,
+                    flats[b].data() + at, greys[b].data() + at,
                     states[static_cast<std::size_t>(band % 2)].data() + inBand(r) * n, tones.data(), jumps,
                     s);
+            // Columns n and n + 1 of source row r were last read when rows r - 1 and r were prepared.
+            if (inPlace) std::memset(destination.row(r) + rowBytes, 255, 6);
         };
         // A cancel at row y leaves the rows above drawn and the rest white, as a row-by-row pass would.
-        if (runBandPipeline(rows, kBandRows, gate, findFlats, walk, draw) < rows) {
-            return;  // cancelled: no softening, no texture
+        const int drawnRows = runBandPipeline(rows, kBandRows, gate, findFlats, walk, draw);
+        if (inPlace) {  // the rows still holding the source: the last two, or all from a cancel on
+            std::memset(destination.row(drawnRows), 255,
+                        destination.stride() * static_cast<std::size_t>(height - drawnRows));
         }
+        if (drawnRows < rows) return;  // cancelled: no softening, no texture
     }
 
     // Outside preview mode the last steps look at the cancel flag too: on a large photo each takes

@@ -12,7 +12,8 @@
 
 namespace gr {
 
-// Pencil hatching from the strip; seeds the generator with 1969. Destination gets the source's size.
+// Pencil hatching from the strip; seeds the generator with 1969. Destination gets the source's size;
+// source and destination may be the same picture, which then needs no second picture of its size.
 void PencilSketchFilter(const Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
                         JobContext& job);
 // Nine ink tiles and grey ink edges. Changes source (blur, lighten, saturation) first.
