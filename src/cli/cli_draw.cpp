@@ -23,6 +23,7 @@
 #include "cli/cli_progress_line.h"
 #include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
+#include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
 #include "engine/frames/frame_step.h"
@@ -149,8 +150,9 @@ Bitmap preparedPhoto(const std::string& input, const DrawOptions& o) {
     return applyBeforeChain(std::move(photo), o.before);
 }
 
+// started: how many photos the workers have taken so far, of photos.
 Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future<DrawingResources>& resources,
-                ProgressLine& progress, int index) {
+                ProgressLine& progress, int index, const std::atomic<int>& started, int photos) {
     const DrawingSettings& settings = o.settings;
     const bool overwrite = o.overwrite;
     std::error_code error;
@@ -180,6 +182,10 @@ Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future
     // The photo is not read again: its memory serves the drawing. The framed drawing goes to the file
     // a band of rows at a time, never whole.
     DrawingRows drawing = drawPhotoRows(std::move(photo), settings, resources.get(), job);
+    // The memory the drawing's work pictures left for the next photo serves nothing once no photo is
+    // left to start: it goes back before the drawing is written (the pencil style's turned photo, twice
+    // the photo's size, would otherwise stay through the encoding).
+    if (started.load() >= photos) releaseKeptPixelMemory();
     const std::vector<std::uint8_t> exif =
         o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(readPhotoExif(task.input), o.keepGps);
     writePictureFile(drawing, task.output, o.quality, exif);
@@ -254,7 +260,8 @@ int runDraw(const Arguments& arguments) {
         for (int i = next++; i < static_cast<int>(tasks.size()); i = next++) {
             const Task& task = tasks[static_cast<std::size_t>(i)];
             try {
-                const Outcome outcome = drawOne(task, o, resources, progress, i);
+                const Outcome outcome =
+                    drawOne(task, o, resources, progress, i, next, static_cast<int>(tasks.size()));
                 ++(outcome == Outcome::Drawn ? drawn : skipped);
             } catch (const std::bad_alloc&) {
                 ++failed;
