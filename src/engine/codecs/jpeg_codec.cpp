@@ -353,26 +353,31 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
 
 namespace {
 
-// Collects the encoder's output in a vector; libjpeg's own memory destination cannot be freed safely
-// after an error, ours is freed with the vector.
-struct VectorDestination {
+// Collects the encoder's output in memory that is never cleared first: only the pages the bytes reach
+// are ever touched (a vector would whiten its whole estimate up front, page fault by page fault).
+// libjpeg's own memory destination cannot be freed safely after an error; ours goes with the object.
+struct MemoryDestination {
     jpeg_destination_mgr pub;  // first, see JpegErrorManager
-    std::vector<unsigned char>* out;
+    PixelMemory* out;
+    std::size_t used;
 };
 
 void startDestination(j_compress_ptr cinfo) {
-    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    auto* destination = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    destination->used = 0;
     destination->pub.next_output_byte = destination->out->data();
     destination->pub.free_in_buffer = destination->out->size();
 }
 
 boolean growDestination(j_compress_ptr cinfo) {
-    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    std::vector<unsigned char>& out = *destination->out;
-    const std::size_t used = out.size();
+    auto* destination = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    PixelMemory& out = *destination->out;
+    const std::size_t used = out.size();  // libjpeg asks for more only when the buffer is full
     bool grown = false;
     try {
-        out.resize(used * 2);
+        PixelMemory larger(used * 2);
+        std::memcpy(larger.data(), out.data(), used);
+        out.swap(larger);
         grown = true;
     } catch (const std::bad_alloc&) {
     }
@@ -384,8 +389,8 @@ boolean growDestination(j_compress_ptr cinfo) {
 }
 
 void finishDestination(j_compress_ptr cinfo) {
-    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    destination->out->resize(destination->out->size() - destination->pub.free_in_buffer);
+    auto* destination = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    destination->used = destination->out->size() - destination->pub.free_in_buffer;
 }
 
 class Compressor {
@@ -412,25 +417,31 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality,
 }
 
 std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality, std::span<const std::uint8_t> exif) {
+    const EncodedBytes encoded = encodeJpegBytes(rows, quality, exif);
+    const std::span<const unsigned char> bytes = encoded.bytes();
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+EncodedBytes encodeJpegBytes(PictureRows& rows, int quality, std::span<const std::uint8_t> exif) {
     if (rows.width() <= 0 || rows.height() <= 0)
         throw PictureFileError("an empty picture cannot be saved as JPEG");
     if (rows.width() > kMaxJpegSide || rows.height() > kMaxJpegSide)
         throw PictureFileError(writableSizeProblem(".jpg", rows.width(), rows.height()));
 
-    std::vector<unsigned char> out;
+    EncodedBytes out;
     try {
         // About a third of a byte a pixel covers most photos at quality 90 without growing.
         const std::size_t pictureBytes =
             std::size_t{3} * static_cast<std::size_t>(rows.width()) * static_cast<std::size_t>(rows.height());
-        out.resize(std::max<std::size_t>(65536, pictureBytes / 8));
+        out.memory = PixelMemory(std::max<std::size_t>(65536, pictureBytes / 8));
     } catch (const std::bad_alloc&) {
         throw PictureFileError("not enough memory to encode the JPEG picture");
     }
-    VectorDestination destination{};
+    MemoryDestination destination{};
     destination.pub.init_destination = startDestination;
     destination.pub.empty_output_buffer = growDestination;
     destination.pub.term_destination = finishDestination;
-    destination.out = &out;
+    destination.out = &out.memory;
 
     Compressor c;
     jpeg_compress_struct* info = &c.info;
@@ -467,6 +478,7 @@ std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality, std::span<
             throw PictureFileError("not enough memory to encode the JPEG picture");
         throw PictureFileError(std::string("the JPEG picture cannot be encoded: ") + c.errors.message);
     }
+    out.size = destination.used;
     return out;
 }
 

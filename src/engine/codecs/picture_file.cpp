@@ -307,6 +307,19 @@ void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQu
     writePictureFile(rows, path, jpegQuality, exif);
 }
 
+void writeJpegFile(PictureRows& rows, const std::string& path, int quality,
+                   std::span<const std::uint8_t> exif) {
+    if (rows.width() <= 0 || rows.height() <= 0)
+        codec::fail(path, "there is no picture to write (it has no pixels)");
+    EncodedBytes encoded;
+    try {
+        encoded = encodeJpegBytes(rows, quality, exif);
+    } catch (const PictureFileError& error) {
+        codec::fail(path, error.what());
+    }
+    writeFileAtomically(path, encoded.bytes());
+}
+
 void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality,
                       std::span<const std::uint8_t> exif) {
     const PictureFormat format = pictureFormatFromExtension(path);
@@ -318,35 +331,36 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
         codec::fail(path, "there is no picture to write (it has no pixels)");
     if (const std::string problem = writableSizeProblem(path, rows.width(), rows.height()); !problem.empty())
         codec::fail(path, problem);
+    if (format == PictureFormat::Jpeg) {
+        writeJpegFile(rows, path, jpegQuality, exif);
+        return;
+    }
+    // The other writers take the picture whole.
+    Bitmap gathered;
+    const Bitmap* picture = rows.whole();
+    if (picture == nullptr) {
+        gathered = Bitmap(rows.width(), rows.height(), Bitmap::Uninitialized{});
+        for (int y = 0; y < rows.height(); ++y)
+            std::memcpy(gathered.row(y), rows.row(y), gathered.stride());
+        picture = &gathered;
+    }
     std::vector<unsigned char> bytes;
     try {
-        if (format == PictureFormat::Jpeg) {
-            bytes = encodeJpeg(rows, jpegQuality, exif);
-        } else {
-            Bitmap gathered;
-            const Bitmap* picture = rows.whole();
-            if (picture == nullptr) {
-                gathered = Bitmap(rows.width(), rows.height(), Bitmap::Uninitialized{});
-                for (int y = 0; y < rows.height(); ++y)
-                    std::memcpy(gathered.row(y), rows.row(y), gathered.stride());
-                picture = &gathered;
-            }
-            switch (format) {
-                case PictureFormat::Png:
-                    bytes = encodePng(*picture);
-                    break;
-                case PictureFormat::Tiff:
-                    bytes = encodeTiff(*picture);
-                    break;
-                case PictureFormat::Webp:
-                    bytes = encodeWebp(*picture);
-                    break;
-                case PictureFormat::Bmp:
-                case PictureFormat::Jpeg:     // encoded above
-                case PictureFormat::Unknown:  // refused above
-                    bytes = encodeBmp(*picture);
-                    break;
-            }
+        switch (format) {
+            case PictureFormat::Png:
+                bytes = encodePng(*picture);
+                break;
+            case PictureFormat::Tiff:
+                bytes = encodeTiff(*picture);
+                break;
+            case PictureFormat::Webp:
+                bytes = encodeWebp(*picture);
+                break;
+            case PictureFormat::Bmp:
+            case PictureFormat::Jpeg:     // written above
+            case PictureFormat::Unknown:  // refused above
+                bytes = encodeBmp(*picture);
+                break;
         }
     } catch (const PictureFileError& error) {
         codec::fail(path, error.what());

@@ -73,6 +73,13 @@ std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90,
 // The same for rows handed over one at a time: the picture need never be whole in memory.
 std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality = 90,
                                       std::span<const std::uint8_t> exif = {});
+// Encoded bytes in memory no one cleared first, for a writer that only passes them on.
+struct EncodedBytes {
+    PixelMemory memory;
+    std::size_t size = 0;
+    std::span<const unsigned char> bytes() const { return {memory.data(), size}; }
+};
+EncodedBytes encodeJpegBytes(PictureRows& rows, int quality = 90, std::span<const std::uint8_t> exif = {});
 // 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
 // the old 12-byte header. Palette indices the file's palette does not cover read as black.
 Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -119,6 +126,10 @@ Bitmap readPictureFile(const std::string& path);
 // hold (writableSizeProblem), before anything is encoded.
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality = kDefaultJpegQuality,
                       std::span<const std::uint8_t> exif = {});
+// A JPEG file whatever the extension (the batch window keeps a photo's own name), written as
+// writePictureFile writes one.
+void writeJpegFile(PictureRows& rows, const std::string& path, int quality = kDefaultJpegQuality,
+                   std::span<const std::uint8_t> exif = {});
 // The same for rows handed over one at a time. JPEG takes them as they come; the other formats'
 // writers take the picture whole, which is gathered first when rows.whole() gives none.
 void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality = kDefaultJpegQuality,

@@ -381,11 +381,10 @@ bool TForm2::SaveImage(const QString& sourcePath, QString& error) {
     // An existing drawing stays unless overwriting was asked for; no message.
     if (QFileInfo::exists(name) && !CheckBox1->isChecked()) return true;
     try {
-        // With the photo's EXIF, as the command line's drawings.
-        const std::vector<unsigned char> bytes =
-            encodeJpeg(form1->resultPicture(), kDefaultJpegQuality, form1->drawingExif());
-        // Whole or not at all: a failed write leaves no half-written file and an existing one as it was.
-        writeFileAtomically(QFile::encodeName(name).toStdString(), bytes);
+        // With the photo's EXIF, as the command line's drawings. Whole or not at all: a failed write
+        // leaves no half-written file and an existing one as it was.
+        BitmapRows rows(form1->resultPicture());
+        writeJpegFile(rows, QFile::encodeName(name).toStdString(), kDefaultJpegQuality, form1->drawingExif());
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("%1: not enough memory to write this drawing").arg(name);
         return false;
