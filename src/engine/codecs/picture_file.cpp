@@ -173,8 +173,31 @@ Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& na
 
 namespace {
 
+// The bytes of a file as it is read, in memory no one clears first, on large pages once it is large: a
+// vector would whiten all of it, page fault by page fault, only for the file's bytes to overwrite it.
+class FileBytes {
+  public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    unsigned char* data() { return memory_.data(); }
+    operator std::span<const unsigned char>() const { return {memory_.data(), size_}; }
+    // Keeps the first bytes; those past the old size are undefined until read into.
+    void resize(std::size_t size) {
+        if (size > memory_.size()) {
+            PixelMemory larger(size);
+            if (size_ > 0) std::memcpy(larger.data(), memory_.data(), size_);
+            memory_.swap(larger);
+        }
+        size_ = size;
+    }
+
+  private:
+    PixelMemory memory_;
+    std::size_t size_ = 0;
+};
+
 // Reads on from `used` bytes until the end or until more than maxBytes came; the count read.
-std::size_t readOn(int fd, const std::string& path, std::vector<unsigned char>& bytes, std::size_t used,
+std::size_t readOn(int fd, const std::string& path, FileBytes& bytes, std::size_t used,
                    std::uint64_t maxBytes) {
     for (;;) {
         if (used == bytes.size()) {
@@ -220,8 +243,8 @@ class CappedReader {
     }
 
     // Up to `bytes` first bytes (fewer at the end of the file).
-    std::vector<unsigned char> start(std::size_t bytes) {
-        std::vector<unsigned char> out;
+    FileBytes start(std::size_t bytes) {
+        FileBytes out;
         guarded([&] {
             out.resize(std::min<std::uint64_t>(bytes, maxBytes_ + 1));
             std::size_t used = 0;
@@ -241,7 +264,7 @@ class CappedReader {
     }
 
     // The rest of the file after what `bytes` holds already.
-    void rest(std::vector<unsigned char>& bytes) {
+    void rest(FileBytes& bytes) {
         guarded([&] {
             // Read to the end rather than trust the size: the file may be growing, or not a regular
             // file. One byte more than the size leaves room for the read that sees the end.
@@ -280,9 +303,10 @@ class CappedReader {
 
 std::vector<unsigned char> readWholeFile(const std::string& path, std::uint64_t maxBytes) {
     CappedReader reader(path, maxBytes, "more than this kind of file ever holds");
-    std::vector<unsigned char> bytes;
+    FileBytes bytes;
     reader.rest(bytes);
-    return bytes;
+    const std::span<const unsigned char> read = bytes;
+    return {read.begin(), read.end()};
 }
 
 Bitmap readPictureFile(const std::string& path) {
@@ -292,7 +316,7 @@ Bitmap readPictureFile(const std::string& path) {
         "more than a picture of at most " + std::to_string(maxPicturePixels()) + " pixels takes");
     // The first bytes say what the file is: a file (or a device) that is not a picture is refused
     // before the rest of it is read.
-    std::vector<unsigned char> bytes = reader.start(65536);
+    FileBytes bytes = reader.start(65536);
     if (bytes.empty()) codec::fail(path, "the file is empty");
     if (pictureFormatFromContent(bytes) == PictureFormat::Unknown) {
         decodePicture(bytes, path);  // throws, with the message of the reader the extension names
