@@ -20,6 +20,7 @@
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
+#include "engine/core/first_touch.h"
 
 namespace gr {
 
@@ -162,6 +163,8 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     if (rowBytes != rgbaRowBytes) codec::fail(name, "the PNG picture has an unsupported pixel layout");
 
     Bitmap picture = codec::allocatePicture(width, height, name);
+    // The decoder fills the rows from the top on this thread; the pages below come in meanwhile.
+    const FirstTouchFromTheEnd touch(picture);
     // An interlaced picture arrives in several passes over the whole picture, so it needs all its
     // rows at once; otherwise one row at a time is laid on white as it comes.
     const bool interlaced = passes > 1;

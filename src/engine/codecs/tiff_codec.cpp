@@ -20,6 +20,7 @@
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
+#include "engine/core/first_touch.h"
 
 namespace gr {
 
@@ -198,6 +199,8 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
                                 rgba.image.photometric == PHOTOMETRIC_MINISWHITE);
 
     Bitmap picture = codec::allocatePicture(width, height, name);
+    // The decoder fills the rows from the top on this thread; the pages below come in meanwhile.
+    const FirstTouchFromTheEnd touch(picture);
     const int chunk = std::min(height, kRowsPerChunk);
     std::vector<std::uint32_t> raster;
     try {

@@ -15,6 +15,7 @@
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
+#include "engine/core/first_touch.h"
 
 namespace gr {
 
@@ -85,6 +86,8 @@ Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameF
     const int height = features.height;
 
     Bitmap picture = codec::allocatePicture(width, height, name);
+    // The decoder fills the rows from the top on this thread; the pages below come in meanwhile.
+    const FirstTouchFromTheEnd touch(picture);
     if (features.has_alpha == 0) {
         if (WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.data(), picture.byteSize(),
                               static_cast<int>(picture.stride())) == nullptr) {
