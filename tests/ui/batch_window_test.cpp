@@ -292,31 +292,41 @@ class BatchWindowTest : public QObject {
         QCOMPARE(form2()->ListBox1->count(), 3);  // the list stays for another try
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Graphitorium - good.jpg")});
 
-        // A drawing that cannot be written: a directory stands where the file would go.
+        // A drawing that cannot be written: a directory stands where the file would go. It is written
+        // while the next photo is drawn; the batch stops at it all the same, and the next drawing is
+        // not written.
         closeWindow();
         QDir().mkpath(out + QStringLiteral("Graphitorium - w.jpg"));
         const QString w = writePhoto(QStringLiteral("w.jpg"), 9);
-        QVERIFY(runBatch({good, w}, out, true, answers));
+        const QString v = writePhoto(QStringLiteral("v.jpg"), 11);
+        QVERIFY(runBatch({good, w, v}, out, true, answers));
         QTRY_COMPARE(answers.messages.size(), 2);
         QVERIFY(answers.messages.last().contains(QStringLiteral("Graphitorium - w.jpg")));
         QVERIFY(answers.messages.last().contains(QStringLiteral("Drawings written: 1")));
         QVERIFY(QFileInfo(out + QStringLiteral("Graphitorium - w.jpg")).isDir());
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("Graphitorium - v.jpg")));
     }
 
-    // The batch draws through the same route as the command line: the same bytes for the same photo.
+    // The batch draws through the same route as the command line: the same bytes for the same photos,
+    // the later ones read while the one before them was drawn.
     void sameDrawingAsTheCommandLine() {
-        const QString photo = writePhoto(QStringLiteral("same.jpg"), 10, 160, 120);
+        const QStringList photos{writePhoto(QStringLiteral("same.jpg"), 10, 160, 120),
+                                 writePhoto(QStringLiteral("next.jpg"), 12, 120, 160)};
         const QString out = outputDir(QStringLiteral("same"));
         Answerer answers;
-        QVERIFY(runBatch({photo}, out, false, answers));
-        const QString cliOut = dir.filePath(QStringLiteral("same-cli.jpg"));
+        QVERIFY(runBatch(photos, out, false, answers));
+        const QString cliOut = outputDir(QStringLiteral("same-cli"));
         QProcess cli;
-        cli.start(QStringLiteral(GR_CLI_PATH), {QStringLiteral("draw"), photo, QStringLiteral("-o"), cliOut});
+        cli.start(QStringLiteral(GR_CLI_PATH),
+                  QStringList{QStringLiteral("draw")} << photos << QStringLiteral("-o") << cliOut);
         QVERIFY(cli.waitForFinished(120000));
         QCOMPARE(cli.exitCode(), 0);
-        const QByteArray batch = fileBytes(out + QStringLiteral("Graphitorium - same.jpg"));
-        QVERIFY(!batch.isEmpty());
-        QVERIFY(batch == fileBytes(cliOut));
+        for (const QString& name :
+             {QStringLiteral("Graphitorium - same.jpg"), QStringLiteral("Graphitorium - next.jpg")}) {
+            const QByteArray batch = fileBytes(out + name);
+            QVERIFY(!batch.isEmpty());
+            QVERIFY2(batch == fileBytes(cliOut + name), qPrintable(name));
+        }
     }
 
     void bothLanguages() {

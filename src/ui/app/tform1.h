@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +103,18 @@ class TForm1 : public QMainWindow {
     // Batch conversion's opening of one photo: the source picture and an exact copy as the result, the
     // sizes, zoom 100, centred; the preview crop stays. A failure changes nothing and is handed back.
     bool OpenBatchImage(const QString& path, QString& error);
+    // A batch's photo read ahead of its turn, on any thread, while the one before it is drawn: the
+    // picture and its EXIF block, or what went wrong, which OpenBatchImage then reports.
+    struct BatchPhoto {
+        Bitmap picture;
+        std::vector<std::uint8_t> exif;
+        std::exception_ptr failure;
+    };
+    static BatchPhoto readBatchPhoto(const QString& path);
+    bool OpenBatchImage(const QString& path, BatchPhoto photo, QString& error);
+    // The result as it stands, for a reader on another thread (a batch writes a drawing while the next
+    // photo is drawn): from now on an edit of the result works on a copy.
+    std::shared_ptr<const Bitmap> frozenResult();
     // The first file of a drop onto the source box.
     void HandleDropFiles(const QStringList& paths);
 
@@ -279,6 +292,8 @@ class TForm1 : public QMainWindow {
     // anyName, a file whose extension names no picture type is passed over (false, no message).
     // Shows the error (or hands it back in error) and returns false on failure.
     bool readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error = nullptr);
+    // What a failed reading of the picture file at path says to the user.
+    QString readFailure(const QString& path, const std::exception_ptr& failure) const;
     void showError(const QString& message);
     void fullScreenPreview(TImage* image, const Bitmap& picture);
     void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);

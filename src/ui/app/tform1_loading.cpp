@@ -28,24 +28,32 @@ bool hasPictureExtension(const QString& path) {
 }  // namespace
 
 bool TForm1::readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error) {
-    const auto fail = [this, error](const QString& message) {
-        if (error)
-            *error = message;
-        else
-            showError(message);
-    };
     try {
         if (!anyName && !hasPictureExtension(path)) return false;
         // The engine's readers, as for the command line: a picture opens the same way everywhere, held
         // to the same pixel limit.
         picture = readPictureFile(QFile::encodeName(path).toStdString());
         return true;
-    } catch (const std::bad_alloc&) {
-        fail(caption(language_, "TForm1.NoMemoryForPicture").arg(path));
-    } catch (const std::exception& e) {
-        fail(QString::fromStdString(e.what()));
+    } catch (...) {
+        const QString message = readFailure(path, std::current_exception());
+        if (error)
+            *error = message;
+        else
+            showError(message);
     }
     return false;
+}
+
+QString TForm1::readFailure(const QString& path, const std::exception_ptr& failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return caption(language_, "TForm1.NoMemoryForPicture").arg(path);
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("%1: could not be read").arg(path);
 }
 
 void TForm1::setCurrentFile(const QString& path) {
@@ -202,18 +210,41 @@ void TForm1::Reverttooriginalsourceimage1Click() {
     if (form4 && form4->isVisible()) form4->setPreviewTimer(200);
 }
 
+TForm1::BatchPhoto TForm1::readBatchPhoto(const QString& path) {
+    BatchPhoto photo;
+    try {
+        const std::string name = QFile::encodeName(path).toStdString();
+        photo.picture = readPictureFile(name);
+        photo.exif = readPhotoExif(name);
+    } catch (...) {
+        photo.failure = std::current_exception();
+    }
+    return photo;
+}
+
 bool TForm1::OpenBatchImage(const QString& path, QString& error) {
+    return OpenBatchImage(path, readBatchPhoto(path), error);
+}
+
+bool TForm1::OpenBatchImage(const QString& path, BatchPhoto photo, QString& error) {
+    if (photo.failure) {
+        error = readFailure(path, photo.failure);
+        return false;
+    }
     naturalSize();
-    Bitmap picture;
-    // Any picture type the program reads, JPEG and BMP through the engine, others through Qt.
-    if (!readPicture(path, true, picture, &error)) return false;
-    setCurrentFile(path);
-    setSourceAndResult(std::move(picture));
+    currentFileName_ = path;
+    sourceExif_ = std::move(photo.exif);
+    setSourceAndResult(std::move(photo.picture));
     setSizeFieldsFromSource();
     setZoom(100);
     setStatusText();
     CenterImages();
     return true;
+}
+
+std::shared_ptr<const Bitmap> TForm1::frozenResult() {
+    ownResult_.reset();
+    return result_;
 }
 
 }  // namespace gr

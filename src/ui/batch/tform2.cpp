@@ -18,6 +18,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <exception>
+#include <future>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "engine/codecs/picture_file.h"
@@ -59,10 +62,21 @@ QString withSeparator(const QString& directory) {
 
 }  // namespace
 
+// A batch keeps both cores busy between two drawings: while a photo is drawn, the next one is read
+// (and decoded) and the drawing before it is written. Their failures are reported in the photos'
+// order, when the batch reaches them.
+struct TForm2::Overlap {
+    int readIndex = -1;  // the entry nextPhoto holds
+    std::future<TForm1::BatchPhoto> nextPhoto;
+    QString writingPath;           // the photo whose drawing is being written
+    std::future<QString> writing;  // empty when written, else what went wrong
+};
+
 TForm2::TForm2(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TForm2"));
+    overlap_ = std::make_unique<Overlap>();
     setFont(windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     setWindowModality(Qt::ApplicationModal);
@@ -330,7 +344,7 @@ void TForm2::startConversion() {
 void TForm2::convertNext() {
     TForm1* form1 = appContext().form1;
     if (index_ >= ListBox1->count()) {
-        finishBatch();
+        if (writingSucceeded()) finishBatch();
         return;
     }
     // The highlight follows the photo being converted.
@@ -338,14 +352,29 @@ void TForm2::convertNext() {
     const QString path = ListBox1->item(index_)->text();
     // The first photo is still open from the parameters step, untouched while that window was modal.
     QString error;
-    if (!firstPhotoOpen_ && !form1->OpenBatchImage(path, error)) {
+    if (!firstPhotoOpen_ && !openPhoto(path, error)) {
         stopFailed(path, error);
         return;
     }
     firstPhotoOpen_ = false;
+    if (index_ + 1 < ListBox1->count()) {
+        overlap_->readIndex = index_ + 1;
+        overlap_->nextPhoto = std::async(std::launch::async, [next = ListBox1->item(index_ + 1)->text()] {
+            return TForm1::readBatchPhoto(next);
+        });
+    }
     waitingForDrawing_ = true;
     form1->startDrawingTimer(10);
     if (TForm4* form4 = appContext().form4) form4->hide();
+}
+
+bool TForm2::openPhoto(const QString& path, QString& error) {
+    TForm1* form1 = appContext().form1;
+    if (overlap_->readIndex == index_ && overlap_->nextPhoto.valid()) {
+        overlap_->readIndex = -1;
+        return form1->OpenBatchImage(path, overlap_->nextPhoto.get(), error);
+    }
+    return form1->OpenBatchImage(path, error);
 }
 
 void TForm2::drawingFinished(bool cancelled, const QString& error) {
@@ -361,39 +390,45 @@ void TForm2::drawingFinished(bool cancelled, const QString& error) {
         stopCancelled();
         return;
     }
-    QString writeError;
-    if (!SaveImage(path, writeError)) {
-        stopFailed(path, writeError);
-        return;
-    }
-    if (CancelRequested()) {
-        stopCancelled();
-        return;
-    }
+    if (!writingSucceeded()) return;
+    SaveImage(path);
     ++index_;
     // The next photo after the events the drawing's end queued (the last progress, repaints).
     QTimer::singleShot(0, this, &TForm2::convertNext);
 }
 
-bool TForm2::SaveImage(const QString& sourcePath, QString& error) {
-    const TForm1* form1 = appContext().form1;
+void TForm2::SaveImage(const QString& sourcePath) {
+    TForm1* form1 = appContext().form1;
     const QString name = outputNameFor(sourcePath);
     // An existing drawing stays unless overwriting was asked for; no message.
-    if (QFileInfo::exists(name) && !CheckBox1->isChecked()) return true;
-    try {
-        // With the photo's EXIF, as the command line's drawings. Whole or not at all: a failed write
-        // leaves no half-written file and an existing one as it was.
-        BitmapRows rows(form1->resultPicture());
-        writeJpegFile(rows, QFile::encodeName(name).toStdString(), kDefaultJpegQuality, form1->drawingExif());
-    } catch (const std::bad_alloc&) {
-        error = QStringLiteral("%1: not enough memory to write this drawing").arg(name);
-        return false;
-    } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
-        return false;
+    if (QFileInfo::exists(name) && !CheckBox1->isChecked()) return;
+    overlap_->writingPath = sourcePath;
+    // With the photo's EXIF, as the command line's drawings. Whole or not at all: a failed write
+    // leaves no half-written file and an existing one as it was.
+    overlap_->writing = std::async(
+        std::launch::async,
+        [picture = form1->frozenResult(), exif = form1->drawingExif(), name]() -> QString {
+            try {
+                BitmapRows rows(*picture);
+                writeJpegFile(rows, QFile::encodeName(name).toStdString(), kDefaultJpegQuality, exif);
+            } catch (const std::bad_alloc&) {
+                return QStringLiteral("%1: not enough memory to write this drawing").arg(name);
+            } catch (const std::exception& e) {
+                return QString::fromStdString(e.what());
+            }
+            return {};
+        });
+}
+
+bool TForm2::writingSucceeded() {
+    if (!overlap_->writing.valid()) return true;
+    const QString error = overlap_->writing.get();
+    if (error.isEmpty()) {
+        ++written_;
+        return true;
     }
-    ++written_;
-    return true;
+    stopFailed(overlap_->writingPath, error);
+    return false;
 }
 
 void TForm2::finishBatch() {
@@ -404,6 +439,8 @@ void TForm2::finishBatch() {
 }
 
 void TForm2::stopCancelled() {
+    // The drawing finished before the cancel is still written; its failure is worth a message.
+    if (!writingSucceeded()) return;
     ListBox1->clear();
     updateHorizontalExtent();
     const bool shown = isVisible();
@@ -416,12 +453,17 @@ void TForm2::stopCancelled() {
 }
 
 void TForm2::stopFailed(const QString& file, const QString& error) {
+    // The drawing before this photo's is still being written: a failure there came first.
+    if (!writingSucceeded()) return;
     // The list keeps its entries, so the user can see where the batch stopped and try again.
     endBatch();
     showMessage(caption(language_, "TForm2.Failed").arg(QDir::toNativeSeparators(file), error).arg(written_));
 }
 
 void TForm2::endBatch() {
+    // Every end has waited for the drawing being written; the photo read ahead is not needed.
+    overlap_->readIndex = -1;
+    overlap_->nextPhoto = {};
     running_ = false;
     firstPhotoOpen_ = false;
     waitingForDrawing_ = false;

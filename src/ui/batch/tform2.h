@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "ui/lang/language.h"
 
@@ -91,9 +92,14 @@ class TForm2 : public QDialog {
     // Opens entry index_, starts its drawing.
     void convertNext();
     void drawingFinished(bool cancelled, const QString& error);
-    // Writes the result picture for the source file; false with the error on failure. An existing
-    // file with the overwrite option off is left alone (true, nothing written).
-    bool SaveImage(const QString& sourcePath, QString& error);
+    // Starts writing the result picture for the source file on a worker, while the next photo is
+    // drawn. An existing file with the overwrite option off is left alone (nothing written).
+    void SaveImage(const QString& sourcePath);
+    // Waits for the drawing being written, if any. False when it could not be written: the batch
+    // has then been stopped, naming its photo.
+    bool writingSucceeded();
+    // The photo of entry index_: read ahead while the one before it was drawn, or read now.
+    bool openPhoto(const QString& path, QString& error);
     // The ends of a batch.
     void finishBatch();
     void stopCancelled();
@@ -113,6 +119,9 @@ class TForm2 : public QDialog {
     int written_ = 0;
     int horizontalExtent_ = 0;
     QString outputDirectory_;  // the directory of the running batch, separator included
+    // What runs beside the drawing: the next photo's reading and the last drawing's writing.
+    struct Overlap;
+    std::unique_ptr<Overlap> overlap_;
 };
 
 }  // namespace gr
