@@ -1,8 +1,10 @@
 // Painting 1: a brightened, locally contrasted photo smoothed again and again, each pixel taking the
 // mean of its 14 neighbours unless that mean strays too far from it, then outlines of strong edges.
 //
-// The smoothing passes read one picture and write another, so two buffers take turns instead of a
-// whole-picture copy after every pass; the neighbour sums are built from three-row column sums.
+// The smoothing passes work in place on the prepared photo, each row read as it was before the pass
+// (a thread keeps the row it overwrites for the next, and the rows at the edges of its strip are kept
+// before the strips start), so the drawing needs no second picture of the photo's size: on a large
+// photo that is 36 MB of fresh memory less. The neighbour sums are built from three-row column sums.
 //
 // Plain transcription: reference::RecursivePaintFilter in tests/reference/styles_reference_painting.cpp.
 
@@ -43,9 +45,10 @@ struct SmoothingRows {
     std::vector<std::uint8_t> means;
     std::vector<std::uint8_t> strays;  // 0xFF where a channel's mean differs too much, with 2 bytes of margin
     std::array<std::vector<std::uint8_t>, 3> channelMask;
+    std::vector<std::uint8_t> ring;  // two rows of the picture as they were before the pass
 
     explicit SmoothingRows(std::size_t stride)
-        : columnSums(stride + 3), means(stride), strays(stride + 4, 0) {
+        : columnSums(stride + 3), means(stride), strays(stride + 4, 0), ring(2 * stride) {
         for (int c = 0; c < 3; ++c) {
             channelMask[c].resize(stride);
             for (std::size_t i = 0; i < stride; ++i)
@@ -64,16 +67,17 @@ SmoothingRows& smoothingRows(std::size_t stride) {
     return *work;
 }
 
-// Smooths rows [begin, end) of `out` (all within 2..H-2) from `in`, columns 2..W-2, falling back to
-// `reference` where the neighbourhood mean differs from the pixel by more than `threshold` in any
-// channel. Needs W >= 4.
+// Smooths one row (within 2..H-2) from the rows above, at and below it as they were before the pass,
+// columns 2..W-2, falling back to the reference row where the neighbourhood mean differs from the
+// pixel by more than `threshold` in any channel. `target` may be `here` itself: `here` is read in full
+// before the first byte is written. Needs W >= 4.
 //
 // The window of column W-2 reaches column W, which does not exist: that missing column counts as a
 // copy of column W-1 (so the sum still has 14 pixels and still divides by 14).
-void smoothRows(const Bitmap& in, const Bitmap& reference, Bitmap& out, int begin, int end,
-                std::uint8_t threshold, SmoothingRows& work) {
-    const int width = in.width();
-    const std::size_t stride = in.stride();
+void smoothRow(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
+               const std::uint8_t* fallback, std::uint8_t* target, int width, std::uint8_t threshold,
+               SmoothingRows& work) {
+    const std::size_t stride = 3 * static_cast<std::size_t>(width);
     std::uint16_t* sums = work.columnSums.data();
     std::uint8_t* mean = work.means.data();
     std::uint8_t* stray = work.strays.data() + 2;  // stray[-2] .. stray[stride + 1] exist
@@ -82,60 +86,110 @@ void smoothRows(const Bitmap& in, const Bitmap& reference, Bitmap& out, int begi
     const std::uint8_t* third = work.channelMask[2].data();
     const std::size_t from = 6;              // column 2
     const std::size_t to = 3 * (width - 1);  // column W-1, exclusive
-    for (int y = begin; y < end; ++y) {
-        const std::uint8_t* above = in.row(y - 1);
-        const std::uint8_t* here = in.row(y);
-        const std::uint8_t* below = in.row(y + 1);
-        for (std::size_t i = 0; i < stride; ++i) {
-            sums[i] = static_cast<std::uint16_t>(above[i] + here[i] + below[i]);
-        }
-        for (std::size_t i = stride; i < stride + 3; ++i)
-            sums[i] = sums[i - 3];  // the missing column W
-        for (std::size_t i = from; i < to; ++i) {
-            const auto around = static_cast<std::uint16_t>(sums[i - 6] + sums[i - 3] + sums[i] + sums[i + 3] +
-                                                           sums[i + 6] - here[i]);
-            const auto m = static_cast<std::uint8_t>((static_cast<std::uint32_t>(around) * kDivide14) >> 16);
-            mean[i] = m;
-            const auto difference = static_cast<std::uint8_t>(m > here[i] ? m - here[i] : here[i] - m);
-            stray[i] = difference > threshold ? 0xFF : 0;
-        }
-        // A pixel falls back when any of its channels strays: spread that over its three bytes.
-        const std::uint8_t* fallback = reference.row(y);
-        std::uint8_t* target = out.row(y);
-        for (std::size_t i = from; i < to; ++i) {
-            const auto fallsBack =
-                static_cast<std::uint8_t>((first[i] & (stray[i] | stray[i + 1] | stray[i + 2])) |
-                                          (second[i] & (stray[i - 1] | stray[i] | stray[i + 1])) |
-                                          (third[i] & (stray[i - 2] | stray[i - 1] | stray[i])));
-            target[i] = static_cast<std::uint8_t>((fallback[i] & fallsBack) | (mean[i] & ~fallsBack));
-        }
+    for (std::size_t i = 0; i < stride; ++i) {
+        sums[i] = static_cast<std::uint16_t>(above[i] + here[i] + below[i]);
+    }
+    for (std::size_t i = stride; i < stride + 3; ++i)
+        sums[i] = sums[i - 3];  // the missing column W
+    for (std::size_t i = from; i < to; ++i) {
+        const auto around = static_cast<std::uint16_t>(sums[i - 6] + sums[i - 3] + sums[i] + sums[i + 3] +
+                                                       sums[i + 6] - here[i]);
+        const auto m = static_cast<std::uint8_t>((static_cast<std::uint32_t>(around) * kDivide14) >> 16);
+        mean[i] = m;
+        const auto difference = static_cast<std::uint8_t>(m > here[i] ? m - here[i] : here[i] - m);
+        stray[i] = difference > threshold ? 0xFF : 0;
+    }
+    // A pixel falls back when any of its channels strays: spread that over its three bytes.
+    for (std::size_t i = from; i < to; ++i) {
+        const auto fallsBack =
+            static_cast<std::uint8_t>((first[i] & (stray[i] | stray[i + 1] | stray[i + 2])) |
+                                      (second[i] & (stray[i - 1] | stray[i] | stray[i + 1])) |
+                                      (third[i] & (stray[i - 2] | stray[i - 1] | stray[i])));
+        target[i] = static_cast<std::uint8_t>((fallback[i] & fallsBack) | (mean[i] & ~fallsBack));
     }
 }
 
+// One smoothing pass over `picture` in place, with the result of a pass that reads a copy: each row
+// is read as it was before the pass. A thread smooths a strip of rows top down and keeps the row it
+// is about to overwrite for the next one; the rows next to another strip's, which that strip
+// overwrites meanwhile, are kept before the strips start, and so is the last row of each band for
+// the band below it.
+//
 // The cancel flag is polled between rows: a pass over a large photo takes too long to wait for. A
 // cancelled pass stops with the rows before the poll smoothed and none after it.
-void smoothingPass(const Bitmap& in, const Bitmap& reference, Bitmap& out, int threshold,
-                   const JobContext& job) {
-    const int width = in.width();
-    const int height = in.height();
+void smoothingPass(Bitmap& picture, const Bitmap& reference, int threshold, const JobContext& job) {
+    const int width = picture.width();
+    const int height = picture.height();
     if (width < 4 || height < 4) return;  // no pixel has its full window
     // Channel differences lie in 0..255, so a threshold of 255 or more lets no pixel fall back, and a
     // negative one (an out-of-range slider value) makes every pixel fall back.
     if (threshold > 255) threshold = 255;
-    const bool alwaysFallBack = threshold < 0;
-    runGatedBands(
-        height - 3, gatedBandUnits(width), [&](int) { return !job.cancelRequested(); },
-        [&](int begin, int end, bool) {
-            if (alwaysFallBack) {
-                for (int y = begin + 2; y < end + 2; ++y) {
-                    std::memcpy(out.row(y) + 6, reference.row(y) + 6,
-                                3 * static_cast<std::size_t>(width - 3));
+    const std::size_t stride = picture.stride();
+    if (threshold < 0) {
+        runGatedBands(
+            height - 3, gatedBandUnits(width), [&](int) { return !job.cancelRequested(); },
+            [&](int begin, int end, bool) {
+                for (int y = begin + 2; y < end + 2; ++y)
+                    std::memcpy(picture.row(y) + 6, reference.row(y) + 6, stride - 9);
+            });
+        return;
+    }
+    const auto limit = static_cast<std::uint8_t>(threshold);
+    const auto rowBytes = [stride](int rows) { return stride * static_cast<std::size_t>(rows); };
+
+    // Rows 2 .. H-2 change. Each band's strips, and the rows kept for them: for strip k, the row above
+    // its first (kept[2k]) and the row below its last (kept[2k + 1]), as they were.
+    const int threads = engineThreads();
+    const int stripsPerBand = threads <= 1 ? 1 : 4 * threads;
+    std::vector<std::uint8_t> kept(rowBytes(2 * stripsPerBand));
+    std::vector<std::uint8_t> lastAbove(stride);  // the row above the next band, as it was
+    std::memcpy(lastAbove.data(), picture.row(1), stride);
+    const auto keptRow = [&](int k) { return kept.data() + rowBytes(k); };
+
+    const int bandUnits = gatedBandUnits(width);
+    int done = 0;  // rows 2 .. done + 1 are smoothed
+    const int units = height - 3;
+    while (done < units) {
+        const int bandEnd = std::min(units, done + bandUnits);
+        int end = done;
+        while (end < bandEnd && !job.cancelRequested())
+            ++end;
+        if (end == done) return;
+        const int first = done + 2, last = end + 2;  // rows [first, last)
+        const int rows = last - first;
+        const int strips = std::min(stripsPerBand, rows);
+        const auto stripStart = [&](int k) {
+            return first + static_cast<int>(static_cast<long long>(rows) * k / strips);
+        };
+        std::memcpy(keptRow(0), lastAbove.data(), stride);
+        for (int k = 0; k < strips; ++k) {
+            const int top = stripStart(k), bottom = stripStart(k + 1);  // rows [top, bottom)
+            if (k > 0) std::memcpy(keptRow(2 * k), picture.row(top - 1), stride);
+            std::memcpy(keptRow(2 * k + 1), picture.row(bottom), stride);
+        }
+        std::memcpy(lastAbove.data(), picture.row(last - 1), stride);
+        parallelFor(
+            strips,
+            [&](int begin, int stop) {
+                SmoothingRows& work = smoothingRows(stride);
+                std::uint8_t* ring = work.ring.data();  // two rows: the one above, as it was, and the next
+                for (int k = begin; k < stop; ++k) {
+                    const int top = stripStart(k), bottom = stripStart(k + 1);
+                    const std::uint8_t* above = keptRow(2 * k);
+                    for (int y = top; y < bottom; ++y) {
+                        std::uint8_t* here = picture.row(y);
+                        std::uint8_t* saved = ring + rowBytes(y % 2);
+                        const std::uint8_t* below = y + 1 == bottom ? keptRow(2 * k + 1) : picture.row(y + 1);
+                        if (y + 1 < bottom) std::memcpy(saved, here, stride);
+                        smoothRow(above, here, below, reference.row(y), here, width, limit, work);
+                        above = saved;
+                    }
                 }
-                return;
-            }
-            smoothRows(in, reference, out, begin + 2, end + 2, static_cast<std::uint8_t>(threshold),
-                       smoothingRows(in.stride()));
-        });
+            },
+            1);
+        done = end;
+        if (end < bandEnd) return;  // cancelled
+    }
 }
 
 // Makes `to` equal to `from` outside the area the smoothing passes write (rows 2..H-2, columns
@@ -212,9 +266,7 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     Soften3x3(source, polling);
     if (stopped()) return;  // not even the softened photo: the caller discards the drawing
     Bitmap reference;
-    copyUntilCancel(source, reference, polling);
-    copyUntilCancel(source, destination,
-                    polling);  // the once-softened photo; the smoothing never touches its border
+    copyUntilCancel(source, reference, polling);  // the once-softened photo
     if (stopped()) return;
 
     Soften3x3(source, polling);
@@ -226,27 +278,26 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     if (going) Lighten(source, 10, polling);
     if (going && !stopped()) BlockContrast(source, 25, job);
 
-    // The passes alternate between the two pictures instead of copying the result back after every
-    // pass: outside the smoothed area both hold the softened photo, and inside it the next pass
-    // overwrites everything. Only the first pass reads the prepared source, whose border differs, so
-    // the source takes the border of that pass's result once.
+    // The passes smooth the prepared source in place. Only the first pass reads its border, which
+    // differs from the once-softened photo's; the smoothing never writes the border, and the drawing
+    // keeps the once-softened photo's there, so the source takes it after that pass.
     const int threshold = parameters.TrackBar1 / 2;
-    Bitmap* latest = &destination;  // holds the last completed pass (at first the softened photo)
     for (int pass = 0; pass <= parameters.TrackBar5; ++pass) {
         job.reportProgress(pass, parameters.TrackBar5, 1, 1);
         job.keepAliveUnlessPreview();
         if (job.cancelRequested()) {
-            if (latest != &destination) std::swap(source, destination);
-            if (pass > 0) source = destination;
+            // The drawing is the last finished pass, or the once-softened photo before the first.
+            if (pass == 0) {
+                destination = std::move(reference);
+            } else {
+                destination = source;
+            }
             return;
         }
-        const Bitmap& from = pass == 0 ? source : *latest;
-        Bitmap& to = latest == &destination && pass > 0 ? source : destination;
-        smoothingPass(from, reference, to, threshold, job);
-        if (pass == 0) copyOutsideSmoothedArea(destination, source);
-        latest = &to;
+        smoothingPass(source, reference, threshold, job);
+        if (pass == 0) copyOutsideSmoothedArea(reference, source);
     }
-    if (latest != &destination) std::swap(source, destination);
+    destination = std::move(source);
     if (job.cancelRequested()) return;
 
     source = std::move(reference);
