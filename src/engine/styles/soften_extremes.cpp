@@ -84,10 +84,7 @@ struct RowScratch {
 
 // How far each row is softened, in bytes from its start: every byte before it holds its final value.
 // A row's softening reads the row above up to three bytes past the piece it softens, so with rows on
-// several threads a row follows the one above a piece behind. The wait is short while both threads
-// run (a piece is a few microseconds of work), so a waiting thread spins first and sleeps only when
-// the row above's thread does not come (it lost its core); a thread that publishes wakes sleepers
-// only when there are any, so the common case makes no system call.
+// several threads a row follows the one above a piece behind.
 class RowProgress {
   public:
     RowProgress(int rows, std::size_t stride) : done_(static_cast<std::size_t>(rows)), stride_(stride) {
@@ -96,34 +93,19 @@ class RowProgress {
         done_[0].store(stride_, std::memory_order_relaxed);  // the top row keeps its values
     }
     void publish(int y, std::size_t bytes) {
-        std::atomic<std::size_t>& done = done_[static_cast<std::size_t>(y)];
-        done.store(bytes, std::memory_order_seq_cst);
-        if (sleepers_.load(std::memory_order_seq_cst) > 0) done.notify_all();
+        done_[static_cast<std::size_t>(y)].store(bytes, std::memory_order_release);
+        done_[static_cast<std::size_t>(y)].notify_all();
     }
-    void waitFor(int y, std::size_t bytes) {
-        std::atomic<std::size_t>& done = done_[static_cast<std::size_t>(y)];
+    void waitFor(int y, std::size_t bytes) const {
+        const std::atomic<std::size_t>& done = done_[static_cast<std::size_t>(y)];
         bytes = std::min(bytes, stride_);
-        for (int spin = 0; spin < kSpins; ++spin) {
-            if (done.load(std::memory_order_acquire) >= bytes) return;
-            pause();
-        }
-        // Announced before the last look, so that a publisher either sees the sleeper or is seen.
-        sleepers_.fetch_add(1, std::memory_order_seq_cst);
-        for (std::size_t seen = done.load(std::memory_order_seq_cst); seen < bytes;
-             seen = done.load(std::memory_order_seq_cst))
-            done.wait(seen, std::memory_order_seq_cst);
-        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+        for (std::size_t seen = done.load(std::memory_order_acquire); seen < bytes;
+             seen = done.load(std::memory_order_acquire))
+            done.wait(seen, std::memory_order_acquire);
     }
 
   private:
-    static constexpr int kSpins = 4000;
-    static void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
     std::vector<std::atomic<std::size_t>> done_;
-    std::atomic<int> sleepers_{0};
     std::size_t stride_;
 };
 
