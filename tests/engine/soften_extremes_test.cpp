@@ -1,5 +1,4 @@
 #include "engine/styles/soften_extremes.h"
-#include "engine/styles/soften_extremes_detail.h"
 
 #include <gtest/gtest.h>
 
@@ -46,37 +45,25 @@ Bitmap extremeRuns(int width, int height, std::uint32_t seed, int longestRun) {
     return picture;
 }
 
-// Rows are softened in pieces, and with several threads each row follows the one above a piece
-// behind: pieces of 1, 2 and 7 pixels cut the small pictures at every kind of place, and the pictures
-// are chosen to reach every path of the chain.
+// The step works in reading order on one thread, so there is no thread count to vary; the pictures
+// are chosen to reach every path of the chain instead.
 TEST(SoftenExtremes, MatchesTheReferenceOnAwkwardSizesAndExtremeAreas) {
-    for (const int threads : {1, 2, 3}) {
-        test::EngineThreads use(threads);
-        for (const test::Size size : test::awkwardSizes()) {
-            const Bitmap pictures[] = {
-                test::randomPicture(size.width, size.height, 31),
-                test::photoLikePicture(size.width, size.height, 32),
-                extremeRuns(size.width, size.height, 33, 3),
-                extremeRuns(size.width, size.height, 34, 60),
-                test::uniformPicture(size.width, size.height, 255, 255, 255),
-                test::uniformPicture(size.width, size.height, 1, 1, 1),
-            };
-            for (std::size_t kind = 0; kind < std::size(pictures); ++kind) {
-                Bitmap expected = pictures[kind];
-                reference::SoftenExtremes(expected);
-                Bitmap actual = pictures[kind];
-                SoftenExtremes(actual);
-                ASSERT_EQ(test::firstDifference(expected, actual), "")
-                    << size.width << "x" << size.height << ", picture " << kind << ", " << threads
-                    << " threads";
-                for (const int piece : {1, 2, 7}) {
-                    Bitmap pieces = pictures[kind];
-                    detail::softenExtremes(pieces, nullptr, piece);
-                    ASSERT_EQ(test::firstDifference(expected, pieces), "")
-                        << size.width << "x" << size.height << ", picture " << kind << ", " << threads
-                        << " threads, pieces of " << piece;
-                }
-            }
+    for (const test::Size size : test::awkwardSizes()) {
+        const Bitmap pictures[] = {
+            test::randomPicture(size.width, size.height, 31),
+            test::photoLikePicture(size.width, size.height, 32),
+            extremeRuns(size.width, size.height, 33, 3),
+            extremeRuns(size.width, size.height, 34, 60),
+            test::uniformPicture(size.width, size.height, 255, 255, 255),
+            test::uniformPicture(size.width, size.height, 1, 1, 1),
+        };
+        for (std::size_t kind = 0; kind < std::size(pictures); ++kind) {
+            Bitmap expected = pictures[kind];
+            reference::SoftenExtremes(expected);
+            Bitmap actual = pictures[kind];
+            SoftenExtremes(actual);
+            ASSERT_EQ(test::firstDifference(expected, actual), "")
+                << size.width << "x" << size.height << ", picture " << kind;
         }
     }
 }
