@@ -125,6 +125,10 @@ struct LanesOf<double> {
 template <typename Weighed>
 using Lanes = typename LanesOf<Weighed>::type;
 constexpr std::size_t kLanes = 16;
+// The division's lanes: the sums converted to doubles, their quotients, and those as bytes.
+typedef double DoubleLanes __attribute__((vector_size(128)));
+typedef std::int32_t Int32Lanes __attribute__((vector_size(64)));
+typedef std::uint8_t Bytes __attribute__((vector_size(16)));
 constexpr std::size_t kPixelValues = 3 * kBand;  // the lanes used
 static_assert(kPixelValues <= kLanes);
 
@@ -214,6 +218,41 @@ GR_AREA_LOOP void sumRows(const std::uint8_t* const* rows, const std::uint32_t* 
     }
 }
 
+// The band's rows summed and interleaved in one pass, when each spans at most kShortSpan old rows (any
+// new row at least half as tall as the old picture's): band[kBand i + j] = sum over k of weights[j][k] x
+// rows[j][k][i]. Shorter spans are padded with a weight of zero on a row they already have, so that
+// the loop has one shape; one pass then replaces a row pass a new row and the interleaving after it.
+constexpr int kShortSpan = 3;
+
+template <typename RowSum, typename Weighed>
+GR_AREA_LOOP void sumBandRows(const std::uint8_t* const (&rows)[kBand][kShortSpan],
+                              const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t n,
+                              Weighed* __restrict band) {
+    static_assert(kBand == 4 && kShortSpan == 3);
+    const std::uint8_t* __restrict a0 = rows[0][0];
+    const std::uint8_t* __restrict b0 = rows[0][1];
+    const std::uint8_t* __restrict c0 = rows[0][2];
+    const std::uint8_t* __restrict a1 = rows[1][0];
+    const std::uint8_t* __restrict b1 = rows[1][1];
+    const std::uint8_t* __restrict c1 = rows[1][2];
+    const std::uint8_t* __restrict a2 = rows[2][0];
+    const std::uint8_t* __restrict b2 = rows[2][1];
+    const std::uint8_t* __restrict c2 = rows[2][2];
+    const std::uint8_t* __restrict a3 = rows[3][0];
+    const std::uint8_t* __restrict b3 = rows[3][1];
+    const std::uint8_t* __restrict c3 = rows[3][2];
+    const RowSum wa0 = weights[0][0], wb0 = weights[0][1], wc0 = weights[0][2];
+    const RowSum wa1 = weights[1][0], wb1 = weights[1][1], wc1 = weights[1][2];
+    const RowSum wa2 = weights[2][0], wb2 = weights[2][1], wc2 = weights[2][2];
+    const RowSum wa3 = weights[3][0], wb3 = weights[3][1], wc3 = weights[3][2];
+    for (std::size_t i = 0; i < n; ++i) {
+        band[4 * i] = static_cast<Weighed>(wa0 * a0[i] + wb0 * b0[i] + wc0 * c0[i]);
+        band[4 * i + 1] = static_cast<Weighed>(wa1 * a1[i] + wb1 * b1[i] + wc1 * c1[i]);
+        band[4 * i + 2] = static_cast<Weighed>(wa2 * a2[i] + wb2 * b2[i] + wc2 * c2[i]);
+        band[4 * i + 3] = static_cast<Weighed>(wa3 * a3[i] + wb3 * b3[i] + wc3 * c3[i]);
+    }
+}
+
 // band[kBand i + j] = sums[j n + i]: the band's rows of n sums each, interleaved.
 template <typename RowSum, typename Weighed>
 GR_AREA_LOOP void interleave(const RowSum* __restrict sums, std::size_t n, Weighed* __restrict band) {
@@ -230,17 +269,59 @@ GR_AREA_LOOP void interleave(const RowSum* __restrict sums, std::size_t n, Weigh
     }
 }
 
-// out[kPixelValues c + v] = sum over column c's taps of weight x band[kPixelValues x + v], for the
-// band's interleaved row sums. band holds kLanes - kPixelValues values more than the rows (the unused
-// lanes of the last pixel); out likewise. Taps is a constant for the common counts, so that the loop
-// over them unrolls.
-template <typename Weighed, std::size_t kTaps>
-GR_AREA_LOOP void weighColumns(const Weighed* band, const ColumnTaps<Weighed>& columns, std::size_t newWidth,
-                               Weighed* out) {
+// A sum below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
+struct NarrowDivision {
+    explicit NarrowDivision(std::uint64_t total)
+        // A sum as an int32 biased by -2^31 converts to a double in vector lanes; the bias, the half
+        // for rounding and the half that keeps the quotient off integers come back in one exact
+        // constant.
+        : inverse(1.0 / static_cast<double>(total)),
+          offset(2147483648.0 + static_cast<double>(total / 2) + 0.5) {}
+    // Sixteen sums at once, each below 2^32 - total / 2 (also the lanes that are not used, so that
+    // every conversion stays in range).
+    GR_AREA_LOOP Bytes operator()(Lanes<std::uint32_t> sums) const {
+        const auto biased = reinterpret_cast<Int32Lanes>(sums ^ 0x80000000u);
+        const DoubleLanes quotients = (__builtin_convertvector(biased, DoubleLanes) + offset) * inverse;
+        return __builtin_convertvector(__builtin_convertvector(quotients, Int32Lanes), Bytes);
+    }
+    double inverse;
+    double offset;
+};
+
+// A weighed sum (a double holding an integer below 2^52) divided by total < 2^43, rounded half up,
+// exactly, as the narrow division: the sum and the offset add exactly below 2^52, the quotient
+// (n + total / 2 + 1/2) / total lies at least 1 / (2 total) > 2^-44 from every integer, and the
+// double product errs by less than 256 x 2^-52 = 2^-44.
+struct WideDivision {
+    explicit WideDivision(std::uint64_t total)
+        : inverse(1.0 / static_cast<double>(total)), offset(static_cast<double>(total / 2) + 0.5) {}
+    GR_AREA_LOOP Bytes operator()(Lanes<double> sums) const {
+        return __builtin_convertvector(__builtin_convertvector((sums + offset) * inverse, Int32Lanes), Bytes);
+    }
+    double inverse;
+    double offset;
+};
+
+// Narrowing lanes straight into memory is slow on some processors (a microcoded store on AMD's
+// AVX-512): the narrowed bytes are kept in a register and stored as one.
+GR_AREA_LOOP void keepInRegister([[maybe_unused]] Bytes& bytes) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(bytes));
+#endif
+}
+
+// quotients[kPixelValues (c - begin) + v] = (sum over column c's taps of weight x band[kPixelValues x +
+// v]) / total, for the new columns [begin, end) and the band's interleaved row sums: each column's sums
+// are divided while they are still in registers. band holds kLanes - kPixelValues values more than the
+// rows (the unused lanes of the last pixel); quotients likewise. Taps is a constant for the common
+// counts, so that the loop over them unrolls.
+template <typename Weighed, typename Division, std::size_t kTaps>
+GR_AREA_LOOP void weighColumns(const Weighed* band, const ColumnTaps<Weighed>& columns, std::size_t begin,
+                               std::size_t end, Division divide, std::uint8_t* quotients) {
     const std::size_t taps = kTaps != 0 ? kTaps : static_cast<std::size_t>(columns.taps);
-    const Weighed* weights = columns.weights.data();
+    const Weighed* weights = columns.weights.data() + begin * taps;
     const int* first = columns.first.data();
-    for (std::size_t c = 0; c < newWidth; ++c) {
+    for (std::size_t c = begin; c < end; ++c) {
         const Weighed* p = band + kPixelValues * static_cast<std::size_t>(first[c]);
         Lanes<Weighed> sum = {};
         for (std::size_t k = 0; k < taps; ++k) {
@@ -248,31 +329,53 @@ GR_AREA_LOOP void weighColumns(const Weighed* band, const ColumnTaps<Weighed>& c
             std::memcpy(&pixel, p + kPixelValues * k, sizeof pixel);
             sum += weights[k] * pixel;
         }
-        std::memcpy(out + kPixelValues * c, &sum, sizeof sum);
+        Bytes q = divide(sum);
+        keepInRegister(q);
+        std::memcpy(quotients + kPixelValues * (c - begin), &q, sizeof q);
         weights += taps;
     }
 }
 
-template <typename Weighed>
-GR_AREA_LOOP void weighColumns(const Weighed* rowSums, const ColumnTaps<Weighed>& columns,
-                               std::size_t newWidth, Weighed* out) {
+template <typename Weighed, typename Division>
+GR_AREA_LOOP void weighColumns(const Weighed* band, const ColumnTaps<Weighed>& columns, std::size_t begin,
+                               std::size_t end, Division divide, std::uint8_t* quotients) {
     switch (columns.taps) {
         case 1:
-            return weighColumns<Weighed, 1>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, Division, 1>(band, columns, begin, end, divide, quotients);
         case 2:
-            return weighColumns<Weighed, 2>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, Division, 2>(band, columns, begin, end, divide, quotients);
         case 3:
-            return weighColumns<Weighed, 3>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, Division, 3>(band, columns, begin, end, divide, quotients);
         case 4:
-            return weighColumns<Weighed, 4>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, Division, 4>(band, columns, begin, end, divide, quotients);
         case 5:
-            return weighColumns<Weighed, 5>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, Division, 5>(band, columns, begin, end, divide, quotients);
         case 6:
-            return weighColumns<Weighed, 6>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, Division, 6>(band, columns, begin, end, divide, quotients);
         default:
-            return weighColumns<Weighed, 0>(rowSums, columns, newWidth, out);
+            return weighColumns<Weighed, Division, 0>(band, columns, begin, end, divide, quotients);
     }
 }
+
+// rows[j][k] = quotients[kBand k + j]: the band's interleaved quotients, as bytes, into its kBand rows.
+GR_AREA_LOOP void deinterleave(const std::uint8_t* __restrict quotients, std::size_t n,
+                               std::uint8_t* const* rows) {
+    static_assert(kBand == 4);
+    std::uint8_t* __restrict r0 = rows[0];
+    std::uint8_t* __restrict r1 = rows[1];
+    std::uint8_t* __restrict r2 = rows[2];
+    std::uint8_t* __restrict r3 = rows[3];
+    for (std::size_t k = 0; k < n; ++k) {
+        r0[k] = quotients[4 * k];
+        r1[k] = quotients[4 * k + 1];
+        r2[k] = quotients[4 * k + 2];
+        r3[k] = quotients[4 * k + 3];
+    }
+}
+
+// New columns are weighed, divided and spread over the band's rows this many at a time, so that their
+// quotients are still in the first-level cache when they are spread.
+constexpr std::size_t kColumnChunk = 512;
 
 // The loops' builds for each instruction set, one for each width of the sums.
 GR_AREA_CLONES
@@ -285,6 +388,18 @@ GR_AREA_CLONES
 void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
                std::uint64_t* sums, std::uint16_t* inner) {
     sumRows(rows, weights, count, n, sums, inner);
+}
+
+GR_AREA_CLONES
+void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
+                   const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t n, std::uint32_t* band) {
+    sumBandRows<std::uint32_t>(rows, weights, n, band);
+}
+
+GR_AREA_CLONES
+void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
+                   const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t n, double* band) {
+    sumBandRows<std::uint64_t>(rows, weights, n, band);
 }
 
 GR_AREA_CLONES
@@ -302,74 +417,30 @@ void interleaveOf(const std::uint64_t* sums, std::size_t n, double* band) {
     interleave(sums, n, band);
 }
 
-GR_AREA_CLONES
-void weighColumnsOf(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns, std::size_t newWidth,
-                    std::uint32_t* out) {
-    weighColumns(band, columns, newWidth, out);
-}
-
-GR_AREA_CLONES
-void weighColumnsOf(const double* band, const ColumnTaps<double>& columns, std::size_t newWidth,
-                    double* out) {
-    weighColumns(band, columns, newWidth, out);
-}
-
-// A sum below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
-struct NarrowDivision {
-    explicit NarrowDivision(std::uint64_t total)
-        // A sum as an int32 biased by -2^31 converts to a double in vector lanes; the bias, the half
-        // for rounding and the half that keeps the quotient off integers come back in one exact
-        // constant.
-        : inverse(1.0 / static_cast<double>(total)),
-          offset(2147483648.0 + static_cast<double>(total / 2) + 0.5) {}
-    GR_AREA_LOOP std::uint8_t operator()(std::uint32_t sum) const {
-        const auto biased = static_cast<std::int32_t>(sum ^ 0x80000000u);
-        return static_cast<std::uint8_t>(static_cast<std::int32_t>((biased + offset) * inverse));
-    }
-    double inverse;
-    double offset;
-};
-
-// A weighed sum (a double holding an integer below 2^52) divided by total < 2^43, rounded half up,
-// exactly, as the narrow division: the sum and the offset add exactly below 2^52, the quotient
-// (n + total / 2 + 1/2) / total lies at least 1 / (2 total) > 2^-44 from every integer, and the
-// double product errs by less than 256 x 2^-52 = 2^-44.
-struct WideDivision {
-    explicit WideDivision(std::uint64_t total)
-        : inverse(1.0 / static_cast<double>(total)), offset(static_cast<double>(total / 2) + 0.5) {}
-    GR_AREA_LOOP std::uint8_t operator()(double sum) const {
-        return static_cast<std::uint8_t>(static_cast<std::int32_t>((sum + offset) * inverse));
-    }
-    double inverse;
-    double offset;
-};
-
-// rows[j][k] = divide(sums[kBand k + j]): the band's interleaved sums, divided into its kBand rows.
-template <typename Sum, typename Division>
-GR_AREA_LOOP void divideBand(const Sum* __restrict sums, std::size_t n, Division divide,
-                             std::uint8_t* const* rows) {
-    static_assert(kBand == 4);
-    std::uint8_t* __restrict r0 = rows[0];
-    std::uint8_t* __restrict r1 = rows[1];
-    std::uint8_t* __restrict r2 = rows[2];
-    std::uint8_t* __restrict r3 = rows[3];
-    for (std::size_t k = 0; k < n; ++k) {
-        r0[k] = divide(sums[4 * k]);
-        r1[k] = divide(sums[4 * k + 1]);
-        r2[k] = divide(sums[4 * k + 2]);
-        r3[k] = divide(sums[4 * k + 3]);
+// Weighs the band's columns, divides them and writes the quotients to its rows, a chunk at a time.
+template <typename Weighed, typename Division>
+GR_AREA_LOOP void finishBand(const Weighed* band, const ColumnTaps<Weighed>& columns, std::size_t newWidth,
+                             Division divide, std::uint8_t* quotients, std::uint8_t* const* rows) {
+    for (std::size_t begin = 0; begin < newWidth; begin += kColumnChunk) {
+        const std::size_t end = std::min(newWidth, begin + kColumnChunk);
+        weighColumns(band, columns, begin, end, divide, quotients);
+        std::uint8_t* chunkRows[kBand];
+        for (std::size_t j = 0; j < kBand; ++j)
+            chunkRows[j] = rows[j] + 3 * begin;
+        deinterleave(quotients, 3 * (end - begin), chunkRows);
     }
 }
 
 GR_AREA_CLONES
-void divideBandOf(const std::uint32_t* sums, std::size_t n, NarrowDivision divide,
-                  std::uint8_t* const* rows) {
-    divideBand(sums, n, divide, rows);
+void finishBandOf(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns, std::size_t newWidth,
+                  NarrowDivision divide, std::uint8_t* quotients, std::uint8_t* const* rows) {
+    finishBand(band, columns, newWidth, divide, quotients, rows);
 }
 
 GR_AREA_CLONES
-void divideBandOf(const double* sums, std::size_t n, WideDivision divide, std::uint8_t* const* rows) {
-    divideBand(sums, n, divide, rows);
+void finishBandOf(const double* band, const ColumnTaps<double>& columns, std::size_t newWidth,
+                  WideDivision divide, std::uint8_t* quotients, std::uint8_t* const* rows) {
+    finishBand(band, columns, newWidth, divide, quotients, rows);
 }
 
 // A thread's work arrays, kept from one call to the next: at this size they are memory fresh from the
@@ -378,8 +449,9 @@ void divideBandOf(const double* sums, std::size_t n, WideDivision divide, std::u
 template <typename RowSum, typename Weighed>
 struct BandWork {
     std::vector<RowSum> rowSums;
-    std::vector<Weighed> band, columnSums;
-    std::vector<std::uint8_t> spare;  // a row for each row of a band
+    std::vector<Weighed> band;
+    std::vector<std::uint8_t> quotients;  // a chunk of columns
+    std::vector<std::uint8_t> spare;      // a row for each row of a band
     std::vector<std::uint16_t> inner;
     std::vector<const std::uint8_t*> oldRows;
 };
@@ -389,7 +461,9 @@ BandWork<RowSum, Weighed>& bandWork(std::size_t oldValues, std::size_t newValues
     thread_local BandWork<RowSum, Weighed> work;
     work.rowSums.resize(kBand * oldValues);
     work.band.resize(kBand * oldValues + kLanes - kPixelValues);
-    work.columnSums.resize(kBand * newValues + kLanes - kPixelValues);
+    // The last pixel's unused lanes: zeros, not sums of a larger picture too large to divide.
+    std::fill(work.band.end() - (kLanes - kPixelValues), work.band.end(), Weighed{0});
+    work.quotients.resize(kPixelValues * kColumnChunk + kLanes - kPixelValues);
     work.spare.resize(kBand * newValues);
     work.inner.resize(oldValues);
     return work;
@@ -411,26 +485,45 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
     parallelFor(height, [&](int begin, int end) {
         BandWork<RowSum, Weighed>& work = bandWork<RowSum, Weighed>(oldValues, newValues);
         for (int bandBegin = begin; bandBegin < end; bandBegin += static_cast<int>(kBand)) {
-            // A band cut short by the end of the range weighs whatever sums its missing rows held
-            // before, and divides them into spare rows.
+            // A band cut short by the end of the range weighs zeros (or whatever sums its missing rows
+            // held before) and divides them into spare rows.
             std::uint8_t* newRows[kBand];
+            bool shortSpans = true;
             for (std::size_t j = 0; j < kBand; ++j) {
                 const int r = bandBegin + static_cast<int>(j);
-                if (r >= end) {
-                    newRows[j] = work.spare.data() + j * newValues;
-                    continue;
+                newRows[j] = r < end ? out.row(r) : work.spare.data() + j * newValues;
+                if (r < end) {
+                    const Span& span = rows[static_cast<std::size_t>(r)];
+                    shortSpans = shortSpans && span.last - span.first < kShortSpan;
                 }
-                newRows[j] = out.row(r);
-                const Span& span = rows[static_cast<std::size_t>(r)];
-                work.oldRows.clear();
-                for (int y = span.first; y <= span.last; ++y)
-                    work.oldRows.push_back(source.row(y));
-                sumRowsOf(work.oldRows.data(), span.weights.data(), span.last - span.first + 1, oldValues,
-                          work.rowSums.data() + j * oldValues, work.inner.data());
             }
-            interleaveOf(work.rowSums.data(), oldValues, work.band.data());
-            weighColumnsOf(work.band.data(), columns, newWidth, work.columnSums.data());
-            divideBandOf(work.columnSums.data(), newValues, divide, newRows);
+            if (shortSpans) {
+                const std::uint8_t* oldRows[kBand][kShortSpan];
+                std::uint32_t weights[kBand][kShortSpan] = {};
+                for (std::size_t j = 0; j < kBand; ++j) {
+                    const int r = std::min(bandBegin + static_cast<int>(j), end - 1);
+                    const Span& span = rows[static_cast<std::size_t>(r)];
+                    for (int k = 0; k < kShortSpan; ++k) {
+                        oldRows[j][k] = source.row(std::min(span.first + k, span.last));
+                        if (span.first + k <= span.last && bandBegin + static_cast<int>(j) < end)
+                            weights[j][k] = span.weights[static_cast<std::size_t>(k)];
+                    }
+                }
+                sumBandRowsOf(oldRows, weights, oldValues, work.band.data());
+            } else {
+                for (std::size_t j = 0; j < kBand; ++j) {
+                    const int r = bandBegin + static_cast<int>(j);
+                    if (r >= end) continue;
+                    const Span& span = rows[static_cast<std::size_t>(r)];
+                    work.oldRows.clear();
+                    for (int y = span.first; y <= span.last; ++y)
+                        work.oldRows.push_back(source.row(y));
+                    sumRowsOf(work.oldRows.data(), span.weights.data(), span.last - span.first + 1, oldValues,
+                              work.rowSums.data() + j * oldValues, work.inner.data());
+                }
+                interleaveOf(work.rowSums.data(), oldValues, work.band.data());
+            }
+            finishBandOf(work.band.data(), columns, newWidth, divide, work.quotients.data(), newRows);
         }
     });
     return out;
@@ -473,8 +566,13 @@ Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums su
 GR_AREA_CLONES
 void divideSums(const std::uint32_t* sums, std::size_t count, std::uint32_t total, std::uint8_t* out) {
     const NarrowDivision divide(total);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = divide(sums[i]);
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const std::size_t n = std::min(kLanes, count - i);
+        Lanes<std::uint32_t> lanes = {};
+        std::memcpy(&lanes, sums + i, n * sizeof *sums);
+        const Bytes q = divide(lanes);
+        std::memcpy(out + i, &q, n);
+    }
 }
 
 }  // namespace detail
