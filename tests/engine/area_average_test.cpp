@@ -43,7 +43,11 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
         for (const auto& [n, d, hn, hd] :
              {std::array{1, 1, 1, 1}, std::array{1, 2, 1, 2}, std::array{2, 3, 5, 7},
               std::array{1, 1000, 1, 1000}, std::array{7, 8, 1, 3}, std::array{99, 100, 1, 1},
-              std::array{1, 4, 2, 9}})
+              std::array{1, 4, 2, 9},
+              // New rows at most two old ones tall take a pass of their own (a new row spans two or
+              // three old rows); just past two, bands of either kind alternate.
+              std::array{3, 4, 3, 4}, std::array{51, 100, 51, 100}, std::array{49, 100, 49, 100},
+              std::array{49, 100, 51, 100}})
             ratios.push_back({n, d, hn, hd, sums});
     }
     std::vector<test::TestPicture> pictures = test::awkwardPictures({.random = 11, .photoLike = 12});

@@ -222,9 +222,11 @@ GR_AREA_LOOP void sumRows(const std::uint8_t* const* rows, const std::uint32_t* 
 // new row at least half as tall as the old picture's): band[kBand i + j] = sum over k of weights[j][k] x
 // rows[j][k][i]. Shorter spans are padded with a weight of zero on a row they already have, so that
 // the loop has one shape; one pass then replaces a row pass a new row and the interleaving after it.
+// Bands whose rows all span two old rows or fewer (most, when the picture shrinks by little) skip the
+// third.
 constexpr int kShortSpan = 3;
 
-template <typename RowSum, typename Weighed>
+template <typename RowSum, typename Weighed, int kTaps>
 GR_AREA_LOOP void sumBandRows(const std::uint8_t* const (&rows)[kBand][kShortSpan],
                               const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t n,
                               Weighed* __restrict band) {
@@ -246,10 +248,10 @@ GR_AREA_LOOP void sumBandRows(const std::uint8_t* const (&rows)[kBand][kShortSpa
     const RowSum wa2 = weights[2][0], wb2 = weights[2][1], wc2 = weights[2][2];
     const RowSum wa3 = weights[3][0], wb3 = weights[3][1], wc3 = weights[3][2];
     for (std::size_t i = 0; i < n; ++i) {
-        band[4 * i] = static_cast<Weighed>(wa0 * a0[i] + wb0 * b0[i] + wc0 * c0[i]);
-        band[4 * i + 1] = static_cast<Weighed>(wa1 * a1[i] + wb1 * b1[i] + wc1 * c1[i]);
-        band[4 * i + 2] = static_cast<Weighed>(wa2 * a2[i] + wb2 * b2[i] + wc2 * c2[i]);
-        band[4 * i + 3] = static_cast<Weighed>(wa3 * a3[i] + wb3 * b3[i] + wc3 * c3[i]);
+        band[4 * i] = static_cast<Weighed>(wa0 * a0[i] + wb0 * b0[i] + (kTaps == 3 ? wc0 * c0[i] : 0));
+        band[4 * i + 1] = static_cast<Weighed>(wa1 * a1[i] + wb1 * b1[i] + (kTaps == 3 ? wc1 * c1[i] : 0));
+        band[4 * i + 2] = static_cast<Weighed>(wa2 * a2[i] + wb2 * b2[i] + (kTaps == 3 ? wc2 * c2[i] : 0));
+        band[4 * i + 3] = static_cast<Weighed>(wa3 * a3[i] + wb3 * b3[i] + (kTaps == 3 ? wc3 * c3[i] : 0));
     }
 }
 
@@ -392,14 +394,17 @@ void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, in
 
 GR_AREA_CLONES
 void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
-                   const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t n, std::uint32_t* band) {
-    sumBandRows<std::uint32_t>(rows, weights, n, band);
+                   const std::uint32_t (&weights)[kBand][kShortSpan], int taps, std::size_t n,
+                   std::uint32_t* band) {
+    if (taps == 3) return sumBandRows<std::uint32_t, std::uint32_t, 3>(rows, weights, n, band);
+    sumBandRows<std::uint32_t, std::uint32_t, 2>(rows, weights, n, band);
 }
 
 GR_AREA_CLONES
 void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
-                   const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t n, double* band) {
-    sumBandRows<std::uint64_t>(rows, weights, n, band);
+                   const std::uint32_t (&weights)[kBand][kShortSpan], int taps, std::size_t n, double* band) {
+    if (taps == 3) return sumBandRows<std::uint64_t, double, 3>(rows, weights, n, band);
+    sumBandRows<std::uint64_t, double, 2>(rows, weights, n, band);
 }
 
 GR_AREA_CLONES
@@ -488,16 +493,16 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
             // A band cut short by the end of the range weighs zeros (or whatever sums its missing rows
             // held before) and divides them into spare rows.
             std::uint8_t* newRows[kBand];
-            bool shortSpans = true;
+            int longest = 1;  // the most old rows a new row of the band spans
             for (std::size_t j = 0; j < kBand; ++j) {
                 const int r = bandBegin + static_cast<int>(j);
                 newRows[j] = r < end ? out.row(r) : work.spare.data() + j * newValues;
                 if (r < end) {
                     const Span& span = rows[static_cast<std::size_t>(r)];
-                    shortSpans = shortSpans && span.last - span.first < kShortSpan;
+                    longest = std::max(longest, span.last - span.first + 1);
                 }
             }
-            if (shortSpans) {
+            if (longest <= kShortSpan) {
                 const std::uint8_t* oldRows[kBand][kShortSpan];
                 std::uint32_t weights[kBand][kShortSpan] = {};
                 for (std::size_t j = 0; j < kBand; ++j) {
@@ -509,7 +514,7 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
                             weights[j][k] = span.weights[static_cast<std::size_t>(k)];
                     }
                 }
-                sumBandRowsOf(oldRows, weights, oldValues, work.band.data());
+                sumBandRowsOf(oldRows, weights, std::max(longest, 2), oldValues, work.band.data());
             } else {
                 for (std::size_t j = 0; j < kBand; ++j) {
                     const int r = bandBegin + static_cast<int>(j);
