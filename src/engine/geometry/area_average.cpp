@@ -34,6 +34,10 @@
 #include "engine/core/parallel.h"
 #include "engine/geometry/area_average_detail.h"
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
+
 namespace gr {
 
 namespace {
@@ -45,8 +49,10 @@ namespace {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
     !defined(__SANITIZE_THREAD__)
 #define GR_AREA_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#define GR_AREA_AVX512 1
 #else
 #define GR_AREA_CLONES
+#define GR_AREA_AVX512 0
 #endif
 // The loops are written once, as templates, and built into each of those functions: inlined there,
 // never called, or the wider versions would run the baseline's loops.
@@ -228,8 +234,8 @@ constexpr int kShortSpan = 3;
 
 template <typename RowSum, typename Weighed, int kTaps>
 GR_AREA_LOOP void sumBandRows(const std::uint8_t* const (&rows)[kBand][kShortSpan],
-                              const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t n,
-                              Weighed* __restrict band) {
+                              const std::uint32_t (&weights)[kBand][kShortSpan], std::size_t begin,
+                              std::size_t n, Weighed* __restrict band) {
     static_assert(kBand == 4 && kShortSpan == 3);
     const std::uint8_t* __restrict a0 = rows[0][0];
     const std::uint8_t* __restrict b0 = rows[0][1];
@@ -247,13 +253,89 @@ GR_AREA_LOOP void sumBandRows(const std::uint8_t* const (&rows)[kBand][kShortSpa
     const RowSum wa1 = weights[1][0], wb1 = weights[1][1], wc1 = weights[1][2];
     const RowSum wa2 = weights[2][0], wb2 = weights[2][1], wc2 = weights[2][2];
     const RowSum wa3 = weights[3][0], wb3 = weights[3][1], wc3 = weights[3][2];
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = begin; i < n; ++i) {
         band[4 * i] = static_cast<Weighed>(wa0 * a0[i] + wb0 * b0[i] + (kTaps == 3 ? wc0 * c0[i] : 0));
         band[4 * i + 1] = static_cast<Weighed>(wa1 * a1[i] + wb1 * b1[i] + (kTaps == 3 ? wc1 * c1[i] : 0));
         band[4 * i + 2] = static_cast<Weighed>(wa2 * a2[i] + wb2 * b2[i] + (kTaps == 3 ? wc2 * c2[i] : 0));
         band[4 * i + 3] = static_cast<Weighed>(wa3 * a3[i] + wb3 * b3[i] + (kTaps == 3 ? wc3 * c3[i] : 0));
     }
 }
+
+#if GR_AREA_AVX512
+// The loop above in AVX-512 (BW) by hand, for the narrow sums: the compiler's own vectorization widens
+// every byte in two steps and multiplies in 32 bits, twelve widenings and twelve multiplies for a
+// band's sixteen values. Here two old rows' bytes are widened to 16 bits, paired value by value and
+// weighed with one multiply-add of pairs (vpmaddwd: the weights, at most the new height, below 2^15),
+// and the lanes that pairing leaves in 128-bit order are put back in order as the band's rows are
+// interleaved. The baseline and AVX2 builds, and the sanitizer builds, run the loop above.
+template <int kTaps>
+[[gnu::target("avx512f,avx512bw")]] void sumBandRowsAvx512(
+    const std::uint8_t* const (&rows)[kBand][kShortSpan], const std::uint32_t (&weights)[kBand][kShortSpan],
+    std::size_t n, std::uint32_t* band) {
+    static_assert(kBand == 4 && kShortSpan == 3);
+    // A weighed pair's lanes hold, in each 128-bit quarter q, values 8 q .. 8 q + 3 (the low half of
+    // the pairing) or 8 q + 4 .. 8 q + 7 (the high half). Output vector m of a half holds values
+    // 4 m' .. 4 m' + 3 of all four rows; first rows 0 and 1 (and 2 and 3) are gathered for two
+    // quarters at once, then the two pairs of rows for one quarter.
+    alignas(64) std::uint32_t firstIndex[2][16];
+    alignas(64) std::uint32_t secondIndex[2][16];
+    for (std::uint32_t half = 0; half < 2; ++half) {
+        for (std::uint32_t quarter = 0; quarter < 2; ++quarter) {
+            for (std::uint32_t r = 0; r < 4; ++r) {
+                for (std::uint32_t row = 0; row < 2; ++row) {
+                    firstIndex[half][8 * quarter + 2 * r + row] = 16 * row + 4 * (quarter + 2 * half) + r;
+                    secondIndex[quarter][4 * r + 2 * row] = 8 * quarter + 2 * r + 16 * row;
+                    secondIndex[quarter][4 * r + 2 * row + 1] = 8 * quarter + 2 * r + 16 * row + 1;
+                }
+            }
+        }
+    }
+    const __m512i first0 = _mm512_load_si512(firstIndex[0]);
+    const __m512i first1 = _mm512_load_si512(firstIndex[1]);
+    const __m512i second0 = _mm512_load_si512(secondIndex[0]);
+    const __m512i second1 = _mm512_load_si512(secondIndex[1]);
+    __m512i pairWeights[kBand], lastWeights[kBand];
+    for (std::size_t j = 0; j < kBand; ++j) {
+        pairWeights[j] = _mm512_set1_epi32(static_cast<int>(weights[j][0] | weights[j][1] << 16));
+        lastWeights[j] = _mm512_set1_epi32(static_cast<int>(weights[j][2]));
+    }
+    const __m512i zero = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m512i low[kBand], high[kBand];
+        for (std::size_t j = 0; j < kBand; ++j) {
+            const __m512i a =
+                _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j][0] + i)));
+            const __m512i b =
+                _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j][1] + i)));
+            low[j] = _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), pairWeights[j]);
+            high[j] = _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), pairWeights[j]);
+            if constexpr (kTaps == 3) {
+                const __m512i c = _mm512_cvtepu8_epi16(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j][2] + i)));
+                low[j] = _mm512_add_epi32(low[j],
+                                          _mm512_madd_epi16(_mm512_unpacklo_epi16(c, zero), lastWeights[j]));
+                high[j] = _mm512_add_epi32(high[j],
+                                           _mm512_madd_epi16(_mm512_unpackhi_epi16(c, zero), lastWeights[j]));
+            }
+        }
+        // Output vector 2 q + h holds values 8 q + 4 h .. 8 q + 4 h + 3: quarter q of half h.
+        for (int h = 0; h < 2; ++h) {
+            const __m512i* sums = h == 0 ? low : high;
+            const __m512i rows01a = _mm512_permutex2var_epi32(sums[0], first0, sums[1]);  // quarters 0, 1
+            const __m512i rows01b = _mm512_permutex2var_epi32(sums[0], first1, sums[1]);  // quarters 2, 3
+            const __m512i rows23a = _mm512_permutex2var_epi32(sums[2], first0, sums[3]);
+            const __m512i rows23b = _mm512_permutex2var_epi32(sums[2], first1, sums[3]);
+            std::uint32_t* out = band + kBand * i + 16 * static_cast<std::size_t>(h);
+            _mm512_storeu_si512(out, _mm512_permutex2var_epi32(rows01a, second0, rows23a));
+            _mm512_storeu_si512(out + 32, _mm512_permutex2var_epi32(rows01a, second1, rows23a));
+            _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi32(rows01b, second0, rows23b));
+            _mm512_storeu_si512(out + 96, _mm512_permutex2var_epi32(rows01b, second1, rows23b));
+        }
+    }
+    sumBandRows<std::uint32_t, std::uint32_t, kTaps>(rows, weights, i, n, band);
+}
+#endif
 
 // band[kBand i + j] = sums[j n + i]: the band's rows of n sums each, interleaved.
 template <typename RowSum, typename Weighed>
@@ -392,19 +474,37 @@ void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, in
     sumRows(rows, weights, count, n, sums, inner);
 }
 
+#if GR_AREA_AVX512
+bool hasAvx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+#endif
+
+// The weights of a band's rows are at most the new height.
 GR_AREA_CLONES
 void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
-                   const std::uint32_t (&weights)[kBand][kShortSpan], int taps, std::size_t n,
+                   const std::uint32_t (&weights)[kBand][kShortSpan], int taps, int newHeight, std::size_t n,
                    std::uint32_t* band) {
-    if (taps == 3) return sumBandRows<std::uint32_t, std::uint32_t, 3>(rows, weights, n, band);
-    sumBandRows<std::uint32_t, std::uint32_t, 2>(rows, weights, n, band);
+#if GR_AREA_AVX512
+    static const bool avx512 = hasAvx512();
+    if (avx512 && newHeight < (1 << 15)) {
+        if (taps == 3) return sumBandRowsAvx512<3>(rows, weights, n, band);
+        return sumBandRowsAvx512<2>(rows, weights, n, band);
+    }
+#else
+    static_cast<void>(newHeight);
+#endif
+    if (taps == 3) return sumBandRows<std::uint32_t, std::uint32_t, 3>(rows, weights, 0, n, band);
+    sumBandRows<std::uint32_t, std::uint32_t, 2>(rows, weights, 0, n, band);
 }
 
 GR_AREA_CLONES
 void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
-                   const std::uint32_t (&weights)[kBand][kShortSpan], int taps, std::size_t n, double* band) {
-    if (taps == 3) return sumBandRows<std::uint64_t, double, 3>(rows, weights, n, band);
-    sumBandRows<std::uint64_t, double, 2>(rows, weights, n, band);
+                   const std::uint32_t (&weights)[kBand][kShortSpan], int taps, int /*newHeight*/,
+                   std::size_t n, double* band) {
+    if (taps == 3) return sumBandRows<std::uint64_t, double, 3>(rows, weights, 0, n, band);
+    sumBandRows<std::uint64_t, double, 2>(rows, weights, 0, n, band);
 }
 
 GR_AREA_CLONES
@@ -514,7 +614,7 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
                             weights[j][k] = span.weights[static_cast<std::size_t>(k)];
                     }
                 }
-                sumBandRowsOf(oldRows, weights, std::max(longest, 2), oldValues, work.band.data());
+                sumBandRowsOf(oldRows, weights, std::max(longest, 2), height, oldValues, work.band.data());
             } else {
                 for (std::size_t j = 0; j < kBand; ++j) {
                     const int r = bandBegin + static_cast<int>(j);
