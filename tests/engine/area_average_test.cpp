@@ -99,13 +99,17 @@ TEST(AreaAverage, TheNarrowDivisionIsExactAtEveryRoundingBoundary) {
     }
     EXPECT_GT(largest, 16'000'000u);  // 16-megapixel photos take the narrow sums
     for (const std::uint32_t total :
-         {1u, 2u, 3u, 255u, 4000u * 3000u, 4000u * 3000u + 1u, largest - 1, largest}) {
+         {1u, 2u, 3u, 255u, 4000u * 3000u, 4000u * 3000u + 1u, largest - 1, largest,
+          // A total with no exact multiply and shift in 32 bits, divided in doubles everywhere.
+          12'000'033u}) {
         std::vector<std::uint32_t> sums;
         std::vector<std::uint8_t> expected;
         for (std::uint64_t q = 0; q <= 255; ++q) {
             // Sums giving q lie in [q total - total / 2, (q + 1) total - total / 2).
             const std::uint64_t low = q * total - std::min<std::uint64_t>(q * total, total / 2);
-            const std::uint64_t high = (q + 1) * total - total / 2 - 1;
+            // (No sum exceeds 255 total: the last quotient's sums end there.)
+            const std::uint64_t high =
+                std::min<std::uint64_t>((q + 1) * total - total / 2 - 1, 255ull * total);
             for (const std::uint64_t sum : {low, low + 1, high - 1, high}) {
                 if (sum < low || sum > high) continue;
                 sums.push_back(static_cast<std::uint32_t>(sum));

@@ -262,6 +262,13 @@ GR_AREA_LOOP void sumBandRows(const std::uint8_t* const (&rows)[kBand][kShortSpa
 }
 
 #if GR_AREA_AVX512
+bool hasAvx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+#endif
+
+#if GR_AREA_AVX512
 // The loop above in AVX-512 (BW) by hand, for the narrow sums: the compiler's own vectorization widens
 // every byte in two steps and multiplies in 32 bits, twelve widenings and twelve multiplies for a
 // band's sixteen values. Here two old rows' bytes are widened to 16 bits, paired value by value and
@@ -354,13 +361,45 @@ GR_AREA_LOOP void interleave(const RowSum* __restrict sums, std::size_t n, Weigh
 }
 
 // A sum below 2^32 - total / 2 divided by total, rounded half up, exactly (see the top of the file).
+//
+// Where the processor has AVX-512 and the total allows, the hand-written loops divide by a multiply
+// instead: with n' = n + total / 2 <= N = 255 total + total / 2 < 2^32, M = ceil(2^s / total) < 2^32
+// and e = M total - 2^s, n' M / 2^s = n' / total + n' e / (total 2^s), so floor(n' M / 2^s) is the
+// quotient while N e < 2^s (the excess stays below 1 / total). The largest such shift of 32 or more
+// is taken; a total that has none (1, and perhaps a few near the largest) keeps the doubles.
+struct MultiplyDivision {
+    std::uint32_t half = 0;
+    std::uint32_t multiplier = 0;  // 0: none
+    int shift = 0;
+};
+
+MultiplyDivision multiplyDivision(std::uint64_t total) {
+    MultiplyDivision out;
+    const std::uint64_t largest = 255 * total + total / 2;
+    if (total < 2 || largest >= (std::uint64_t{1} << 32)) return out;
+    for (int shift = 63; shift >= 32; --shift) {
+        const std::uint64_t power = std::uint64_t{1} << shift;
+        const std::uint64_t multiplier = power / total + (power % total != 0 ? 1 : 0);
+        if (multiplier >= (std::uint64_t{1} << 32)) continue;
+        const std::uint64_t excess = multiplier * total - power;  // < total < 2^25: no overflow below
+        if (largest * excess < power) {
+            out.half = static_cast<std::uint32_t>(total / 2);
+            out.multiplier = static_cast<std::uint32_t>(multiplier);
+            out.shift = shift;
+            return out;
+        }
+    }
+    return out;
+}
+
 struct NarrowDivision {
     explicit NarrowDivision(std::uint64_t total)
         // A sum as an int32 biased by -2^31 converts to a double in vector lanes; the bias, the half
         // for rounding and the half that keeps the quotient off integers come back in one exact
         // constant.
         : inverse(1.0 / static_cast<double>(total)),
-          offset(2147483648.0 + static_cast<double>(total / 2) + 0.5) {}
+          offset(2147483648.0 + static_cast<double>(total / 2) + 0.5),
+          multiply(multiplyDivision(total)) {}
     // Sixteen sums at once, each below 2^32 - total / 2 (also the lanes that are not used, so that
     // every conversion stays in range).
     GR_AREA_LOOP Bytes operator()(Lanes<std::uint32_t> sums) const {
@@ -370,6 +409,7 @@ struct NarrowDivision {
     }
     double inverse;
     double offset;
+    MultiplyDivision multiply;
 };
 
 // A weighed sum (a double holding an integer below 2^52) divided by total < 2^43, rounded half up,
@@ -474,13 +514,6 @@ void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, in
     sumRows(rows, weights, count, n, sums, inner);
 }
 
-#if GR_AREA_AVX512
-bool hasAvx512() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-#endif
-
 // The weights of a band's rows are at most the new height.
 GR_AREA_CLONES
 void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
@@ -536,9 +569,89 @@ GR_AREA_LOOP void finishBand(const Weighed* band, const ColumnTaps<Weighed>& col
     }
 }
 
+#if GR_AREA_AVX512
+// Sixteen sums below 2^32 - total / 2 divided by total, rounded half up, by the multiply (see
+// MultiplyDivision): the 64-bit products of the even lanes and of the odd ones, each shifted so that
+// its quotient lands in its own lane.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m128i divideAvx512(
+    __m512i sums, const MultiplyDivision& by) {
+    // (The masked forms, all lanes kept: GCC 12's unmasked ones start from an undefined vector its
+    // own warnings object to.)
+    constexpr __mmask8 all = 0xFF;
+    const __m512i n = _mm512_add_epi32(sums, _mm512_set1_epi32(static_cast<int>(by.half)));
+    const __m512i multiplier = _mm512_set1_epi64(by.multiplier);
+    const __m512i even = _mm512_maskz_mul_epu32(all, n, multiplier);
+    const __m512i odd = _mm512_maskz_mul_epu32(all, _mm512_maskz_srli_epi64(all, n, 32), multiplier);
+    const __m512i quotients =
+        _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srl_epi64(all, even, _mm_cvtsi32_si128(by.shift)),
+                                _mm512_maskz_srl_epi64(all, odd, _mm_cvtsi32_si128(by.shift - 32)));
+    __m128i bytes = _mm512_maskz_cvtepi32_epi8(0xFFFF, quotients);
+    asm("" : "+x"(bytes));  // narrowed in a register and stored whole (see keepInRegister)
+    return bytes;
+}
+
+// weighColumns and finishBand for the narrow sums, with the division by a multiply.
+template <std::size_t kTaps>
+[[gnu::target("avx512f,avx512bw")]] void finishBandAvx512(const std::uint32_t* band,
+                                                          const ColumnTaps<std::uint32_t>& columns,
+                                                          std::size_t newWidth, const MultiplyDivision& by,
+                                                          std::uint8_t* quotients,
+                                                          std::uint8_t* const* rows) {
+    const std::size_t taps = kTaps != 0 ? kTaps : static_cast<std::size_t>(columns.taps);
+    const int* first = columns.first.data();
+    for (std::size_t begin = 0; begin < newWidth; begin += kColumnChunk) {
+        const std::size_t end = std::min(newWidth, begin + kColumnChunk);
+        const std::uint32_t* weights = columns.weights.data() + begin * taps;
+        for (std::size_t c = begin; c < end; ++c) {
+            const std::uint32_t* p = band + kPixelValues * static_cast<std::size_t>(first[c]);
+            __m512i sum =
+                _mm512_mullo_epi32(_mm512_loadu_si512(p), _mm512_set1_epi32(static_cast<int>(weights[0])));
+            for (std::size_t k = 1; k < taps; ++k) {
+                sum = _mm512_add_epi32(sum,
+                                       _mm512_mullo_epi32(_mm512_loadu_si512(p + kPixelValues * k),
+                                                          _mm512_set1_epi32(static_cast<int>(weights[k]))));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(quotients + kPixelValues * (c - begin)),
+                             divideAvx512(sum, by));
+            weights += taps;
+        }
+        std::uint8_t* chunkRows[kBand];
+        for (std::size_t j = 0; j < kBand; ++j)
+            chunkRows[j] = rows[j] + 3 * begin;
+        deinterleave(quotients, 3 * (end - begin), chunkRows);
+    }
+}
+
+void finishBandAvx512(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns,
+                      std::size_t newWidth, const MultiplyDivision& by, std::uint8_t* quotients,
+                      std::uint8_t* const* rows) {
+    switch (columns.taps) {
+        case 1:
+            return finishBandAvx512<1>(band, columns, newWidth, by, quotients, rows);
+        case 2:
+            return finishBandAvx512<2>(band, columns, newWidth, by, quotients, rows);
+        case 3:
+            return finishBandAvx512<3>(band, columns, newWidth, by, quotients, rows);
+        case 4:
+            return finishBandAvx512<4>(band, columns, newWidth, by, quotients, rows);
+        case 5:
+            return finishBandAvx512<5>(band, columns, newWidth, by, quotients, rows);
+        case 6:
+            return finishBandAvx512<6>(band, columns, newWidth, by, quotients, rows);
+        default:
+            return finishBandAvx512<0>(band, columns, newWidth, by, quotients, rows);
+    }
+}
+#endif
+
 GR_AREA_CLONES
 void finishBandOf(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns, std::size_t newWidth,
                   NarrowDivision divide, std::uint8_t* quotients, std::uint8_t* const* rows) {
+#if GR_AREA_AVX512
+    static const bool avx512 = hasAvx512();
+    if (avx512 && divide.multiply.multiplier != 0)
+        return finishBandAvx512(band, columns, newWidth, divide.multiply, quotients, rows);
+#endif
     finishBand(band, columns, newWidth, divide, quotients, rows);
 }
 
@@ -634,6 +747,20 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
     return out;
 }
 
+#if GR_AREA_AVX512
+[[gnu::target("avx512f,avx512bw")]] void divideSumsAvx512(const std::uint32_t* sums, std::size_t count,
+                                                          const MultiplyDivision& by, std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; i += kLanes) {
+        const std::size_t n = std::min(kLanes, count - i);
+        alignas(64) std::uint32_t lanes[kLanes] = {};
+        std::memcpy(lanes, sums + i, n * sizeof *sums);
+        alignas(16) std::uint8_t q[kLanes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(q), divideAvx512(_mm512_load_si512(lanes), by));
+        std::memcpy(out + i, q, n);
+    }
+}
+#endif
+
 }  // namespace
 
 namespace detail {
@@ -671,6 +798,10 @@ Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums su
 GR_AREA_CLONES
 void divideSums(const std::uint32_t* sums, std::size_t count, std::uint32_t total, std::uint8_t* out) {
     const NarrowDivision divide(total);
+#if GR_AREA_AVX512
+    static const bool avx512 = hasAvx512();
+    if (avx512 && divide.multiply.multiplier != 0) return divideSumsAvx512(sums, count, divide.multiply, out);
+#endif
     for (std::size_t i = 0; i < count; i += kLanes) {
         const std::size_t n = std::min(kLanes, count - i);
         Lanes<std::uint32_t> lanes = {};

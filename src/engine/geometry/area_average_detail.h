@@ -21,8 +21,9 @@ Sums narrowestSums(int oldWidth, int oldHeight);
 // Sums narrower than the picture fits in are refused (std::invalid_argument).
 Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums);
 
-// out[i] = (sums[i] + total / 2) / total for sums[i] <= 255 total + (total - 1) and 255 total +
-// total / 2 < 2^32: the narrow sums' division.
+// out[i] = (sums[i] + total / 2) / total for sums[i] <= 255 total (the largest a sum can be) and 255 total
+// + total / 2 < 2^32: the narrow sums' division, by the multiply where the processor and the total
+// allow it, else in doubles, as the downscale itself divides.
 void divideSums(const std::uint32_t* sums, std::size_t count, std::uint32_t total, std::uint8_t* out);
 
 }  // namespace gr::detail
