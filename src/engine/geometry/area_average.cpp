@@ -573,8 +573,8 @@ GR_AREA_LOOP void finishBand(const Weighed* band, const ColumnTaps<Weighed>& col
 // Sixteen sums below 2^32 - total / 2 divided by total, rounded half up, by the multiply (see
 // MultiplyDivision): the 64-bit products of the even lanes and of the odd ones, each shifted so that
 // its quotient lands in its own lane.
-[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m128i divideAvx512(
-    __m512i sums, const MultiplyDivision& by) {
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m128i divideAvx512(__m512i sums,
+                                                                                    MultiplyDivision by) {
     // (The masked forms, all lanes kept: GCC 12's unmasked ones start from an undefined vector its
     // own warnings object to.)
     constexpr __mmask8 all = 0xFF;
@@ -590,11 +590,12 @@ GR_AREA_LOOP void finishBand(const Weighed* band, const ColumnTaps<Weighed>& col
     return bytes;
 }
 
-// weighColumns and finishBand for the narrow sums, with the division by a multiply.
+// weighColumns and finishBand for the narrow sums, with the division by a multiply. (The divisor's
+// constants are taken by value, so that they stay in registers while the quotients are stored.)
 template <std::size_t kTaps>
 [[gnu::target("avx512f,avx512bw")]] void finishBandAvx512(const std::uint32_t* band,
                                                           const ColumnTaps<std::uint32_t>& columns,
-                                                          std::size_t newWidth, const MultiplyDivision& by,
+                                                          std::size_t newWidth, MultiplyDivision by,
                                                           std::uint8_t* quotients,
                                                           std::uint8_t* const* rows) {
     const std::size_t taps = kTaps != 0 ? kTaps : static_cast<std::size_t>(columns.taps);
@@ -623,7 +624,7 @@ template <std::size_t kTaps>
 }
 
 void finishBandAvx512(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns,
-                      std::size_t newWidth, const MultiplyDivision& by, std::uint8_t* quotients,
+                      std::size_t newWidth, MultiplyDivision by, std::uint8_t* quotients,
                       std::uint8_t* const* rows) {
     switch (columns.taps) {
         case 1:
@@ -749,7 +750,7 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
 
 #if GR_AREA_AVX512
 [[gnu::target("avx512f,avx512bw")]] void divideSumsAvx512(const std::uint32_t* sums, std::size_t count,
-                                                          const MultiplyDivision& by, std::uint8_t* out) {
+                                                          MultiplyDivision by, std::uint8_t* out) {
     for (std::size_t i = 0; i < count; i += kLanes) {
         const std::size_t n = std::min(kLanes, count - i);
         alignas(64) std::uint32_t lanes[kLanes] = {};
