@@ -143,7 +143,9 @@ void BM_CopyPicture(benchmark::State& state) {
 BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DownscaleAreaAverage)
     ->Args({1200, 900})
+    ->Args({2000, 1500})
     ->Args({2999, 2249})
+    ->Args({3600, 2700})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Lighten)->Unit(benchmark::kMillisecond)->UseRealTime();

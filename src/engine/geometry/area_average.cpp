@@ -2,24 +2,36 @@
 // spans [x w, (x + 1) w), new column c spans [c W, (c + 1) W), and a weight is the length of an
 // overlap. Rows likewise. A new pixel is sum(weight_x weight_y value) / (W H), rounded half up.
 //
-// Rows of the new picture are independent and run in parallel, in bands of four. Each new row first
-// sums its old rows by row weight, byte by byte across the whole row, in plain loops that vectorize:
-// up to five old rows in one pass, and the rows wholly under the new row (which all weigh the same)
-// added unweighted in 16 bits and weighted once. The band's four rows of sums are then interleaved,
-// value by value, so that one old pixel's twelve values (three in each row) lie side by side, and
-// weighted by column: the column weights are applied once a band instead of once an old row, and a
-// tap is one multiply of sixteen vector lanes. Every new column has the same number of taps (the
-// longest span, shorter ones padded with zero weights), so the column loop has a fixed length and no
-// branch that depends on the column. Last, each sum is divided and written to its own row.
+// Rows of the new picture are independent and run in parallel, in bands of four. The band's rows are
+// first summed by row weight, byte by byte across the whole row, and interleaved value by value, so
+// that one old pixel's twelve values (three in each row) lie side by side; then weighed by column: the
+// column weights are applied once a band instead of once an old row, and a tap is one multiply of
+// sixteen vector lanes. Every new column has the same number of taps (the longest span, shorter ones
+// padded with zero weights), so the column loop has a fixed length and no branch that depends on the
+// column. Each column's sums are divided while still in registers, and a chunk of columns' quotients
+// is spread over the band's four rows as bytes.
+//
+// Why the row sums take two routes: a picture shrunk by little (each new row at most two old rows
+// tall, the sizes close to the photo's own) has nearly as many new values as old ones, and there the
+// column weighing and the division dominate, so the row pass must not add a pass of its own. Its new
+// rows span at most three old rows, so the band's four rows are summed and interleaved in one pass
+// (padded to three rows with zero weights). A picture shrunk by more spends its time reading old rows:
+// each new row sums its own, up to five in one pass and the rows wholly under the new row (which all
+// weigh the same) added unweighted in 16 bits and weighed once, and the band's rows are interleaved
+// after. On processors with AVX-512, the short-span pass and the column weighing are written by hand:
+// the compiler's loops widen each byte in two steps and multiply in 32 bits, where one multiply-add of
+// 16-bit pairs weighs two rows, and divide in doubles, where a 32-bit multiply and shift is exact for
+// most totals. Elsewhere (and in the sanitizer builds) the portable loops run, giving the same bytes.
 //
 // The sums are at most 255 W H. When that (plus the half added for rounding) is below 2^32, as for any
 // photo up to some 16 megapixels, they are kept in 32 bits and divided by W H as doubles: with
 // n' = n + W H / 2 the quotient wanted is floor(n' / (W H)) = floor((n' + 1/2) / (W H)), and that
 // value lies at least 1 / (2 W H) > 2^-26 from every integer while the double product errs by less
-// than 2^-43, so truncating it gives the exact quotient. Larger pictures weigh their row sums (still
-// 32 bits while 255 H < 2^32, 64 past that) in doubles, which hold every integer below 2^53 exactly,
-// and divide them the same way. detail::downscaleAreaAverage chooses the width, so that tests run
-// every one on small pictures.
+// than 2^-43, so truncating it gives the exact quotient (with AVX-512, most totals divide by a multiply
+// instead: see MultiplyDivision). Larger pictures weigh their row sums (still 32 bits while
+// 255 H < 2^32, 64 past that) in doubles, which hold every integer below 2^53 exactly, and divide them
+// the same way. detail::downscaleAreaAverage chooses the width, so that tests run every one on small
+// pictures.
 //
 // Plain transcription: tests/reference/area_average_reference.cpp.
 
@@ -280,27 +292,27 @@ template <int kTaps>
     const std::uint8_t* const (&rows)[kBand][kShortSpan], const std::uint32_t (&weights)[kBand][kShortSpan],
     std::size_t n, std::uint32_t* band) {
     static_assert(kBand == 4 && kShortSpan == 3);
-    // A weighed pair's lanes hold, in each 128-bit quarter q, values 8 q .. 8 q + 3 (the low half of
-    // the pairing) or 8 q + 4 .. 8 q + 7 (the high half). Output vector m of a half holds values
-    // 4 m' .. 4 m' + 3 of all four rows; first rows 0 and 1 (and 2 and 3) are gathered for two
-    // quarters at once, then the two pairs of rows for one quarter.
-    alignas(64) std::uint32_t firstIndex[2][16];
-    alignas(64) std::uint32_t secondIndex[2][16];
-    for (std::uint32_t half = 0; half < 2; ++half) {
-        for (std::uint32_t quarter = 0; quarter < 2; ++quarter) {
-            for (std::uint32_t r = 0; r < 4; ++r) {
-                for (std::uint32_t row = 0; row < 2; ++row) {
-                    firstIndex[half][8 * quarter + 2 * r + row] = 16 * row + 4 * (quarter + 2 * half) + r;
-                    secondIndex[quarter][4 * r + 2 * row] = 8 * quarter + 2 * r + 16 * row;
-                    secondIndex[quarter][4 * r + 2 * row + 1] = 8 * quarter + 2 * r + 16 * row + 1;
+    // A row's weighed sums hold, in 128-bit quarter q, its values 8 q .. 8 q + 3 (the low pairing) or
+    // 8 q + 4 .. 8 q + 7 (the high one); each output vector is one quarter of all four rows, value by
+    // value. Rows 0 and 1 (and 2 and 3) are first gathered two quarters at a time: pairs[k][8 p + 2 v +
+    // r] = row r's value v of quarter 2 k + p. Then one quarter of both pairs makes an output vector:
+    // out[4 v + 2 s + r] = pair s's row r, value v.
+    alignas(64) std::uint32_t pairIndex[2][16];
+    alignas(64) std::uint32_t quarterIndex[2][16];
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        for (std::uint32_t p = 0; p < 2; ++p) {
+            for (std::uint32_t v = 0; v < 4; ++v) {
+                for (std::uint32_t r = 0; r < 2; ++r) {
+                    pairIndex[k][8 * p + 2 * v + r] = 16 * r + 4 * (2 * k + p) + v;
+                    quarterIndex[p][4 * v + 2 * k + r] = 16 * k + 8 * p + 2 * v + r;
                 }
             }
         }
     }
-    const __m512i first0 = _mm512_load_si512(firstIndex[0]);
-    const __m512i first1 = _mm512_load_si512(firstIndex[1]);
-    const __m512i second0 = _mm512_load_si512(secondIndex[0]);
-    const __m512i second1 = _mm512_load_si512(secondIndex[1]);
+    const __m512i first0 = _mm512_load_si512(pairIndex[0]);
+    const __m512i first1 = _mm512_load_si512(pairIndex[1]);
+    const __m512i second0 = _mm512_load_si512(quarterIndex[0]);
+    const __m512i second1 = _mm512_load_si512(quarterIndex[1]);
     __m512i pairWeights[kBand], lastWeights[kBand];
     for (std::size_t j = 0; j < kBand; ++j) {
         pairWeights[j] = _mm512_set1_epi32(static_cast<int>(weights[j][0] | weights[j][1] << 16));
