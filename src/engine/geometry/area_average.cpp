@@ -414,7 +414,7 @@ struct NarrowDivision {
           multiply(multiplyDivision(total)) {}
     // Sixteen sums at once, each below 2^32 - total / 2 (also the lanes that are not used, so that
     // every conversion stays in range).
-    GR_AREA_LOOP Bytes operator()(Lanes<std::uint32_t> sums) const {
+    GR_AREA_LOOP Bytes operator()(const Lanes<std::uint32_t>& sums) const {
         const auto biased = reinterpret_cast<Int32Lanes>(sums ^ 0x80000000u);
         const DoubleLanes quotients = (__builtin_convertvector(biased, DoubleLanes) + offset) * inverse;
         return __builtin_convertvector(__builtin_convertvector(quotients, Int32Lanes), Bytes);
@@ -431,7 +431,7 @@ struct NarrowDivision {
 struct WideDivision {
     explicit WideDivision(std::uint64_t total)
         : inverse(1.0 / static_cast<double>(total)), offset(static_cast<double>(total / 2) + 0.5) {}
-    GR_AREA_LOOP Bytes operator()(Lanes<double> sums) const {
+    GR_AREA_LOOP Bytes operator()(const Lanes<double>& sums) const {
         return __builtin_convertvector(__builtin_convertvector((sums + offset) * inverse, Int32Lanes), Bytes);
     }
     double inverse;
