@@ -19,6 +19,7 @@
 
 #include "engine/core/gated_bands.h"
 #include "engine/core/parallel.h"
+#include "engine/core/vector_builds.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/pixel/pixel_ops.h"
@@ -74,9 +75,10 @@ SmoothingRows& smoothingRows(std::size_t stride) {
 //
 // The window of column W-2 reaches column W, which does not exist: that missing column counts as a
 // copy of column W-1 (so the sum still has 14 pixels and still divides by 14).
-void smoothRow(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
-               const std::uint8_t* fallback, std::uint8_t* target, int width, std::uint8_t threshold,
-               SmoothingRows& work) {
+[[gnu::always_inline]] inline void smoothRowLoops(const std::uint8_t* above, const std::uint8_t* here,
+                                                  const std::uint8_t* below, const std::uint8_t* fallback,
+                                                  std::uint8_t* target, int width, std::uint8_t threshold,
+                                                  SmoothingRows& work) {
     const std::size_t stride = 3 * static_cast<std::size_t>(width);
     std::uint16_t* sums = work.columnSums.data();
     std::uint8_t* mean = work.means.data();
@@ -107,6 +109,14 @@ void smoothRow(const std::uint8_t* above, const std::uint8_t* here, const std::u
                                       (third[i] & (stray[i - 2] | stray[i - 1] | stray[i])));
         target[i] = static_cast<std::uint8_t>((fallback[i] & fallsBack) | (mean[i] & ~fallsBack));
     }
+}
+
+// The row's byte loops in wider vector builds too: they are most of painting 1's time.
+GR_VECTOR_BUILDS
+void smoothRow(const std::uint8_t* above, const std::uint8_t* here, const std::uint8_t* below,
+               const std::uint8_t* fallback, std::uint8_t* target, int width, std::uint8_t threshold,
+               SmoothingRows& work) {
+    smoothRowLoops(above, here, below, fallback, target, width, threshold, work);
 }
 
 // One smoothing pass over `picture` in place, with the result of a pass that reads a copy: each row
