@@ -11,6 +11,7 @@
 
 #include "engine/core/gated_bands.h"
 #include "engine/core/parallel.h"
+#include "engine/core/vector_builds.h"
 
 namespace gr {
 
@@ -64,8 +65,9 @@ void spreadNarrow(std::uint8_t* __restrict p, std::size_t n, std::int16_t pivot,
 }
 
 // The same with a pivot per channel byte.
-void spreadNarrow(std::uint8_t* __restrict p, const std::int16_t* __restrict pivots, std::size_t n,
-                  std::int16_t amount) {
+[[gnu::always_inline]] inline void spreadNarrow(std::uint8_t* __restrict p,
+                                                const std::int16_t* __restrict pivots, std::size_t n,
+                                                std::int16_t amount) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::int16_t>(p[i]);
         const auto product = static_cast<std::int16_t>((c - pivots[i]) * amount);
@@ -75,14 +77,16 @@ void spreadNarrow(std::uint8_t* __restrict p, const std::int16_t* __restrict piv
 }
 
 // Larger amounts (already limited by saturatingAmount) in 32 bits.
-void spreadWide(std::uint8_t* p, const std::int16_t* pivots, std::size_t n, int amount) {
+[[gnu::always_inline]] inline void spreadWide(std::uint8_t* p, const std::int16_t* pivots, std::size_t n,
+                                              int amount) {
     for (std::size_t i = 0; i < n; ++i) {
         const int c = p[i];
         p[i] = clampByte(c + ((c - pivots[i]) * amount) / 100);  // clamp to 0..255
     }
 }
 
-void spread(std::uint8_t* p, const std::int16_t* pivots, std::size_t n, int amount) {
+[[gnu::always_inline]] inline void spread(std::uint8_t* p, const std::int16_t* pivots, std::size_t n,
+                                          int amount) {
     if (amount >= -kNarrowAmount && amount <= kNarrowAmount) {
         spreadNarrow(p, pivots, n, static_cast<std::int16_t>(amount));
     } else {
@@ -184,6 +188,23 @@ void PivotContrast(Bitmap& picture, int pivot, int amount) {
     spreadPicture(picture, pivot, amount);
 }
 
+namespace {
+
+// One row of AdjustSaturation, in wider vector builds too (painting 1 runs it four times a drawing).
+GR_VECTOR_BUILDS
+void saturateRow(std::uint8_t* p, std::int16_t* greys, int width, int amount) {
+    for (int x = 0; x < width; ++x) {
+        const int b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
+        // A third of the weighted brightness (0..85), so greys get lighter too.
+        const auto grey = static_cast<std::int16_t>((30 * r + 59 * g + 11 * b) / 300);
+        greys[3 * static_cast<std::size_t>(x)] = greys[3 * static_cast<std::size_t>(x) + 1] =
+            greys[3 * static_cast<std::size_t>(x) + 2] = grey;
+    }
+    spread(p, greys, 3 * static_cast<std::size_t>(width), amount);
+}
+
+}  // namespace
+
 void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job) {
     const int width = picture.width();
     const int height = picture.height();
@@ -193,18 +214,10 @@ void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job) {
     // Each channel spreads around the pixel's grey level: the grey level goes into the pivot of its
     // three bytes, and the row is spread in one pass.
     auto rows = [&](int begin, int end) {
-        std::vector<std::int16_t> greys(picture.stride());
-        for (int y = begin; y < end; ++y) {
-            std::uint8_t* p = picture.row(y);
-            for (int x = 0; x < width; ++x) {
-                const int b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
-                // A third of the weighted brightness (0..85), so greys get lighter too.
-                const auto grey = static_cast<std::int16_t>((30 * r + 59 * g + 11 * b) / 300);
-                greys[3 * static_cast<std::size_t>(x)] = greys[3 * static_cast<std::size_t>(x) + 1] =
-                    greys[3 * static_cast<std::size_t>(x) + 2] = grey;
-            }
-            spread(p, greys.data(), picture.stride(), a);
-        }
+        thread_local std::vector<std::int16_t> greys;
+        greys.resize(picture.stride());
+        for (int y = begin; y < end; ++y)
+            saturateRow(picture.row(y), greys.data(), width, a);
     };
     // The poll after row y - 1 (keep the interface alive unless the preview runs, then the cancel
     // test) decides whether row y is started.
