@@ -25,6 +25,7 @@
 #include "engine/core/band_pipeline.h"
 #include "engine/core/gated_bands.h"
 #include "engine/core/pseudo_random.h"
+#include "engine/core/vector_builds.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/styles/soften_extremes.h"
 #include "engine/styles/style_filters.h"
@@ -165,9 +166,9 @@ constexpr int kChunkPixels = 256;
 
 // For the n pixels of source row y (columns 1 .. n), at the first of each pixel's three bytes: flat
 // (1) or edge (0), and the grey level. Both are computed at every channel byte in plain byte loops,
-// which vectorize; only the values at a pixel's first byte are ever read.
-[[gnu::noinline]] void flatRow(const Bitmap& source, int y, int n, int threshold, std::uint8_t* flat,
-                               std::uint8_t* grey) {
+// which vectorize (in wider builds too); only the values at a pixel's first byte are ever read.
+GR_VECTOR_BUILDS void flatRow(const Bitmap& source, int y, int n, int threshold, std::uint8_t* flat,
+                              std::uint8_t* grey) {
     const std::uint8_t* c = source.row(y) + 3;  // column 1; the row goes on to column n + 1
     const std::uint8_t* l = c - 3;
     const std::uint8_t* t = source.row(y - 1) + 3;
