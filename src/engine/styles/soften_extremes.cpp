@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/vector_builds.h"
+
 namespace gr {
 
 namespace {
@@ -43,7 +45,8 @@ std::size_t firstZero(const std::uint8_t* bytes, std::size_t from, std::size_t t
     return from;
 }
 
-void softenExtremes(Bitmap& picture, const JobContext* job) {
+// Built for AVX2 and AVX-512 too: the byte loops that prepare each row are half its time.
+GR_VECTOR_BUILDS void softenExtremes(Bitmap& picture, const JobContext* job) {
     const int width = picture.width();
     const int height = picture.height();
     if (width < 3 || height < 3) return;
