@@ -7,15 +7,17 @@
 #include <cstdint>
 
 #include "engine/core/gated_bands.h"
+#include "engine/core/vector_builds.h"
 
 namespace gr {
 
 namespace {
 
 // Adds a texture run to a picture run: new = c + S - (t * k) div 10, clamped to 0..255.
-// For the strengths in use (k = 5 .. 40) t * k fits 16 bits, so the loop works on sixteen-bit lanes.
-void overlayRunNarrow(std::uint8_t* picture, const std::uint8_t* texture, std::size_t bytes, int strength,
-                      int k) {
+// For the strengths in use (k = 5 .. 40) t * k fits 16 bits, so the loop works on sixteen-bit lanes,
+// in wider builds too: every style but the paintings ends with it over the whole drawing.
+GR_VECTOR_BUILDS void overlayRunNarrow(std::uint8_t* picture, const std::uint8_t* texture, std::size_t bytes,
+                                       int strength, int k) {
     const auto kk = static_cast<std::uint16_t>(k);
     const auto s = static_cast<std::int16_t>(strength);
     for (std::size_t i = 0; i < bytes; ++i) {
