@@ -44,9 +44,10 @@ std::ostream& operator<<(std::ostream& out, const Brush& b) {
     return out << "selector " << b.selector << " TrackBar2 " << b.trackBar2;
 }
 
-// Selector and TrackBar2: n = 5; n = 2 twice (the clamp from below); 6 (the style's preset); 7; 11 (twice,
-// one of them clamped from above).
-const std::vector<Brush> kCases = {{5, 200}, {7, 0}, {7, -4}, {7, 5}, {7, 6}, {7, 10}, {7, 300}};
+// Selector and TrackBar2: n = 5; n = 2 twice (the clamp from below); every window 3 .. 11, each its own
+// comparator network (6 is the style's preset); 11 again, clamped from above.
+const std::vector<Brush> kCases = {{5, 200}, {7, 0}, {7, -4}, {7, 2}, {7, 3},  {7, 4},  {7, 5},
+                                   {7, 6},   {7, 7}, {7, 8},  {7, 9}, {7, 10}, {7, 300}};
 
 TEST(MedianFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     const auto median = [](auto filter) {

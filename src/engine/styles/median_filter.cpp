@@ -7,9 +7,13 @@
 // and left read repeated first rows and columns and windows near the right and bottom read white.
 //
 // The padded picture is never held whole: each range of rows builds the padded rows it reads in a
-// small ring. A row of windows keeps one 256-bin histogram per channel, slides it one column at a
-// time and moves the answer on from the previous window's (it rarely moves far on a photo) instead of
-// rebuilding the histogram for every window. Rows are independent and computed in parallel.
+// small ring. The rank is picked by comparator networks (rank_network.h) in vector lanes: a row's
+// columns of n values are sorted once for every byte of the padded rows, and each output byte's
+// window is then n of those sorted columns, 3 bytes apart. So a vector of 64 output bytes (all three
+// channels alike) loads its n * n wires straight from the sorted rows, without shuffles, and runs one
+// network of minimums and maximums: for every window the slider allows this is faster than sliding
+// 256-bin histograms along the row (at 6 x 6, painting 3's preset, ten times). Rows are independent
+// and computed in parallel.
 //
 // Plain transcription: reference::MedianFilter in tests/reference/styles_reference_painting.cpp.
 
@@ -17,9 +21,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/gated_bands.h"
+#include "engine/styles/rank_network.h"
 #include "engine/styles/style_filters.h"
 
 namespace gr {
@@ -28,22 +34,6 @@ namespace {
 
 constexpr int kLargestWindow = kLargestRankWindow;
 constexpr int kRowsPerBand = 64;  // rows computed between two rounds of progress and cancel polls
-
-// One channel's histogram of the current window.
-using Histogram = std::array<std::uint16_t, 256>;
-
-// Moves `value` to the first value whose running count (values <= it) reaches rank; `below` counts
-// the window's values smaller than `value`.
-inline int settle(const Histogram& count, int rank, int& value, int& below) {
-    int v = value, b = below;
-    while (b + count[v] < rank)
-        b += count[v++];
-    while (b >= rank)
-        b -= count[--v];
-    value = v;
-    below = b;
-    return v;
-}
 
 // Row y of the padded picture: the source drawn at (0, 0), (0, n), (n, 0) and (n, n), each drawing
 // covering the earlier ones, into a white picture of (W + 2n) x (H + 2n). So rows n .. n + H - 1 show
@@ -65,53 +55,125 @@ void paddedRow(const Bitmap& source, int n, int y, std::uint8_t* out) {
     std::memcpy(out + 3 * static_cast<std::size_t>(n), row, source.stride());
 }
 
-// One output row from the n padded rows its windows cover: for output column x, window columns
-// x + offset .. x + offset + n - 1. The answer of each channel slides along with the window: values
-// leaving or entering below it move its count of smaller values.
-void rankRow(const std::array<const std::uint8_t*, kLargestWindow>& rows, int offset, int n, int rank,
-             int columns, std::uint8_t* out) {
-    Histogram blue{}, green{}, red{};
-    for (int k = 0; k < n; ++k) {
-        const std::uint8_t* p = rows[k] + 3 * static_cast<std::size_t>(offset);
-        for (int i = 0; i < 3 * n; i += 3) {
-            ++blue[p[i]];
-            ++green[p[i + 1]];
-            ++red[p[i + 2]];
-        }
-    }
-    // Kept in locals so that the histogram stores cannot force them back to memory.
-    int blueValue = 0, greenValue = 0, redValue = 0;
-    int blueBelow = 0, greenBelow = 0, redBelow = 0;
-    for (int x = 0;; ++x) {
-        out[3 * x] = static_cast<std::uint8_t>(settle(blue, rank, blueValue, blueBelow));
-        out[3 * x + 1] = static_cast<std::uint8_t>(settle(green, rank, greenValue, greenBelow));
-        out[3 * x + 2] = static_cast<std::uint8_t>(settle(red, rank, redValue, redBelow));
-        if (x + 1 == columns) break;
-        const std::size_t leaving = 3 * static_cast<std::size_t>(x + offset);
-        const std::size_t entering = leaving + 3 * static_cast<std::size_t>(n);
-        for (int k = 0; k < n; ++k) {
-            const std::uint8_t* p = rows[k];
-            const int b0 = p[leaving], g0 = p[leaving + 1], r0 = p[leaving + 2];
-            const int b1 = p[entering], g1 = p[entering + 1], r1 = p[entering + 2];
-            --blue[b0];
-            ++blue[b1];
-            --green[g0];
-            ++green[g1];
-            --red[r0];
-            ++red[r1];
-            blueBelow += (b1 < blueValue) - (b0 < blueValue);
-            greenBelow += (g1 < greenValue) - (g0 < greenValue);
-            redBelow += (r1 < redValue) - (r0 < redValue);
-        }
+constexpr std::size_t kLanes = 64;
+constexpr std::size_t kRowSlack = 2 * kLanes;  // the vector loops read this far past a padded row
+
+constexpr std::size_t roundUpToLanes(std::size_t bytes) {
+    return (bytes + kLanes - 1) / kLanes * kLanes;
+}
+
+// The bytes of sorted columns a row of `columns` windows reads, from its first window's first column.
+constexpr std::size_t sortedColumnBytes(int n, int columns) {
+    return roundUpToLanes(roundUpToLanes(3 * static_cast<std::size_t>(columns)) +
+                          3 * static_cast<std::size_t>(n - 1));
+}
+
+// Built for the SSE2 baseline, for AVX2 and for AVX-512 (x86-64-v4), the processor's own chosen when
+// the program starts; min and max of bytes only, so all give the same bytes. Sanitizer builds keep
+// one version (the choice runs before the sanitizers are set up).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define GR_RANK_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define GR_RANK_CLONES
+#endif
+// Written once, as templates, and built into each of those functions: inlined there, never called.
+#define GR_RANK_INLINE [[gnu::always_inline]] inline
+
+using Lanes = std::uint8_t __attribute__((vector_size(kLanes)));
+
+// Vectors go by reference: passing 64-byte vectors by value would depend on the build's ABI.
+GR_RANK_INLINE void loadLanes(Lanes& to, const std::uint8_t* from) {
+    std::memcpy(&to, from, sizeof to);
+}
+
+template <rank_network::Exchange E>
+GR_RANK_INLINE void exchange(Lanes* wires) {
+    const Lanes a = wires[E.low], b = wires[E.high];
+    if constexpr (E.keepLow) wires[E.low] = a < b ? a : b;
+    if constexpr (E.keepHigh) wires[E.high] = a < b ? b : a;
+}
+
+template <const auto& Exchanges, std::size_t... I>
+GR_RANK_INLINE void runExchanges(Lanes* wires, std::index_sequence<I...>) {
+    (exchange<Exchanges[I]>(wires), ...);
+}
+
+// Sorts the columns of bytes from .. from + bytes - 1 of the n rows: sorted[k][i] is the k-th
+// smallest of rows[0..n-1][from + i] (for the ranks the selection reads).
+template <int N>
+GR_RANK_INLINE void sortColumns(const std::array<const std::uint8_t*, kLargestWindow>& rows, std::size_t from,
+                                std::size_t bytes, std::uint8_t* const* sorted) {
+    using Net = rank_network::Networks<N>;
+    for (std::size_t i = 0; i < bytes; i += kLanes) {
+        Lanes w[N];
+        for (int k = 0; k < N; ++k)
+            loadLanes(w[k], rows[k] + from + i);
+        runExchanges<Net::kColumnSort>(w, std::make_index_sequence<Net::kColumnSortSize>{});
+        for (int k = 0; k < N; ++k)
+            if (Net::kColumnRanks[k]) std::memcpy(sorted[k] + i, &w[k], kLanes);
     }
 }
+
+template <int N, std::size_t... W>
+GR_RANK_INLINE void loadWindow(Lanes* wires, std::uint8_t* const* sorted, std::size_t at,
+                               std::index_sequence<W...>) {
+    using Net = rank_network::Networks<N>;
+    ((Net::kInputs[W] ? loadLanes(wires[W], sorted[W % N] + at + 3 * (W / N)) : (void)0), ...);
+}
+
+// One output row of `columns` windows by the network of window size N.
+template <int N>
+GR_RANK_INLINE void selectRow(const std::array<const std::uint8_t*, kLargestWindow>& rows, int offset,
+                              int columns, std::uint8_t* out, std::uint8_t* const* sorted) {
+    using Net = rank_network::Networks<N>;
+    sortColumns<N>(rows, 3 * static_cast<std::size_t>(offset), sortedColumnBytes(N, columns), sorted);
+    const std::size_t bytes = 3 * static_cast<std::size_t>(columns);
+    for (std::size_t p = 0; p < bytes; p += kLanes) {
+        Lanes w[N * N];
+        loadWindow<N>(w, sorted, p, std::make_index_sequence<N * N>{});
+        runExchanges<Net::kSelection>(w, std::make_index_sequence<Net::kSelectionSize>{});
+        std::memcpy(out + p, &w[Net::kOutput], std::min(kLanes, bytes - p));
+    }
+}
+
+// One output row of `columns` windows from the n padded rows they cover: for output column x, window
+// columns x + offset .. x + offset + n - 1. `sorted` holds n rows of sortedColumnBytes(n, columns).
+GR_RANK_CLONES
+void rankRow(const std::array<const std::uint8_t*, kLargestWindow>& rows, int offset, int n, int columns,
+             std::uint8_t* out, std::uint8_t* const* sorted) {
+    switch (n) {
+        case 2:
+            return selectRow<2>(rows, offset, columns, out, sorted);
+        case 3:
+            return selectRow<3>(rows, offset, columns, out, sorted);
+        case 4:
+            return selectRow<4>(rows, offset, columns, out, sorted);
+        case 5:
+            return selectRow<5>(rows, offset, columns, out, sorted);
+        case 6:
+            return selectRow<6>(rows, offset, columns, out, sorted);
+        case 7:
+            return selectRow<7>(rows, offset, columns, out, sorted);
+        case 8:
+            return selectRow<8>(rows, offset, columns, out, sorted);
+        case 9:
+            return selectRow<9>(rows, offset, columns, out, sorted);
+        case 10:
+            return selectRow<10>(rows, offset, columns, out, sorted);
+        case 11:
+            return selectRow<11>(rows, offset, columns, out, sorted);
+        default:
+            break;
+    }
+}
+static_assert(kSmallestRankWindow == 2 && kLargestRankWindow == 11, "rankRow builds every window");
 
 // The n x n rank filter, reporting progress up to lastStep as stage 1 of stages.
 void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, int stages, JobContext& job) {
     const int width = source.width();
     const int height = source.height();
 
-    const int rank = (n * n - 1) / 2;  // at least 1 since n >= 2
     // Destination (x, y) is the window whose top-left padded pixel is (x + offset, y + offset). Windows
     // start only at padded rows and columns up to height + n - 1 and width + n - 1, so a destination
     // larger than the source (callers pass the source's size) stays white beyond them.
@@ -140,8 +202,13 @@ void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, 
         parallelFor(
             y1 - y0,
             [&](int begin, int end) {
-                const std::size_t rowBytes = 3 * static_cast<std::size_t>(width + 2 * n);
+                const std::size_t rowBytes = 3 * static_cast<std::size_t>(width + 2 * n) + kRowSlack;
                 std::vector<std::uint8_t> ring(rowBytes * static_cast<std::size_t>(n));
+                const std::size_t sortedBytes = sortedColumnBytes(n, columnsOut);
+                std::vector<std::uint8_t> sortedColumns(sortedBytes * static_cast<std::size_t>(n));
+                std::array<std::uint8_t*, kLargestWindow> sorted{};
+                for (int k = 0; k < n; ++k)
+                    sorted[k] = sortedColumns.data() + sortedBytes * static_cast<std::size_t>(k);
                 auto slot = [&](int paddedY) {
                     return ring.data() + rowBytes * static_cast<std::size_t>(paddedY % n);
                 };
@@ -155,7 +222,7 @@ void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, 
                     paddedRow(source, n, top + n - 1, slot(top + n - 1));
                     for (int k = 0; k < n; ++k)
                         rows[k] = slot(top + k);
-                    rankRow(rows, offset, n, rank, columnsOut, result.row(y));
+                    rankRow(rows, offset, n, columnsOut, result.row(y), sorted.data());
                 }
             },
             4);
