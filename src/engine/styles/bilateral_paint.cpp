@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,25 +61,29 @@ constexpr bool mergedValuesAreExact() {
     return true;
 }
 static_assert(mergedValuesAreExact());
-// reciprocal(n) by n, as a table the block loop indexes without a branch (the joins are random).
-constexpr std::array<std::uint16_t, 5> kReciprocals{0, reciprocal(1), reciprocal(2), reciprocal(3),
-                                                    reciprocal(4)};
 
 // The generator's state one, two and three steps on, as affine maps of the state.
 constexpr std::uint32_t kM1 = RandomState::kMultiplier, kC1 = RandomState::kIncrement;
 constexpr std::uint32_t kM2 = kM1 * kM1, kC2 = kM1 * kC1 + kC1;
 constexpr std::uint32_t kM3 = kM2 * kM1, kC3 = kM1 * kC2 + kC1;
 
-// Work arrays of one range of block rows. They run a few bytes past the 6 bytes per block of a row:
-// a block's 8-byte stores spill into the next block's bytes, and the byte loops read 3 bytes on.
+// Work arrays of one range of block rows. The byte arrays run a few bytes past the 6 bytes per block
+// of a row, which the byte loops read (3 bytes on) and leave at 0.
 struct MergeRowWork {
     std::vector<std::uint8_t> across, down, diagonal;  // |B - A|, |C - A|, |D - A| at A's bytes
     std::vector<std::uint8_t> topTakes, bottomTakes;   // 0xFF at the bytes that take the merged colour
     std::vector<std::uint16_t> reciprocals;            // reciprocal(n) of the block, at A's bytes
     std::vector<std::uint8_t> merged;                  // the merged colour at A's bytes, after 3 bytes
     std::vector<std::uint8_t> firstOfPair;             // 0xFF at the bytes of A and C
+    // One entry per pixel of the block row's top row (two a block): the colour distances from it to
+    // the pixel right of it, below it and below right, of which the blocks read their A pixel's.
+    std::vector<std::uint16_t> toRight, toBelow, toBelowRight;
     // One entry per block: the colour distances of B, C and D to A, and which of them join.
     std::vector<std::int32_t> toB, toC, toD, joinB, joinC, joinD;
+    // One entry per pixel: which of the top and bottom pixels take the merged colour (0 or 0xFF), and
+    // the block's reciprocal.
+    std::vector<std::uint8_t> topPixelTakes, bottomPixelTakes;
+    std::vector<std::uint16_t> pixelReciprocals;
     // The generator state before block j of a row is aheadMultiplier[j] * s + aheadIncrement[j], s the
     // state before the row's first block (three draws a block): the blocks of a row draw side by side.
     std::vector<std::uint32_t> aheadMultiplier, aheadIncrement;
@@ -95,8 +98,13 @@ struct MergeRowWork {
         for (std::size_t i = 0; i < bytes; ++i)
             firstOfPair[i] = i % 6 < 3 ? 0xFF : 0;
         const auto blocks = static_cast<std::size_t>(blockColumns);
+        for (auto* v : {&toRight, &toBelow, &toBelowRight})
+            v->resize(2 * blocks);
         for (auto* v : {&toB, &toC, &toD, &joinB, &joinC, &joinD})
             v->resize(blocks);
+        topPixelTakes.resize(2 * blocks);
+        bottomPixelTakes.resize(2 * blocks);
+        pixelReciprocals.resize(2 * blocks);
         aheadMultiplier.resize(blocks + 1);
         aheadIncrement.resize(blocks + 1);
         RandomJump ahead;  // none
@@ -125,7 +133,7 @@ MergeRowWork& mergeRowWork(int blockColumns) {
 // runs before the sanitizers are set up).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
     !defined(__SANITIZE_THREAD__)
-#define GR_MERGE_CLONES __attribute__((target_clones("avx2", "default")))
+#define GR_MERGE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define GR_MERGE_CLONES
 #endif
@@ -149,17 +157,84 @@ void decideBlocks(std::size_t blocks, int tolerance, std::uint32_t rowState,
     }
 }
 
-inline void storeBytes(std::uint8_t* at, std::uint64_t bytes) {
-    static_assert(std::endian::native == std::endian::little, "bytes are laid out lowest first");
-    std::memcpy(at, &bytes, sizeof bytes);
+// The loops between the byte loops and the decisions, over pixels and blocks. Each runs in vector
+// lanes only with its arrays known apart (restrict), and is built into the merge pass's own version.
+#define GR_MERGE_LOOP [[gnu::always_inline]] inline
+
+// At every pixel t of a block row's top row: the colour distances to the pixels right, below and below
+// right of it, from the channel differences at its bytes; red (the third byte) counts double.
+GR_MERGE_LOOP void pixelDistances(std::size_t pixels, const std::uint8_t* __restrict across,
+                                  const std::uint8_t* __restrict down,
+                                  const std::uint8_t* __restrict diagonal, std::uint16_t* __restrict toRight,
+                                  std::uint16_t* __restrict toBelow, std::uint16_t* __restrict toBelowRight) {
+    const auto distance = [](std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+        return static_cast<std::uint16_t>(std::max(2 * red, std::max<int>(green, blue)));
+    };
+    for (std::size_t t = 0; t < pixels; ++t) {
+        const std::size_t i = 3 * t;
+        toRight[t] = distance(across[i], across[i + 1], across[i + 2]);
+        toBelow[t] = distance(down[i], down[i + 1], down[i + 2]);
+        toBelowRight[t] = distance(diagonal[i], diagonal[i + 1], diagonal[i + 2]);
+    }
+}
+
+// Each block's distances: those of its A pixel, every other pixel.
+GR_MERGE_LOOP void everyOtherPixel(std::size_t blocks, const std::uint16_t* __restrict toRight,
+                                   const std::uint16_t* __restrict toBelow,
+                                   const std::uint16_t* __restrict toBelowRight, std::int32_t* __restrict toB,
+                                   std::int32_t* __restrict toC, std::int32_t* __restrict toD) {
+    for (std::size_t j = 0; j < blocks; ++j) {
+        toB[j] = toRight[2 * j];
+        toC[j] = toBelow[2 * j];
+        toD[j] = toBelowRight[2 * j];
+    }
+}
+
+// Which pixels of each block take the merged colour (0xFF) and the block's reciprocal, at both its
+// pixels. A always takes it (its own when nobody joins); B, C and D when they joined. Without
+// branches: the joins are as random as the draws.
+GR_MERGE_LOOP void spreadToPixels(std::size_t blocks, const std::int32_t* __restrict joinB,
+                                  const std::int32_t* __restrict joinC, const std::int32_t* __restrict joinD,
+                                  std::uint8_t* __restrict topPixelTakes,
+                                  std::uint8_t* __restrict bottomPixelTakes,
+                                  std::uint16_t* __restrict pixelReciprocals) {
+    for (std::size_t j = 0; j < blocks; ++j) {
+        topPixelTakes[2 * j] = 0xFF;
+        topPixelTakes[2 * j + 1] = static_cast<std::uint8_t>(0 - joinB[j]);
+        bottomPixelTakes[2 * j] = static_cast<std::uint8_t>(0 - joinC[j]);
+        bottomPixelTakes[2 * j + 1] = static_cast<std::uint8_t>(0 - joinD[j]);
+        const std::int32_t joined = joinB[j] + joinC[j] + joinD[j];
+        const std::uint16_t r = joined == 0   ? reciprocal(1)
+                                : joined == 1 ? reciprocal(2)
+                                : joined == 2 ? reciprocal(3)
+                                              : reciprocal(4);
+        pixelReciprocals[2 * j] = r;
+        pixelReciprocals[2 * j + 1] = r;
+    }
+}
+
+// The same at every byte of each pixel.
+GR_MERGE_LOOP void spreadToBytes(std::size_t pixels, const std::uint8_t* __restrict topPixelTakes,
+                                 const std::uint8_t* __restrict bottomPixelTakes,
+                                 const std::uint16_t* __restrict pixelReciprocals,
+                                 std::uint8_t* __restrict topTakes, std::uint8_t* __restrict bottomTakes,
+                                 std::uint16_t* __restrict reciprocals) {
+    for (std::size_t t = 0; t < pixels; ++t) {
+        const std::size_t i = 3 * t;
+        topTakes[i] = topTakes[i + 1] = topTakes[i + 2] = topPixelTakes[t];
+        bottomTakes[i] = bottomTakes[i + 1] = bottomTakes[i + 2] = bottomPixelTakes[t];
+        reciprocals[i] = reciprocals[i + 1] = reciprocals[i + 2] = pixelReciprocals[t];
+    }
 }
 
 // The blocks of one block row, whose A and B pixels start at top[0], top[6], ... and C and D pixels
 // at bottom[0], bottom[6], ... Returns the generator state after the row's draws.
 //
 // The channel differences, the sums, averages and replacements run in plain byte loops over the whole
-// row, and the draws and decisions in a loop over the row's blocks, each from its own state; all of
-// them vectorize. The byte loops also compute values at bytes that are not A's; they are never used.
+// row, and the draws and decisions in a loop over the row's blocks, each from its own state; between
+// them the colour distances are gathered and the decisions spread back in loops over pixels. All of
+// them vectorize. The loops also compute values at bytes and pixels that are not A's; they are never
+// used.
 GR_MERGE_CLONES
 std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockColumns, int tolerance,
                             std::uint32_t state, MergeRowWork& work) {
@@ -177,32 +252,27 @@ std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockCo
         diagonal[i] = static_cast<std::uint8_t>(d > a ? d - a : a - d);
     }
 
-    // Colour distances to A: red (the third byte) counts double.
+    // Colour distances to A: red (the third byte) counts double. Blocks are 6 bytes apart, which no
+    // vector loop gathers; pixels are 3 apart, which they do. So the distances are taken at every
+    // pixel (half of them never read) and the blocks pick every other one.
     const auto blocks = static_cast<std::size_t>(blockColumns);
-    for (std::size_t j = 0, i = 0; j < blocks; ++j, i += 6) {
-        work.toB[j] = std::max(2 * across[i + 2], std::max<int>(across[i + 1], across[i]));
-        work.toC[j] = std::max(2 * down[i + 2], std::max<int>(down[i + 1], down[i]));
-        work.toD[j] = std::max(2 * diagonal[i + 2], std::max<int>(diagonal[i + 1], diagonal[i]));
-    }
+    const std::size_t pixels = 2 * blocks;
+    pixelDistances(pixels, across, down, diagonal, work.toRight.data(), work.toBelow.data(),
+                   work.toBelowRight.data());
+    everyOtherPixel(blocks, work.toRight.data(), work.toBelow.data(), work.toBelowRight.data(),
+                    work.toB.data(), work.toC.data(), work.toD.data());
     decideBlocks(blocks, tolerance, state, work.aheadMultiplier.data(), work.aheadIncrement.data(),
                  work.toB.data(), work.toC.data(), work.toD.data(), work.joinB.data(), work.joinC.data(),
                  work.joinD.data());
-
+    // The decisions spread back, block to pixels, then pixel to bytes (again 2 and 3 apart).
+    spreadToPixels(blocks, work.joinB.data(), work.joinC.data(), work.joinD.data(), work.topPixelTakes.data(),
+                   work.bottomPixelTakes.data(), work.pixelReciprocals.data());
+    spreadToBytes(pixels, work.topPixelTakes.data(), work.bottomPixelTakes.data(),
+                  work.pixelReciprocals.data(), work.topTakes.data(), work.bottomTakes.data(),
+                  work.reciprocals.data());
     std::uint8_t* topTakes = work.topTakes.data();
     std::uint8_t* bottomTakes = work.bottomTakes.data();
     std::uint16_t* reciprocals = work.reciprocals.data();
-    for (std::size_t j = 0, i = 0; j < blocks; ++j, i += 6) {
-        const auto joinB = static_cast<std::uint64_t>(work.joinB[j]);
-        const auto joinC = static_cast<std::uint64_t>(work.joinC[j]);
-        const auto joinD = static_cast<std::uint64_t>(work.joinD[j]);
-        // A's bytes always take the merged colour (A's own when nobody joins); B's, C's and D's when
-        // they joined. Without branches: the joins are as random as the draws.
-        const std::uint64_t firstPixel = 0xFFFFFF, secondPixel = 0xFFFFFF000000;
-        storeBytes(topTakes + i, firstPixel | (secondPixel & (0 - joinB)));
-        storeBytes(bottomTakes + i, (firstPixel & (0 - joinC)) | (secondPixel & (0 - joinD)));
-        const std::uint64_t r = kReciprocals[1 + joinB + joinC + joinD];
-        storeBytes(reinterpret_cast<std::uint8_t*>(reciprocals + i), r * 0x0001000100010001u);  // 4 copies
-    }
     state = work.aheadMultiplier[blocks] * state + work.aheadIncrement[blocks];
 
     std::uint8_t* merged = work.merged.data() + 3;  // merged[-3 .. -1] exist
