@@ -60,6 +60,10 @@ TEST(MedianFilter, MatchesTheReferenceOnAwkwardSizesAtEveryThreadCount) {
     test::compareWithReference(test::awkwardPictures({.random = 31, .photoLike = 32}), kCases,
                                median(reference::MedianFilter), median(MedianFilter),
                                expectSameDestinationAndCalls);
+    // Written over the destination: every pixel of it, so nothing of its former content shows either.
+    test::compareWithReference(test::awkwardPictures({.random = 31, .photoLike = 32}), kCases,
+                               median(reference::MedianFilter), median(MedianFilterOver),
+                               expectSameDestinationAndCalls);
 }
 
 struct Window {
@@ -103,6 +107,9 @@ TEST(MedianFilter, ADestinationOfAnotherSizeKeepsItsSizeAndMatchesTheReference) 
         const Outcome expected = run(reference::MedianFilter, picture, 7, 6, stale);
         const Outcome actual = run(MedianFilter, picture, 7, 6, stale);
         EXPECT_EQ(test::firstDifference(expected.destination, actual.destination), "") << w << "x" << h;
+        const Outcome over = run(MedianFilterOver, picture, 7, 6, stale);
+        EXPECT_EQ(test::firstDifference(expected.destination, over.destination), "")
+            << w << "x" << h << " over";
     }
 }
 

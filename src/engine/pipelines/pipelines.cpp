@@ -89,11 +89,12 @@ Bitmap ProcessPainting2(PipelineSource source, const StyleEnvironment& env, JobC
 }
 
 Bitmap ProcessPainting3(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
-    Bitmap b;
-    copyUntilCancel(source.picture(), b, &job);
+    // The rank filter writes every pixel of b: no copy of the photo and no white picture first (a cancel
+    // returns a half-written b, which the caller discards).
     Bitmap a = source.take(&job);
-    if (job.cancelRequested()) return b;
-    MedianFilter(a, b, kMedianSelectorFromSlider, env, job);
+    if (job.cancelRequested()) return a;
+    Bitmap b(a.width(), a.height(), Bitmap::Uninitialized{});
+    MedianFilterOver(a, b, kMedianSelectorFromSlider, env, job);
     if (job.cancelRequested()) return b;
     for (int i = 0; i < kPainting3Sharpenings; ++i)
         Sharpen3x3(b, &job);

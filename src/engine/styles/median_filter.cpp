@@ -169,8 +169,10 @@ void rankRow(const std::array<const std::uint8_t*, kLargestWindow>& rows, int of
 }
 static_assert(kSmallestRankWindow == 2 && kLargestRankWindow == 11, "rankRow builds every window");
 
-// The n x n rank filter, reporting progress up to lastStep as stage 1 of stages.
-void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, int stages, JobContext& job) {
+// The n x n rank filter, reporting progress up to lastStep as stage 1 of stages. Into a fresh picture
+// that replaces destination at the end, or, `over` it, straight into destination's rows.
+void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, int stages, bool over,
+                JobContext& job) {
     const int width = source.width();
     const int height = source.height();
 
@@ -180,11 +182,22 @@ void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, 
     const int offset = n - n / 2;
     // A fresh white picture, band by band outside preview mode: on a large photo its page faults take
     // too long to wait for.
-    Bitmap result;
-    resetUntilCancel(result, destination.width(), destination.height(), job.unlessPreview());
-    if (job.cancelRequested()) return;  // destination untouched
+    Bitmap fresh;
+    if (!over) {
+        resetUntilCancel(fresh, destination.width(), destination.height(), job.unlessPreview());
+        if (job.cancelRequested()) return;  // destination untouched
+    }
+    Bitmap& result = over ? destination : fresh;
     const int rowsOut = std::min(result.height(), height + n / 2);
     const int columnsOut = std::min(result.width(), width + n / 2);
+    // Written over, the destination is whitened where no window reaches: the rows below here, and the
+    // columns right of columnsOut as each row is written.
+    const std::size_t rightOfWindows =
+        result.stride() - 3 * static_cast<std::size_t>(std::max(0, columnsOut));
+    if (over) {
+        for (int y = std::max(0, rowsOut); y < result.height(); ++y)
+            std::memset(result.row(y), 255, result.stride());
+    }
 
     const int stage = 1;
     const int paddedRows = height + n;  // padded rows t = 0 .. height + n - 1 start a window
@@ -223,29 +236,46 @@ void rankFilter(const Bitmap& source, Bitmap& destination, int n, int lastStep, 
                     for (int k = 0; k < n; ++k)
                         rows[k] = slot(top + k);
                     rankRow(rows, offset, n, columnsOut, result.row(y), sorted.data());
+                    if (over && rightOfWindows > 0)
+                        std::memset(result.row(y) + result.stride() - rightOfWindows, 255, rightOfWindows);
                 }
             },
             4);
     }
-    destination = std::move(result);
+    if (!over) destination = std::move(fresh);
 }
 
 }  // namespace
 
 void RankFilter(const Bitmap& source, Bitmap& destination, int window, JobContext& job) {
     const int n = std::clamp(window, kSmallestRankWindow, kLargestRankWindow);
-    rankFilter(source, destination, n, source.height() + n - 1, 1, job);  // padded height - n - 1
+    rankFilter(source, destination, n, source.height() + n - 1, 1, false, job);  // padded height - n - 1
 }
 
-void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
-                  JobContext& job) {
+namespace {
+
+void medianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
+                  bool over, JobContext& job) {
     if (selector == 5) {
-        RankFilter(source, destination, 5, job);
+        rankFilter(source, destination, 5, source.height() + 5 - 1, 1, over,
+                   job);  // as RankFilter(.., 5, ..)
         return;
     }
     const int brush = env.parameters.TrackBar2;
     const int n = brush >= kLargestWindow - 1 ? kLargestWindow : std::max(2, brush + 1);
-    rankFilter(source, destination, n, source.height() - n - 1, 2, job);  // H - n - 1, stage 1 of 2
+    rankFilter(source, destination, n, source.height() - n - 1, 2, over, job);  // H - n - 1, stage 1 of 2
+}
+
+}  // namespace
+
+void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
+                  JobContext& job) {
+    medianFilter(source, destination, selector, env, false, job);
+}
+
+void MedianFilterOver(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
+                      JobContext& job) {
+    medianFilter(source, destination, selector, env, true, job);
 }
 
 }  // namespace gr

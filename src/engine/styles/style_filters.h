@@ -35,6 +35,11 @@ void RankFilter(const Bitmap& source, Bitmap& destination, int window, JobContex
 // window (RankFilter with 5), any other selector a window of TrackBar2 + 1, reported as stage 1 of 2.
 void MedianFilter(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
                   JobContext& job);
+// The same written straight over destination, which must not be source: every pixel of it is written
+// (white where no window reaches, as MedianFilter's fresh picture), so it may come uninitialized and
+// the filter needs no picture of its own. A cancel leaves it partly written.
+void MedianFilterOver(const Bitmap& source, Bitmap& destination, int selector, const StyleEnvironment& env,
+                      JobContext& job);
 // Frame and texture only: the photo, softened and textured as the options say. Given a job, its
 // cancel flag is polled between bands of rows, and once it is set the filter stops there, leaving the
 // destination half finished and the flag set for its caller.
