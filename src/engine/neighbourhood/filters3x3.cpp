@@ -26,8 +26,10 @@ namespace {
 // One output row: vertical sums of the three rows, then the kernel on each interior channel byte from
 // its 3 x 3 sum and its own old value. mid is written in place; up and down are never mid.
 template <class Kernel>
-void filterRow(const std::uint8_t* __restrict up, std::uint8_t* mid, const std::uint8_t* __restrict down,
-               std::uint16_t* __restrict column, std::size_t stride, Kernel kernel) {
+[[gnu::always_inline]] inline void filterRow(const std::uint8_t* __restrict up, std::uint8_t* mid,
+                                             const std::uint8_t* __restrict down,
+                                             std::uint16_t* __restrict column, std::size_t stride,
+                                             Kernel kernel) {
     for (std::size_t i = 0; i < stride; ++i) {
         column[i] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
     }
@@ -42,8 +44,66 @@ void filterRow(const std::uint8_t* __restrict up, std::uint8_t* mid, const std::
     }
 }
 
-template <class Kernel>
-void filterInterior(Bitmap& picture, Kernel kernel, const JobContext* job) {
+[[gnu::always_inline]] inline std::uint8_t boxBlurKernel(std::uint16_t s9, std::uint8_t) {
+    return static_cast<std::uint8_t>(s9 / 9);
+}
+
+[[gnu::always_inline]] inline std::uint8_t softenKernel(std::uint16_t s9, std::uint8_t c) {
+    const auto mean = static_cast<std::uint16_t>(s9 / 9);  // truncated before it is doubled
+    return static_cast<std::uint8_t>((c + mean + mean) / 3);
+}
+
+// Sixteen-bit arithmetic throughout: 5c is at most 1275 and S8 at most 2040.
+[[gnu::always_inline]] inline std::uint8_t sharpenKernel(std::uint16_t s9, std::uint8_t c) {
+    const auto around = static_cast<std::uint16_t>((s9 - c) / 8);  // mean of the eight neighbours, truncated
+    const auto v = static_cast<std::int16_t>(5 * c - around);
+    const auto clipped = std::max<std::int16_t>(v, 0);                       // the only lower bound
+    const auto quarter = static_cast<std::int16_t>(clipped / 4);             // after it, the division
+    return static_cast<std::uint8_t>(std::min<std::int16_t>(quarter, 255));  // the only upper clamp
+}
+
+// The kernels as lambdas, so that each pass is compiled with its kernel inlined (forced: a plain
+// function is not inlined into a build for another processor).
+constexpr auto kBoxBlur = [](std::uint16_t s9, std::uint8_t c) __attribute__((always_inline)) {
+    return boxBlurKernel(s9, c);
+};
+constexpr auto kSoften = [](std::uint16_t s9, std::uint8_t c) __attribute__((always_inline)) {
+    return softenKernel(s9, c);
+};
+constexpr auto kSharpen = [](std::uint16_t s9, std::uint8_t c) __attribute__((always_inline)) {
+    return sharpenKernel(s9, c);
+};
+
+// The row loops are built for the SSE2 baseline, for AVX2 and for AVX-512 (x86-64-v4), and the
+// processor's own is chosen when the program starts; integer arithmetic only, so all give the same
+// bytes. Sanitizer builds keep one version (the choice runs before the sanitizers are set up).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define GR_FILTER_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define GR_FILTER_CLONES
+#endif
+
+using RowFilter = void (*)(const std::uint8_t*, std::uint8_t*, const std::uint8_t*, std::uint16_t*,
+                           std::size_t);
+
+GR_FILTER_CLONES
+void boxBlurRow(const std::uint8_t* up, std::uint8_t* mid, const std::uint8_t* down, std::uint16_t* column,
+                std::size_t stride) {
+    filterRow(up, mid, down, column, stride, kBoxBlur);
+}
+GR_FILTER_CLONES
+void softenRow(const std::uint8_t* up, std::uint8_t* mid, const std::uint8_t* down, std::uint16_t* column,
+               std::size_t stride) {
+    filterRow(up, mid, down, column, stride, kSoften);
+}
+GR_FILTER_CLONES
+void sharpenRow(const std::uint8_t* up, std::uint8_t* mid, const std::uint8_t* down, std::uint16_t* column,
+                std::size_t stride) {
+    filterRow(up, mid, down, column, stride, kSharpen);
+}
+
+void filterInterior(Bitmap& picture, RowFilter filterOneRow, const JobContext* job) {
     const int width = picture.width();
     const int height = picture.height();
     if (width < 3 || height < 3) return;  // no interior
@@ -100,7 +160,7 @@ void filterInterior(Bitmap& picture, Kernel kernel, const JobContext* job) {
                     const std::uint8_t* up = above.data();
                     const std::uint8_t* down = y == last ? savedBelow : picture.row(y + 1);
                     std::memcpy(spare.data(), mid, stride);  // the original of row y, for row y + 1
-                    filterRow(up, mid, down, column.data(), stride, kernel);
+                    filterOneRow(up, mid, down, column.data(), stride);
                     above.swap(spare);
                 }
             }
@@ -108,49 +168,26 @@ void filterInterior(Bitmap& picture, Kernel kernel, const JobContext* job) {
         1);
 }
 
-std::uint8_t boxBlurKernel(std::uint16_t s9, std::uint8_t) {
-    return static_cast<std::uint8_t>(s9 / 9);
-}
-
-std::uint8_t softenKernel(std::uint16_t s9, std::uint8_t c) {
-    const auto mean = static_cast<std::uint16_t>(s9 / 9);  // truncated before it is doubled
-    return static_cast<std::uint8_t>((c + mean + mean) / 3);
-}
-
-// Sixteen-bit arithmetic throughout: 5c is at most 1275 and S8 at most 2040.
-std::uint8_t sharpenKernel(std::uint16_t s9, std::uint8_t c) {
-    const auto around = static_cast<std::uint16_t>((s9 - c) / 8);  // mean of the eight neighbours, truncated
-    const auto v = static_cast<std::int16_t>(5 * c - around);
-    const auto clipped = std::max<std::int16_t>(v, 0);                       // the only lower bound
-    const auto quarter = static_cast<std::int16_t>(clipped / 4);             // after it, the division
-    return static_cast<std::uint8_t>(std::min<std::int16_t>(quarter, 255));  // the only upper clamp
-}
-
-// The kernels as lambdas, so that each pass is compiled with its kernel inlined.
-constexpr auto kBoxBlur = [](std::uint16_t s9, std::uint8_t c) { return boxBlurKernel(s9, c); };
-constexpr auto kSoften = [](std::uint16_t s9, std::uint8_t c) { return softenKernel(s9, c); };
-constexpr auto kSharpen = [](std::uint16_t s9, std::uint8_t c) { return sharpenKernel(s9, c); };
-
 }  // namespace
 
 void BoxBlur3x3(Bitmap& picture) {
-    filterInterior(picture, kBoxBlur, nullptr);
+    filterInterior(picture, boxBlurRow, nullptr);
 }
 void Soften3x3(Bitmap& picture) {
-    filterInterior(picture, kSoften, nullptr);
+    filterInterior(picture, softenRow, nullptr);
 }
 void Sharpen3x3(Bitmap& picture) {
-    filterInterior(picture, kSharpen, nullptr);
+    filterInterior(picture, sharpenRow, nullptr);
 }
 
 void BoxBlur3x3(Bitmap& picture, const JobContext* job) {
-    filterInterior(picture, kBoxBlur, job);
+    filterInterior(picture, boxBlurRow, job);
 }
 void Soften3x3(Bitmap& picture, const JobContext* job) {
-    filterInterior(picture, kSoften, job);
+    filterInterior(picture, softenRow, job);
 }
 void Sharpen3x3(Bitmap& picture, const JobContext* job) {
-    filterInterior(picture, kSharpen, job);
+    filterInterior(picture, sharpenRow, job);
 }
 
 }  // namespace gr
