@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "engine/core/parallel.h"
+#include "engine/core/vector_builds.h"
 #include "engine/geometry/area_average_detail.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -54,16 +55,12 @@ namespace gr {
 
 namespace {
 
-// The inner loops are built three times, for the SSE2 baseline, for AVX2 and for AVX-512 (x86-64-v4),
-// and the processor's own is chosen when the program starts. Integer arithmetic and an exact
-// division, so all give the same bytes. Sanitizer builds keep one version (the choice runs before the
-// sanitizers are set up).
+// The inner loops are built for wider vector lanes too (GR_VECTOR_BUILDS): integer arithmetic and an
+// exact division, so all give the same bytes. The hand-written AVX-512 loops exist where those builds do.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
     !defined(__SANITIZE_THREAD__)
-#define GR_AREA_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #define GR_AREA_AVX512 1
 #else
-#define GR_AREA_CLONES
 #define GR_AREA_AVX512 0
 #endif
 // The loops are written once, as templates, and built into each of those functions: inlined there,
@@ -514,20 +511,20 @@ GR_AREA_LOOP void deinterleave(const std::uint8_t* __restrict quotients, std::si
 constexpr std::size_t kColumnChunk = 512;
 
 // The loops' builds for each instruction set, one for each width of the sums.
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
                std::uint32_t* sums, std::uint16_t* inner) {
     sumRows(rows, weights, count, n, sums, inner);
 }
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void sumRowsOf(const std::uint8_t* const* rows, const std::uint32_t* weights, int count, std::size_t n,
                std::uint64_t* sums, std::uint16_t* inner) {
     sumRows(rows, weights, count, n, sums, inner);
 }
 
 // The weights of a band's rows are at most the new height.
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
                    const std::uint32_t (&weights)[kBand][kShortSpan], int taps, int newHeight, std::size_t n,
                    std::uint32_t* band) {
@@ -544,7 +541,7 @@ void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
     sumBandRows<std::uint32_t, std::uint32_t, 2>(rows, weights, 0, n, band);
 }
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
                    const std::uint32_t (&weights)[kBand][kShortSpan], int taps, int /*newHeight*/,
                    std::size_t n, double* band) {
@@ -552,17 +549,17 @@ void sumBandRowsOf(const std::uint8_t* const (&rows)[kBand][kShortSpan],
     sumBandRows<std::uint64_t, double, 2>(rows, weights, 0, n, band);
 }
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void interleaveOf(const std::uint32_t* sums, std::size_t n, std::uint32_t* band) {
     interleave(sums, n, band);
 }
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void interleaveOf(const std::uint32_t* sums, std::size_t n, double* band) {
     interleave(sums, n, band);
 }
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void interleaveOf(const std::uint64_t* sums, std::size_t n, double* band) {
     interleave(sums, n, band);
 }
@@ -657,7 +654,7 @@ void finishBandAvx512(const std::uint32_t* band, const ColumnTaps<std::uint32_t>
 }
 #endif
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void finishBandOf(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& columns, std::size_t newWidth,
                   NarrowDivision divide, std::uint8_t* quotients, std::uint8_t* const* rows) {
 #if GR_AREA_AVX512
@@ -668,7 +665,7 @@ void finishBandOf(const std::uint32_t* band, const ColumnTaps<std::uint32_t>& co
     finishBand(band, columns, newWidth, divide, quotients, rows);
 }
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void finishBandOf(const double* band, const ColumnTaps<double>& columns, std::size_t newWidth,
                   WideDivision divide, std::uint8_t* quotients, std::uint8_t* const* rows) {
     finishBand(band, columns, newWidth, divide, quotients, rows);
@@ -808,7 +805,7 @@ Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums su
     return downscale<std::uint64_t, double, WideDivision>(source, width, height);
 }
 
-GR_AREA_CLONES
+GR_VECTOR_BUILDS
 void divideSums(const std::uint32_t* sums, std::size_t count, std::uint32_t total, std::uint8_t* out) {
     const NarrowDivision divide(total);
 #if GR_AREA_AVX512

@@ -1,6 +1,7 @@
 // Plain transcriptions: tests/reference/ops_reference.cpp (BoxBlur3x3, Soften3x3, Sharpen3x3).
 
 #include "engine/neighbourhood/filters3x3.h"
+#include "engine/core/vector_builds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,30 +75,23 @@ constexpr auto kSharpen = [](std::uint16_t s9, std::uint8_t c) __attribute__((al
     return sharpenKernel(s9, c);
 };
 
-// The row loops are built for the SSE2 baseline, for AVX2 and for AVX-512 (x86-64-v4), and the
-// processor's own is chosen when the program starts; integer arithmetic only, so all give the same
-// bytes. Sanitizer builds keep one version (the choice runs before the sanitizers are set up).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define GR_FILTER_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define GR_FILTER_CLONES
-#endif
+// The row loops are built for wider vector lanes too (GR_VECTOR_BUILDS); integer arithmetic only, so
+// all give the same bytes.
 
 using RowFilter = void (*)(const std::uint8_t*, std::uint8_t*, const std::uint8_t*, std::uint16_t*,
                            std::size_t);
 
-GR_FILTER_CLONES
+GR_VECTOR_BUILDS
 void boxBlurRow(const std::uint8_t* up, std::uint8_t* mid, const std::uint8_t* down, std::uint16_t* column,
                 std::size_t stride) {
     filterRow(up, mid, down, column, stride, kBoxBlur);
 }
-GR_FILTER_CLONES
+GR_VECTOR_BUILDS
 void softenRow(const std::uint8_t* up, std::uint8_t* mid, const std::uint8_t* down, std::uint16_t* column,
                std::size_t stride) {
     filterRow(up, mid, down, column, stride, kSoften);
 }
-GR_FILTER_CLONES
+GR_VECTOR_BUILDS
 void sharpenRow(const std::uint8_t* up, std::uint8_t* mid, const std::uint8_t* down, std::uint16_t* column,
                 std::size_t stride) {
     filterRow(up, mid, down, column, stride, kSharpen);

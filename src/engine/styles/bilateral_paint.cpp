@@ -20,6 +20,7 @@
 #include "engine/core/gated_bands.h"
 #include "engine/core/parallel.h"
 #include "engine/core/pseudo_random.h"
+#include "engine/core/vector_builds.h"
 #include "engine/finishing/paper_texture.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "engine/pixel/pixel_ops.h"
@@ -127,20 +128,12 @@ MergeRowWork& mergeRowWork(int blockColumns) {
     return *work;
 }
 
-// The merge passes' loops are built twice, for the SSE2 baseline and for AVX2, and the processor's
-// own is chosen when the program starts: twice the lanes in every byte loop and in the block loop.
-// Integer arithmetic only, so both give the same bytes. Sanitizer builds keep one version (the choice
-// runs before the sanitizers are set up).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define GR_MERGE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define GR_MERGE_CLONES
-#endif
+// The merge passes' loops are built for wider vector lanes too (GR_VECTOR_BUILDS): twice or four times
+// the lanes in every byte loop and in the block loop. Integer arithmetic only, so all give the same bytes.
 
 // The draws and decisions of a row's blocks, each block's from its own state: no chain from block to
 // block, so the loop runs in vector lanes.
-GR_MERGE_CLONES
+GR_VECTOR_BUILDS
 void decideBlocks(std::size_t blocks, int tolerance, std::uint32_t rowState,
                   const std::uint32_t* __restrict multiplier, const std::uint32_t* __restrict increment,
                   const std::int32_t* __restrict toB, const std::int32_t* __restrict toC,
@@ -235,7 +228,7 @@ GR_MERGE_LOOP void spreadToBytes(std::size_t pixels, const std::uint8_t* __restr
 // them the colour distances are gathered and the decisions spread back in loops over pixels. All of
 // them vectorize. The loops also compute values at bytes and pixels that are not A's; they are never
 // used.
-GR_MERGE_CLONES
+GR_VECTOR_BUILDS
 std::uint32_t mergeBlockRow(std::uint8_t* top, std::uint8_t* bottom, int blockColumns, int tolerance,
                             std::uint32_t state, MergeRowWork& work) {
     const std::size_t length = 6 * static_cast<std::size_t>(blockColumns);

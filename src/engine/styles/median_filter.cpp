@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/gated_bands.h"
+#include "engine/core/vector_builds.h"
 #include "engine/styles/rank_network.h"
 #include "engine/styles/style_filters.h"
 
@@ -68,15 +69,8 @@ constexpr std::size_t sortedColumnBytes(int n, int columns) {
                           3 * static_cast<std::size_t>(n - 1));
 }
 
-// Built for the SSE2 baseline, for AVX2 and for AVX-512 (x86-64-v4), the processor's own chosen when
-// the program starts; min and max of bytes only, so all give the same bytes. Sanitizer builds keep
-// one version (the choice runs before the sanitizers are set up).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define GR_RANK_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define GR_RANK_CLONES
-#endif
+// Built for wider vector lanes too (GR_VECTOR_BUILDS); min and max of bytes only, so all give the same
+// bytes.
 // Written once, as templates, and built into each of those functions: inlined there, never called.
 #define GR_RANK_INLINE [[gnu::always_inline]] inline
 
@@ -139,7 +133,7 @@ GR_RANK_INLINE void selectRow(const std::array<const std::uint8_t*, kLargestWind
 
 // One output row of `columns` windows from the n padded rows they cover: for output column x, window
 // columns x + offset .. x + offset + n - 1. `sorted` holds n rows of sortedColumnBytes(n, columns).
-GR_RANK_CLONES
+GR_VECTOR_BUILDS
 void rankRow(const std::array<const std::uint8_t*, kLargestWindow>& rows, int offset, int n, int columns,
              std::uint8_t* out, std::uint8_t* const* sorted) {
     switch (n) {
