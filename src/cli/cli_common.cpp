@@ -43,6 +43,14 @@ std::int64_t parseMaxPixels(std::string_view text) {
     return value;
 }
 
+namespace {
+bool threadsGiven = false;
+}  // namespace
+
+bool engineThreadsGiven() {
+    return threadsGiven;
+}
+
 bool takeGlobalOption(const Arguments& arguments, std::size_t& i) {
     const std::string& argument = arguments[i];
     for (const std::string_view option : {"--threads", "--max-pixels"}) {
@@ -59,6 +67,7 @@ bool takeGlobalOption(const Arguments& arguments, std::size_t& i) {
         }
         if (option == "--threads") {
             setEngineThreads(parseInteger(value, 1, kMaxThreads, "--threads"));
+            threadsGiven = true;
         } else {
             setMaxPicturePixels(parseMaxPixels(value));
         }

@@ -41,6 +41,8 @@ inline constexpr char kMaxPixelsHint[] = " (--max-pixels raises it)";
 // command name and anywhere among a command's options. When arguments[i] is one of them it is applied,
 // i moves onto its value (the last argument it used) and the result is true.
 bool takeGlobalOption(const Arguments& arguments, std::size_t& i);
+// Whether --threads was given: otherwise the engine's threads are the program's to share out.
+bool engineThreadsGiven();
 // The engine threads --threads may ask for.
 inline constexpr int kMaxThreads = 256;
 
