@@ -107,7 +107,8 @@ Options:
   --jobs N                  photos drawn at the same time (default: the number
                             of cores)
   --threads N               threads each drawing is made with (1..256; default:
-                            the number of cores)
+                            the number of cores, shared out among the photos
+                            drawn at the same time)
   --max-pixels N            open photos of up to N pixels (default 100000000; a
                             larger photo is refused before any memory is taken
                             for it)
