@@ -210,7 +210,8 @@ escape-cancels)
     open_parameters
     key Return
     wait_for 60 log_has "drawing started" || fail "the drawing did not start"
-    sleep 2
+    # Soon after the start: the whole drawing takes only a few seconds on two cores.
+    sleep 0.5
     shot 1-drawing
     key Escape
     wait_for 120 log_has "drawing cancelled\|drawing finished" || fail "the drawing did not end"

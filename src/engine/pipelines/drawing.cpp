@@ -81,8 +81,12 @@ Drawing drawFrom(PipelineSource photo, const DrawingSettings& settings, const Dr
     Drawing drawing;
     drawing.textPosition = {settings.text.x, settings.text.y};
     PipelineOutcome outcome = runPipelineFor(std::move(photo), settings, resources, job);
-    // A cancelled drawing is the photo itself, with nothing else changed.
+    // A cancelled drawing is the photo itself, with nothing else changed. The work pictures go first,
+    // so that the copy of a lent photo takes their memory instead of fresh pages (on a 54-megapixel photo
+    // a cancel otherwise waited some 200 ms for them).
     const auto discard = [&] {
+        outcome.result = Bitmap();
+        drawing.picture = Bitmap();
         drawing.picture = lent ? *lent : Bitmap();
         drawing.textPosition = {settings.text.x, settings.text.y};
         drawing.cancelled = true;

@@ -300,6 +300,7 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
             if (pass == 0) {
                 destination = std::move(reference);
             } else {
+                reference = Bitmap();  // its memory serves the copy: no fresh pages on the way out
                 destination = source;
             }
             return;
