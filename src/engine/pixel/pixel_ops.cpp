@@ -142,7 +142,9 @@ bool contrastBlockRow(Bitmap& picture, BlockScratch& scratch, int top, int offse
     const int y0 = std::max(0, top);
     const int y1 = std::min(picture.height(), top + 10);
     if (blocks <= 0 || y1 <= y0) return true;
-    if (pollBlocks && job.cancelRequested()) blocks = 1;
+    // A flag seen here is not polled for again at the end: one poll of this thread on the way out.
+    const bool cancelled = pollBlocks && job.cancelRequested();
+    if (cancelled) blocks = 1;
     const int x0 = offset;
     const int x1 = std::min(picture.width(), offset + 10 * blocks);
     const std::size_t from = 3 * static_cast<std::size_t>(x0);
@@ -170,7 +172,7 @@ bool contrastBlockRow(Bitmap& picture, BlockScratch& scratch, int top, int offse
     }
     for (int y = y0; y < y1; ++y)
         spread(picture.row(y) + from, scratch.pivots.data() + from, to - from, amount);
-    return !(pollBlocks && job.cancelRequested());
+    return !cancelled && !(pollBlocks && job.cancelRequested());
 }
 
 }  // namespace
