@@ -29,11 +29,12 @@ inline int gatedBandUnits(long long unitPixels) {
 }
 
 // Calls gate(i) for i = 0, 1, ... on the calling thread before unit i may start; a false answer
-// stops there. work(begin, end, lastBand) computes units [begin, end); lastBand is true for the
-// units let through just before a gate said stop (they precede that poll in row order). Returns the
-// number of units let through.
-template <class Gate, class Work>
-int runGatedBands(int count, int unitsPerBand, Gate&& gate, Work&& work) {
+// stops there. band(begin, end, lastBand) is called on the calling thread for each band of units let
+// through, [begin, end), and splits it over the threads itself; lastBand is true for the units let
+// through just before a gate said stop (they precede that poll in row order). Returns the number of
+// units let through. For work that must prepare each band before its rows run in parallel.
+template <class Gate, class Band>
+int runGatedBandSpans(int count, int unitsPerBand, Gate&& gate, Band&& band) {
     unitsPerBand = std::max(1, unitsPerBand);
     int done = 0;
     while (done < count) {
@@ -47,15 +48,21 @@ int runGatedBands(int count, int unitsPerBand, Gate&& gate, Work&& work) {
             }
             ++end;
         }
-        if (end > done) {
-            const int first = done;
-            parallelFor(
-                end - first, [&](int begin, int stop) { work(first + begin, first + stop, stopped); }, 1);
-        }
+        if (end > done) band(done, end, stopped);
         done = end;
         if (stopped) break;
     }
     return done;
+}
+
+// As runGatedBandSpans, with each band's units split over the threads: work(begin, end, lastBand)
+// computes units [begin, end).
+template <class Gate, class Work>
+int runGatedBands(int count, int unitsPerBand, Gate&& gate, Work&& work) {
+    return runGatedBandSpans(count, unitsPerBand, gate, [&](int first, int end, bool stopped) {
+        parallelFor(
+            end - first, [&](int begin, int stop) { work(first + begin, first + stop, stopped); }, 1);
+    });
 }
 
 // Units [0, count) (rows, bands of rows) of a step that otherwise runs through a whole picture

@@ -156,50 +156,45 @@ void smoothingPass(Bitmap& picture, const Bitmap& reference, int threshold, cons
     std::memcpy(lastAbove.data(), picture.row(1), stride);
     const auto keptRow = [&](int k) { return kept.data() + rowBytes(k); };
 
-    const int bandUnits = gatedBandUnits(width);
-    int done = 0;  // rows 2 .. done + 1 are smoothed
-    const int units = height - 3;
-    while (done < units) {
-        const int bandEnd = std::min(units, done + bandUnits);
-        int end = done;
-        while (end < bandEnd && !job.cancelRequested())
-            ++end;
-        if (end == done) return;
-        const int first = done + 2, last = end + 2;  // rows [first, last)
-        const int rows = last - first;
-        const int strips = std::min(stripsPerBand, rows);
-        const auto stripStart = [&](int k) {
-            return first + static_cast<int>(static_cast<long long>(rows) * k / strips);
-        };
-        std::memcpy(keptRow(0), lastAbove.data(), stride);
-        for (int k = 0; k < strips; ++k) {
-            const int top = stripStart(k), bottom = stripStart(k + 1);  // rows [top, bottom)
-            if (k > 0) std::memcpy(keptRow(2 * k), picture.row(top - 1), stride);
-            std::memcpy(keptRow(2 * k + 1), picture.row(bottom), stride);
-        }
-        std::memcpy(lastAbove.data(), picture.row(last - 1), stride);
-        parallelFor(
-            strips,
-            [&](int begin, int stop) {
-                SmoothingRows& work = smoothingRows(stride);
-                std::uint8_t* ring = work.ring.data();  // two rows: the one above, as it was, and the next
-                for (int k = begin; k < stop; ++k) {
-                    const int top = stripStart(k), bottom = stripStart(k + 1);
-                    const std::uint8_t* above = keptRow(2 * k);
-                    for (int y = top; y < bottom; ++y) {
-                        std::uint8_t* here = picture.row(y);
-                        std::uint8_t* saved = ring + rowBytes(y % 2);
-                        const std::uint8_t* below = y + 1 == bottom ? keptRow(2 * k + 1) : picture.row(y + 1);
-                        if (y + 1 < bottom) std::memcpy(saved, here, stride);
-                        smoothRow(above, here, below, reference.row(y), here, width, limit, work);
-                        above = saved;
+    // Rows 2 .. H-2, a unit each.
+    runGatedBandSpans(
+        height - 3, gatedBandUnits(width), [&](int) { return !job.cancelRequested(); },
+        [&](int begin, int end, bool) {
+            const int first = begin + 2, last = end + 2;  // rows [first, last)
+            const int rows = last - first;
+            const int strips = std::min(stripsPerBand, rows);
+            const auto stripStart = [&](int k) {
+                return first + static_cast<int>(static_cast<long long>(rows) * k / strips);
+            };
+            std::memcpy(keptRow(0), lastAbove.data(), stride);
+            for (int k = 0; k < strips; ++k) {
+                const int top = stripStart(k), bottom = stripStart(k + 1);  // rows [top, bottom)
+                if (k > 0) std::memcpy(keptRow(2 * k), picture.row(top - 1), stride);
+                std::memcpy(keptRow(2 * k + 1), picture.row(bottom), stride);
+            }
+            std::memcpy(lastAbove.data(), picture.row(last - 1), stride);
+            parallelFor(
+                strips,
+                [&](int firstStrip, int stripEnd) {
+                    SmoothingRows& work = smoothingRows(stride);
+                    // Two rows: the one above, as it was, and the next.
+                    std::uint8_t* ring = work.ring.data();
+                    for (int k = firstStrip; k < stripEnd; ++k) {
+                        const int top = stripStart(k), bottom = stripStart(k + 1);
+                        const std::uint8_t* above = keptRow(2 * k);
+                        for (int y = top; y < bottom; ++y) {
+                            std::uint8_t* here = picture.row(y);
+                            std::uint8_t* saved = ring + rowBytes(y % 2);
+                            const std::uint8_t* below =
+                                y + 1 == bottom ? keptRow(2 * k + 1) : picture.row(y + 1);
+                            if (y + 1 < bottom) std::memcpy(saved, here, stride);
+                            smoothRow(above, here, below, reference.row(y), here, width, limit, work);
+                            above = saved;
+                        }
                     }
-                }
-            },
-            1);
-        done = end;
-        if (end < bandEnd) return;  // cancelled
-    }
+                },
+                1);
+        });
 }
 
 // Makes `to` equal to `from` outside the area the smoothing passes write (rows 2..H-2, columns
