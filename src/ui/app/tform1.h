@@ -283,6 +283,8 @@ class TForm1 : public QMainWindow {
     void setSourceAndResult(Bitmap picture);
     // The photo file now shown: its name and its EXIF block.
     void setCurrentFile(const QString& path);
+    // The same with the EXIF block already read.
+    void setCurrentFile(const QString& path, std::vector<std::uint8_t> exif);
     // A drawing of its own as the result, shown without a copy.
     void setResult(Bitmap picture);
     // The photo itself as the result again (after a cancel or a failure).

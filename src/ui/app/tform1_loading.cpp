@@ -57,8 +57,12 @@ QString TForm1::readFailure(const QString& path, const std::exception_ptr& failu
 }
 
 void TForm1::setCurrentFile(const QString& path) {
+    setCurrentFile(path, readPhotoExif(QFile::encodeName(path).toStdString()));
+}
+
+void TForm1::setCurrentFile(const QString& path, std::vector<std::uint8_t> exif) {
     currentFileName_ = path;
-    sourceExif_ = readPhotoExif(QFile::encodeName(path).toStdString());
+    sourceExif_ = std::move(exif);
 }
 
 std::vector<std::uint8_t> TForm1::drawingExif() const {
@@ -232,8 +236,7 @@ bool TForm1::OpenBatchImage(const QString& path, BatchPhoto photo, QString& erro
         return false;
     }
     naturalSize();
-    currentFileName_ = path;
-    sourceExif_ = std::move(photo.exif);
+    setCurrentFile(path, std::move(photo.exif));
     setSourceAndResult(std::move(photo.picture));
     setSizeFieldsFromSource();
     setZoom(100);
