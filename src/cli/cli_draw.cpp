@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
-#include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -257,24 +257,14 @@ int runDraw(const Arguments& arguments) {
     std::atomic<int> drawn{0};
     std::atomic<int> skipped{0};
     std::atomic<int> failed{0};
-    // Photos drawn at the same time share the cores: each drawing splits its rows over all of them
-    // only while it runs alone (the last photos of a run), and otherwise over its share. Two drawings
-    // each splitting over both cores cost each other more than they gained: twenty photos with
-    // --jobs 2 took 5.1 to 5.8 s with a core each, 5.6 to 6.7 s sharing both. Any thread count gives
-    // the same bytes. --threads keeps its own count.
-    const int cores = engineThreads();
-    std::mutex sharing;
-    int drawing = 0;
-    const auto share = [&](int change) {
-        if (engineThreadsGiven() || jobs <= 1) return;
-        const std::lock_guard<std::mutex> lock(sharing);
-        drawing += change;
-        setEngineThreads(std::max(1, cores / std::max(1, drawing)));
-    };
+    // Photos drawn at the same time share the cores (EngineThreadShare). --threads keeps its own count.
+    std::optional<EngineThreadShare> share;
+    if (!engineThreadsGiven() && jobs > 1) share.emplace();
     auto worker = [&] {
         for (int i = next++; i < static_cast<int>(tasks.size()); i = next++) {
             const Task& task = tasks[static_cast<std::size_t>(i)];
-            share(+1);
+            std::optional<EngineThreadShare::Turn> turn;
+            if (share) turn.emplace(*share);
             try {
                 const Outcome outcome =
                     drawOne(task, o, resources, progress, i, next, static_cast<int>(tasks.size()));
@@ -292,7 +282,6 @@ int runDraw(const Arguments& arguments) {
                 progress.message(failureOf(task, fault.what()));
                 progress.update(i, 1.0);
             }
-            share(-1);
         }
     };
     std::vector<std::thread> threads;

@@ -8,6 +8,7 @@
 
 #include "engine/core/bitmap.h"
 #include "engine/core/first_touch.h"
+#include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
 #include "engine/core/pseudo_random.h"
 #include "support/test_pictures.h"
@@ -187,6 +188,43 @@ TEST(BackgroundWork, RunsOnceBesideTheCallersWorkAndRethrowsInWait) {
         BackgroundWork unasked(
             [] { throw std::runtime_error("nobody waits"); });  // the destructor swallows it
     }
+}
+
+// Drawings in flight split the threads between them, the last one alone gets them all, and the engine
+// has its threads back when the share ends, however many were in flight.
+TEST(EngineThreadShare, SplitsTheThreadsBetweenTheDrawingsInFlight) {
+    test::EngineThreads scoped(4);
+    {
+        EngineThreadShare share;
+        EngineThreadShare::Turn first(share);
+        EXPECT_EQ(engineThreads(), 4);
+        {
+            EngineThreadShare::Turn second(share);
+            EXPECT_EQ(engineThreads(), 2);
+            EngineThreadShare::Turn third(share);
+            EXPECT_EQ(engineThreads(), 1);  // never none
+        }
+        EXPECT_EQ(engineThreads(), 4);
+        share.join();  // a drawing still running when the share ends
+    }
+    EXPECT_EQ(engineThreads(), 4);
+}
+
+// A job run on behalf of another stops with it, and with its own flag; the leader's polls are its own.
+TEST(JobContext, AFollowerStopsWhenItsLeaderIsCancelled) {
+    JobContext leader;
+    JobContext follower;
+    follower.followCancelOf(&leader);
+    EXPECT_FALSE(follower.cancelRequested());
+    leader.requestCancel();
+    EXPECT_TRUE(follower.cancelRequested());
+    EXPECT_EQ(leader.polls(), 0);
+    EXPECT_EQ(follower.polls(), 2);
+    leader.clearCancel();
+    EXPECT_FALSE(follower.cancelRequested());
+    follower.requestCancel();
+    EXPECT_TRUE(follower.cancelRequested());
+    EXPECT_FALSE(leader.cancelRequested());
 }
 
 // A decoder writes its picture from the top while the pages come in from the bottom on another core:

@@ -27,8 +27,12 @@ class JobContext {
     bool cancelRequested() const {
         const long long poll = polls_.fetch_add(1, std::memory_order_relaxed);
         if (pollWatcher_) pollWatcher_(poll);
-        return cancel_.load(std::memory_order_relaxed);
+        return cancel_.load(std::memory_order_relaxed) ||
+               (leader_ != nullptr && leader_->cancel_.load(std::memory_order_relaxed));
     }
+    // A job run on behalf of another (a batch's drawing made ahead of its turn) stops when that one is
+    // cancelled too. Set before the job runs; the leader must outlive it. Its polls are not counted.
+    void followCancelOf(const JobContext* leader) { leader_ = leader; }
     void requestCancel() { cancel_.store(true, std::memory_order_relaxed); }
     void clearCancel() { cancel_.store(false, std::memory_order_relaxed); }
 
@@ -81,6 +85,7 @@ class JobContext {
     std::atomic<bool> busy_{false};
     std::atomic<bool> previewMode_{false};
     mutable std::atomic<long long> polls_{0};
+    const JobContext* leader_ = nullptr;
     PollWatcher pollWatcher_;
     ProgressSink progress_;
     KeepAliveHook keepAlive_;

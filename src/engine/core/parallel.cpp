@@ -211,6 +211,24 @@ void setEngineThreads(int threads) {
     Pool::instance().setThreads(threads);
 }
 
+EngineThreadShare::EngineThreadShare(int threads) : threads_(std::max(1, threads)) {}
+
+EngineThreadShare::~EngineThreadShare() {
+    setEngineThreads(threads_);
+}
+
+void EngineThreadShare::join() {
+    const std::lock_guard lock(mutex_);
+    ++drawing_;
+    setEngineThreads(std::max(1, threads_ / drawing_));
+}
+
+void EngineThreadShare::leave() {
+    const std::lock_guard lock(mutex_);
+    --drawing_;
+    setEngineThreads(std::max(1, threads_ / std::max(1, drawing_)));
+}
+
 void parallelFor(int count, const std::function<void(int, int)>& body, int minChunk) {
     runRanges(count, body, nullptr, minChunk);
 }

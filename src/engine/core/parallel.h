@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace gr {
 
@@ -43,6 +44,40 @@ class BackgroundWork {
   private:
     struct State;
     std::shared_ptr<State> state_;
+};
+
+// Drawings made at the same time in one process (a batch drawing its photos two at once) share the
+// engine's threads: each splits its rows over all of them only while it runs alone, and otherwise over
+// its share. Two drawings each splitting over both cores cost each other more than they gain. Any
+// thread count gives the same bytes, so a drawing may see its share change between two passes.
+class EngineThreadShare {
+  public:
+    // Shares out `threads` (the engine's at the start); the engine gets them back at the end.
+    explicit EngineThreadShare(int threads = engineThreads());
+    ~EngineThreadShare();
+    EngineThreadShare(const EngineThreadShare&) = delete;
+    EngineThreadShare& operator=(const EngineThreadShare&) = delete;
+
+    // A drawing starts or ends.
+    void join();
+    void leave();
+
+    // join() now, leave() at the end of the scope.
+    class Turn {
+      public:
+        explicit Turn(EngineThreadShare& share) : share_(&share) { share_->join(); }
+        ~Turn() { share_->leave(); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+      private:
+        EngineThreadShare* share_;
+    };
+
+  private:
+    std::mutex mutex_;
+    const int threads_;
+    int drawing_ = 0;
 };
 
 }  // namespace gr
