@@ -22,6 +22,7 @@
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/pipelines/drawing.h"
 #include "engine/pipelines/source_commands.h"
 #include "engine/text/text_overlay.h"
 #include "ui/app/status_panel.h"
@@ -106,12 +107,26 @@ class TForm1 : public QMainWindow {
     // A batch's photo read ahead of its turn, on any thread, while the one before it is drawn: the
     // picture and its EXIF block, or what went wrong, which OpenBatchImage then reports.
     struct BatchPhoto {
-        Bitmap picture;
+        std::shared_ptr<const Bitmap> picture;  // shared with a drawing made ahead of its turn
         std::vector<std::uint8_t> exif;
         std::exception_ptr failure;
     };
     static BatchPhoto readBatchPhoto(const QString& path);
     bool OpenBatchImage(const QString& path, BatchPhoto photo, QString& error);
+    // A drawing job's work: the windows' settings as the job starts, with its own copies of the pictures
+    // they point to (those may change on this thread while it runs), to be drawn on any thread.
+    struct DrawingTask {
+        DrawingSettings settings;
+        std::shared_ptr<const Bitmap> paperTexture;
+        std::shared_ptr<const Bitmap> framePicture;
+        std::string noMemory;  // what a drawing that found no memory says, in the current language
+        TJobOutcome draw(const Bitmap& photo, JobContext& job) const;
+    };
+    DrawingTask drawingTask() const;
+    // The next drawing job hands back what `made` returns instead of drawing: a batch's drawing of the
+    // photo now open, made ahead of its turn from drawingTask() on another thread. The job waits for it
+    // on its worker, as for a drawing of its own.
+    void takeNextDrawingFrom(std::function<TJobOutcome()> made);
     // The result as it stands, for a reader on another thread (a batch writes a drawing while the next
     // photo is drawn): from now on an edit of the result works on a copy.
     std::shared_ptr<const Bitmap> frozenResult();
@@ -281,6 +296,7 @@ class TForm1 : public QMainWindow {
 
     // Replaces the source picture and makes it the result as well (one picture, one screen image).
     void setSourceAndResult(Bitmap picture);
+    void setSourceAndResult(std::shared_ptr<const Bitmap> picture);
     // The photo file now shown: its name and its EXIF block.
     void setCurrentFile(const QString& path);
     // The same with the EXIF block already read.
@@ -333,6 +349,7 @@ class TForm1 : public QMainWindow {
     JobContext job_;
     QElapsedTimer cancelClock_;  // since the cancel request of the running job
     QFutureWatcher<TJobOutcome> jobWatcher_;
+    std::function<TJobOutcome()> nextDrawingMade_;  // takeNextDrawingFrom
     QFutureWatcher<TCommandOutcome> commandWatcher_;
     bool parametersShownBeforeCommand_ = false;
     Bitmap backgroundTile_;  // Image10

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
@@ -29,7 +30,8 @@ void TForm1::Timer1Timer() {
     const int style = form4 ? form4->drawingParameters().Style : dsNone;
     job_.setBusy(true);
     if (style < 0 || style >= kStyleCount) {
-        // No style selected: nothing is drawn.
+        // No style selected: nothing is drawn, nor taken from elsewhere.
+        nextDrawingMade_ = nullptr;
         processPendingPaints();
         job_.setBusy(false);
         ScrollBox1->update();
@@ -49,45 +51,60 @@ void TForm1::Timer1Timer() {
     startJob();
 }
 
-void TForm1::startJob() {
-    TForm4* form4 = appContext().form4;
-    DrawingSettings settings = form4->drawingSettings();
-    // The job keeps its own copies of the pictures the settings point to, and of the photo: they may
-    // change on this thread while it runs.
-    auto texture = settings.paperTexture ? std::make_shared<const Bitmap>(*settings.paperTexture) : nullptr;
-    auto framePicture =
-        settings.framePicture ? std::make_shared<const Bitmap>(*settings.framePicture) : nullptr;
-    std::shared_ptr<const Bitmap> source = source_;
-    // In the current language, for a failure the worker reports.
-    const std::string noMemory = caption(language_, "TForm1.NoMemoryForDrawing").toStdString();
+TForm1::DrawingTask TForm1::drawingTask() const {
+    DrawingTask task;
+    task.settings = appContext().form4->drawingSettings();
+    if (task.settings.paperTexture)
+        task.paperTexture = std::make_shared<const Bitmap>(*task.settings.paperTexture);
+    if (task.settings.framePicture)
+        task.framePicture = std::make_shared<const Bitmap>(*task.settings.framePicture);
+    // Pointed at the task's own copies only where it draws: a copied task must not point into another.
+    task.settings.paperTexture = nullptr;
+    task.settings.framePicture = nullptr;
+    task.noMemory = caption(language_, "TForm1.NoMemoryForDrawing").toStdString();
+    return task;
+}
 
-    qCInfo(lcJob, "drawing started: style %d on %dx%d", settings.parameters.Style, source->width(),
-           source->height());
+TJobOutcome TForm1::DrawingTask::draw(const Bitmap& photo, JobContext& job) const {
+    TJobOutcome outcome;
+    try {
+        DrawingSettings own = settings;
+        own.paperTexture = paperTexture.get();
+        own.framePicture = framePicture.get();
+        Drawing drawing = drawPhoto(photo, own, DrawingResources::builtin(), job);
+        outcome.drawn = drawing.drawn;
+        outcome.cancelled = drawing.cancelled;
+        outcome.textWritten = drawing.drawn && own.parameters.AddText;
+        outcome.textPosition = drawing.textPosition;
+        // Shown as it is, without a screen copy (sharedDisplayImage), once it arrives.
+        if (!outcome.cancelled) outcome.result = std::move(drawing.picture);
+    } catch (const std::bad_alloc&) {
+        outcome.error = noMemory;
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    }
+    if (!outcome.error.empty() || outcome.cancelled) outcome.result = Bitmap();
+    return outcome;
+}
+
+void TForm1::takeNextDrawingFrom(std::function<TJobOutcome()> made) {
+    nextDrawingMade_ = std::move(made);
+}
+
+void TForm1::startJob() {
+    std::shared_ptr<const Bitmap> source = source_;
+    qCInfo(lcJob, "drawing started: style %d on %dx%d", appContext().form4->drawingParameters().Style,
+           source->width(), source->height());
     cancelClock_.invalidate();
     // The parameters window is hidden while a drawing runs: the filters keep the interface alive and
     // report progress.
     job_.setPreviewMode(false);
+    if (nextDrawingMade_) {
+        jobWatcher_.setFuture(QtConcurrent::run(std::exchange(nextDrawingMade_, nullptr)));
+        return;
+    }
     jobWatcher_.setFuture(
-        QtConcurrent::run([this, settings, texture, framePicture, source, noMemory]() mutable {
-            TJobOutcome outcome;
-            try {
-                settings.paperTexture = texture.get();
-                settings.framePicture = framePicture.get();
-                Drawing drawing = drawPhoto(*source, settings, DrawingResources::builtin(), job_);
-                outcome.drawn = drawing.drawn;
-                outcome.cancelled = drawing.cancelled;
-                outcome.textWritten = drawing.drawn && settings.parameters.AddText;
-                outcome.textPosition = drawing.textPosition;
-                // Shown as it is, without a screen copy (sharedDisplayImage), once it arrives.
-                if (!outcome.cancelled) outcome.result = std::move(drawing.picture);
-            } catch (const std::bad_alloc&) {
-                outcome.error = noMemory;
-            } catch (const std::exception& e) {
-                outcome.error = e.what();
-            }
-            if (!outcome.error.empty() || outcome.cancelled) outcome.result = Bitmap();
-            return outcome;
-        }));
+        QtConcurrent::run([this, task = drawingTask(), source] { return task.draw(*source, job_); }));
 }
 
 void TForm1::waitForJob() {

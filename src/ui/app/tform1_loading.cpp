@@ -70,11 +70,14 @@ std::vector<std::uint8_t> TForm1::drawingExif() const {
 }
 
 void TForm1::setSourceAndResult(Bitmap picture) {
+    setSourceAndResult(std::make_shared<const Bitmap>(std::move(picture)));
+}
+
+void TForm1::setSourceAndResult(std::shared_ptr<const Bitmap> source) {
     // The result is the photo itself until a drawing replaces it: no copy, and one screen image over
     // the photo's own rows for both sides. A batch of 12-megapixel photos so holds one picture less
     // per photo and converts none for the screen. Every step that can fail comes first, so the
     // document stays whole.
-    auto source = std::make_shared<const Bitmap>(std::move(picture));
     const QImage shown = sharedDisplayImage(source);
     source_ = source;
     result_ = std::move(source);
@@ -218,7 +221,7 @@ TForm1::BatchPhoto TForm1::readBatchPhoto(const QString& path) {
     BatchPhoto photo;
     try {
         const std::string name = QFile::encodeName(path).toStdString();
-        photo.picture = readPictureFile(name);
+        photo.picture = std::make_shared<const Bitmap>(readPictureFile(name));
         photo.exif = readPhotoExif(name);
     } catch (...) {
         photo.failure = std::current_exception();
