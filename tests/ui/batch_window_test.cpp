@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -31,6 +32,8 @@
 
 using namespace gr;
 using gr::test::fileBytes;
+
+Q_DECLARE_METATYPE(gr::TStylePreset)
 
 namespace {
 
@@ -308,21 +311,55 @@ class BatchWindowTest : public QObject {
     }
 
     // The batch draws through the same route as the command line: the same bytes for the same photos,
-    // the later ones read while the one before them was drawn.
+    // each photo after the first read and drawn while the one before it was drawn. Painting 2's dabs
+    // follow the result size (a step at 750 pixels of width and height together), which a photo drawn
+    // ahead of its turn must take from its own size, not from the photo shown meanwhile.
+    void sameDrawingAsTheCommandLine_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("cliStyle");
+        QTest::addColumn<TStylePreset>("sliders");
+        QTest::newRow("pencil") << int(dsPencilSketch) << QStringLiteral("pencil")
+                                << defaultStylePresets()[dsPencilSketch];
+        // Precision 100 rather than the preset's 255, which paints no dabs at all.
+        QTest::newRow("painting 2") << int(dsPainting2) << QStringLiteral("painting2")
+                                    << TStylePreset{50, 100, 30, 127};
+    }
     void sameDrawingAsTheCommandLine() {
+        QFETCH(int, style);
+        QFETCH(QString, cliStyle);
+        QFETCH(TStylePreset, sliders);
         const QStringList photos{writePhoto(QStringLiteral("same.jpg"), 10, 160, 120),
-                                 writePhoto(QStringLiteral("next.jpg"), 12, 120, 160)};
-        const QString out = outputDir(QStringLiteral("same"));
+                                 writePhoto(QStringLiteral("next.jpg"), 12, 700, 100),
+                                 writePhoto(QStringLiteral("last.jpg"), 13, 120, 160)};
+        const QString out = outputDir(QStringLiteral("same-") + cliStyle);
         Answerer answers;
-        QVERIFY(runBatch(photos, out, false, answers));
-        const QString cliOut = outputDir(QStringLiteral("same-cli"));
+        const int before = form4()->ComboBox1->currentIndex();
+        QVERIFY(runBatch(photos, out, false, answers, [&] {
+            form4()->ComboBox1->setCurrentIndex(style);
+            emit form4()->ComboBox1->activated(style);
+            form4()->TrackBar1->setValue(sliders.TrackBar1);
+            form4()->TrackBar2->setValue(sliders.TrackBar2);
+            form4()->TrackBar5->setValue(sliders.TrackBar5);
+            form4()->TrackBar3->setValue(sliders.TrackBar3);
+        }));
+        form4()->ComboBox1->setCurrentIndex(before);
+        emit form4()->ComboBox1->activated(before);
+        QVERIFY(answers.messages.isEmpty());
+        const QString cliOut = outputDir(QStringLiteral("same-cli-") + cliStyle);
         QProcess cli;
-        cli.start(QStringLiteral(GR_CLI_PATH),
-                  QStringList{QStringLiteral("draw")} << photos << QStringLiteral("-o") << cliOut);
+        cli.start(QStringLiteral(GR_CLI_PATH), QStringList{QStringLiteral("draw")}
+                                                   << photos << QStringLiteral("-o") << cliOut
+                                                   << QStringLiteral("--style") << cliStyle
+                                                   << QStringLiteral("--sliders")
+                                                   << QStringLiteral("%1,%2,%3,%4")
+                                                          .arg(sliders.TrackBar1)
+                                                          .arg(sliders.TrackBar2)
+                                                          .arg(sliders.TrackBar5)
+                                                          .arg(sliders.TrackBar3));
         QVERIFY(cli.waitForFinished(120000));
         QCOMPARE(cli.exitCode(), 0);
-        for (const QString& name :
-             {QStringLiteral("Graphitorium - same.jpg"), QStringLiteral("Graphitorium - next.jpg")}) {
+        for (const QString& photo : photos) {
+            const QString name = QStringLiteral("Graphitorium - ") + QFileInfo(photo).fileName();
             const QByteArray batch = fileBytes(out + name);
             QVERIFY(!batch.isEmpty());
             QVERIFY2(batch == fileBytes(cliOut + name), qPrintable(name));

@@ -17,13 +17,17 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <atomic>
 #include <exception>
 #include <future>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/codecs/picture_file.h"
+#include "engine/core/parallel.h"
 #include "ui/app/app_context.h"
 #include "ui/app/save_naming.h"
 #include "ui/app/tform1.h"
@@ -62,12 +66,24 @@ QString withSeparator(const QString& directory) {
 
 }  // namespace
 
-// A batch keeps both cores busy between two drawings: while a photo is drawn, the next one is read
-// (and decoded) and the drawing before it is written. Their failures are reported in the photos'
-// order, when the batch reaches them.
+// A batch keeps both cores busy: while a photo is drawn, the next one is read, decoded and drawn too,
+// each drawing over its share of the cores, and the drawing before them is written. The main window's
+// job for a photo drawn ahead hands back that drawing, made from the settings the job would have taken
+// through the same route, so the bytes are the same. Failures are reported in the photos' order, when
+// the batch reaches them.
 struct TForm2::Overlap {
-    int readIndex = -1;  // the entry nextPhoto holds
-    std::future<TForm1::BatchPhoto> nextPhoto;
+    // The next photo, read and (unless its drawing is the job's own) drawn ahead of its turn.
+    struct Ahead {
+        int index = -1;
+        bool drawn = false;              // drawn ahead, else by the job when its turn comes
+        JobContext job;                  // stops when the main window's job is cancelled
+        std::atomic<bool> shown{false};  // its progress is the main window's once its job waits for it
+        std::future<TForm1::BatchPhoto> photo;
+        std::future<TJobOutcome> drawing;  // last: its end is awaited before the rest goes
+    };
+    std::shared_ptr<EngineThreadShare> share;     // the cores, between the drawings in flight
+    std::optional<EngineThreadShare::Turn> turn;  // held while the job draws a photo itself
+    std::shared_ptr<Ahead> ahead;
     QString writingPath;           // the photo whose drawing is being written
     std::future<QString> writing;  // empty when written, else what went wrong
 };
@@ -338,10 +354,12 @@ void TForm2::startConversion() {
         stopCancelled();
         return;
     }
+    overlap_->share = std::make_shared<EngineThreadShare>();
     convertNext();
 }
 
 void TForm2::convertNext() {
+    if (!running_) return;  // a step queued before the batch ended
     TForm1* form1 = appContext().form1;
     if (index_ >= ListBox1->count()) {
         if (writingSucceeded()) finishBatch();
@@ -352,34 +370,68 @@ void TForm2::convertNext() {
     const QString path = ListBox1->item(index_)->text();
     // The first photo is still open from the parameters step, untouched while that window was modal.
     QString error;
-    if (!firstPhotoOpen_ && !openPhoto(path, error)) {
+    std::shared_ptr<Overlap::Ahead> ahead;
+    if (overlap_->ahead && overlap_->ahead->index == index_) ahead = std::move(overlap_->ahead);
+    if (!firstPhotoOpen_ &&
+        !form1->OpenBatchImage(path, ahead ? ahead->photo.get() : TForm1::readBatchPhoto(path), error)) {
         stopFailed(path, error);
         return;
     }
     firstPhotoOpen_ = false;
-    if (index_ + 1 < ListBox1->count()) {
-        overlap_->readIndex = index_ + 1;
-        overlap_->nextPhoto = std::async(std::launch::async, [next = ListBox1->item(index_ + 1)->text()] {
-            return TForm1::readBatchPhoto(next);
+    if (ahead && ahead->drawn) {
+        form1->takeNextDrawingFrom([ahead, &mainJob = form1->job()] {
+            // The progress display starts as for a drawing of the job's own, then follows this one.
+            mainJob.reportProgress(0, 1, 1, 1);
+            ahead->shown = true;
+            return ahead->drawing.get();
         });
+    } else {
+        overlap_->turn.emplace(*overlap_->share);
     }
+    if (index_ + 1 < ListBox1->count()) aheadOf(index_ + 1);
     waitingForDrawing_ = true;
     form1->startDrawingTimer(10);
     if (TForm4* form4 = appContext().form4) form4->hide();
 }
 
-bool TForm2::openPhoto(const QString& path, QString& error) {
+void TForm2::aheadOf(int index) {
     TForm1* form1 = appContext().form1;
-    if (overlap_->readIndex == index_ && overlap_->nextPhoto.valid()) {
-        overlap_->readIndex = -1;
-        return form1->OpenBatchImage(path, overlap_->nextPhoto.get(), error);
-    }
-    return form1->OpenBatchImage(path, error);
+    auto ahead = std::make_shared<Overlap::Ahead>();
+    ahead->index = index;
+    // The settings the job takes when the photo's turn comes: those of now, as nothing changes them
+    // while the batch runs, with the size of a freshly opened photo as the result size. A drawing with
+    // text is left to the job: the text is drawn with the window's fonts, one drawing at a time.
+    TForm1::DrawingTask task = form1->drawingTask();
+    const int style = task.settings.parameters.Style;
+    ahead->drawn = style >= 0 && style < kStyleCount && !task.settings.parameters.AddText;
+    task.settings.resultWidth = 0;
+    task.settings.resultHeight = 0;
+    JobContext& mainJob = form1->job();
+    ahead->job.followCancelOf(&mainJob);
+    ahead->job.setBusy(true);
+    ahead->job.setProgressSink([shown = &ahead->shown, &mainJob](int step, int steps, int stage, int stages) {
+        if (shown->load()) mainJob.reportProgress(step, steps, stage, stages);
+    });
+    std::promise<TForm1::BatchPhoto> read;
+    ahead->photo = read.get_future();
+    ahead->drawing =
+        std::async(std::launch::async,
+                   [path = ListBox1->item(index)->text(), read = std::move(read), task = std::move(task),
+                    draw = ahead->drawn, job = &ahead->job, share = overlap_->share]() mutable {
+                       TForm1::BatchPhoto photo = TForm1::readBatchPhoto(path);
+                       const std::shared_ptr<const Bitmap> picture = photo.picture;
+                       read.set_value(std::move(photo));
+                       if (!draw || !picture) return TJobOutcome{};
+                       const EngineThreadShare::Turn turn(*share);
+                       return task.draw(*picture, *job);
+                   });
+    overlap_->ahead = std::move(ahead);
 }
 
 void TForm2::drawingFinished(bool cancelled, const QString& error) {
     if (!waitingForDrawing_) return;  // a drawing of the main window's own, not the batch's
     waitingForDrawing_ = false;
+    overlap_->turn.reset();
     const QString path = ListBox1->item(index_)->text();
     if (!error.isEmpty()) {
         stopFailed(path, error);
@@ -461,9 +513,13 @@ void TForm2::stopFailed(const QString& file, const QString& error) {
 }
 
 void TForm2::endBatch() {
-    // Every end has waited for the drawing being written; the photo read ahead is not needed.
-    overlap_->readIndex = -1;
-    overlap_->nextPhoto = {};
+    // Every end has waited for the drawing being written; the photo read and drawn ahead is not
+    // needed, nor a drawing the main window was to take.
+    if (overlap_->ahead) overlap_->ahead->job.requestCancel();
+    overlap_->ahead.reset();
+    if (TForm1* form1 = appContext().form1) form1->takeNextDrawingFrom(nullptr);
+    overlap_->turn.reset();
+    overlap_->share.reset();
     running_ = false;
     firstPhotoOpen_ = false;
     waitingForDrawing_ = false;

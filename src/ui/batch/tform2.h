@@ -98,8 +98,8 @@ class TForm2 : public QDialog {
     // Waits for the drawing being written, if any. False when it could not be written: the batch
     // has then been stopped, naming its photo.
     bool writingSucceeded();
-    // The photo of entry index_: read ahead while the one before it was drawn, or read now.
-    bool openPhoto(const QString& path, QString& error);
+    // Starts reading and drawing the photo of entry index ahead of its turn.
+    void aheadOf(int index);
     // The ends of a batch.
     void finishBatch();
     void stopCancelled();
@@ -119,7 +119,7 @@ class TForm2 : public QDialog {
     int written_ = 0;
     int horizontalExtent_ = 0;
     QString outputDirectory_;  // the directory of the running batch, separator included
-    // What runs beside the drawing: the next photo's reading and the last drawing's writing.
+    // What runs beside the drawing: the next photo's reading and drawing, the last drawing's writing.
     struct Overlap;
     std::unique_ptr<Overlap> overlap_;
 };
