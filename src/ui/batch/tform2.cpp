@@ -381,7 +381,8 @@ void TForm2::convertNext() {
     if (ahead && ahead->drawn) {
         form1->takeNextDrawingFrom([ahead, &mainJob = form1->job()] {
             // The progress display starts as for a drawing of the job's own, then follows this one.
-            mainJob.reportProgress(0, 1, 1, 1);
+            // The bar only grows, so the start shows the least of it.
+            mainJob.reportProgress(0, 1000, 1, 1);
             ahead->shown = true;
             return ahead->drawing.get();
         });
