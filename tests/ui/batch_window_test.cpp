@@ -29,6 +29,7 @@
 #include "ui/batch/tform2.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/tform4.h"
+#include "ui/text/tform9.h"
 
 using namespace gr;
 using gr::test::fileBytes;
@@ -318,16 +319,20 @@ class BatchWindowTest : public QObject {
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("cliStyle");
         QTest::addColumn<TStylePreset>("sliders");
+        QTest::addColumn<QString>("text");  // written on every drawing when not empty
         QTest::newRow("pencil") << int(dsPencilSketch) << QStringLiteral("pencil")
-                                << defaultStylePresets()[dsPencilSketch];
+                                << defaultStylePresets()[dsPencilSketch] << QString();
         // Precision 100 rather than the preset's 255, which paints no dabs at all.
         QTest::newRow("painting 2") << int(dsPainting2) << QStringLiteral("painting2")
-                                    << TStylePreset{50, 100, 30, 127};
+                                    << TStylePreset{50, 100, 30, 127} << QString();
+        QTest::newRow("ink with text") << int(dsPenAndInk) << QStringLiteral("ink")
+                                       << defaultStylePresets()[dsPenAndInk] << QStringLiteral("Batch 2026");
     }
     void sameDrawingAsTheCommandLine() {
         QFETCH(int, style);
         QFETCH(QString, cliStyle);
         QFETCH(TStylePreset, sliders);
+        QFETCH(QString, text);
         const QStringList photos{writePhoto(QStringLiteral("same.jpg"), 10, 160, 120),
                                  writePhoto(QStringLiteral("next.jpg"), 12, 700, 100),
                                  writePhoto(QStringLiteral("last.jpg"), 13, 120, 160)};
@@ -341,21 +346,25 @@ class BatchWindowTest : public QObject {
             form4()->TrackBar2->setValue(sliders.TrackBar2);
             form4()->TrackBar5->setValue(sliders.TrackBar5);
             form4()->TrackBar3->setValue(sliders.TrackBar3);
+            form4()->CheckBox4->setChecked(!text.isEmpty());
+            appContext().form9->Edit1->setText(text);
         }));
+        form4()->CheckBox4->setChecked(false);
         form4()->ComboBox1->setCurrentIndex(before);
         emit form4()->ComboBox1->activated(before);
         QVERIFY(answers.messages.isEmpty());
         const QString cliOut = outputDir(QStringLiteral("same-cli-") + cliStyle);
+        QStringList arguments = QStringList{QStringLiteral("draw")} << photos << QStringLiteral("-o")
+                                                                    << cliOut << QStringLiteral("--style")
+                                                                    << cliStyle << QStringLiteral("--sliders")
+                                                                    << QStringLiteral("%1,%2,%3,%4")
+                                                                           .arg(sliders.TrackBar1)
+                                                                           .arg(sliders.TrackBar2)
+                                                                           .arg(sliders.TrackBar5)
+                                                                           .arg(sliders.TrackBar3);
+        if (!text.isEmpty()) arguments << QStringLiteral("--text") << text;
         QProcess cli;
-        cli.start(QStringLiteral(GR_CLI_PATH), QStringList{QStringLiteral("draw")}
-                                                   << photos << QStringLiteral("-o") << cliOut
-                                                   << QStringLiteral("--style") << cliStyle
-                                                   << QStringLiteral("--sliders")
-                                                   << QStringLiteral("%1,%2,%3,%4")
-                                                          .arg(sliders.TrackBar1)
-                                                          .arg(sliders.TrackBar2)
-                                                          .arg(sliders.TrackBar5)
-                                                          .arg(sliders.TrackBar3));
+        cli.start(QStringLiteral(GR_CLI_PATH), arguments);
         QVERIFY(cli.waitForFinished(120000));
         QCOMPARE(cli.exitCode(), 0);
         for (const QString& photo : photos) {

@@ -400,11 +400,11 @@ void TForm2::aheadOf(int index) {
     auto ahead = std::make_shared<Overlap::Ahead>();
     ahead->index = index;
     // The settings the job takes when the photo's turn comes: those of now, as nothing changes them
-    // while the batch runs, with the size of a freshly opened photo as the result size. A drawing with
-    // text is left to the job: the text is drawn with the window's fonts, one drawing at a time.
+    // while the batch runs, with the size of a freshly opened photo as the result size. With no style
+    // the job draws nothing, and takes nothing.
     TForm1::DrawingTask task = form1->drawingTask();
     const int style = task.settings.parameters.Style;
-    ahead->drawn = style >= 0 && style < kStyleCount && !task.settings.parameters.AddText;
+    ahead->drawn = style >= 0 && style < kStyleCount;
     task.settings.resultWidth = 0;
     task.settings.resultHeight = 0;
     JobContext& mainJob = form1->job();
