@@ -1,13 +1,12 @@
 #include "cli/cli_text.h"
 
-#include <QGuiApplication>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "cli/cli_common.h"
-#include "textdraw/text_rasteriser.h"
+#include "cli/cli_text_module.h"
 
 namespace gr::cli {
 
@@ -124,26 +123,7 @@ void prepareText(DrawingSettings& settings, const TextOptions& options) {
         settings.text.y = options.position->y;
     }
     if (!settings.parameters.AddText) return;
-    // Qt's font engine without a display: the offscreen platform, whatever the environment says.
-    if (QGuiApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "graphitorium-cli";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Qt's own notes about the environment (no runtime directory, and the like) are not the
-        // user's business; failures reach the user as exceptions.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-        });
-        // Lives until the process ends: destroying it among the static objects at exit is unsafe.
-        new QGuiApplication(argc, argv);
-    }
-    registerTextFonts();
-    const QString face = QString::fromStdString(settings.text.font.face);
-    if (!faceInstalled(face) && face != QStringLiteral("Tahoma"))
-        throw UsageError("font face \"" + settings.text.font.face +
-                         "\" is not installed (fc-list lists the faces)");
-    settings.textRasteriser = &textRasteriser();
+    settings.textRasteriser = &loadTextRasteriser(settings.text.font.face);
 }
 
 }  // namespace gr::cli

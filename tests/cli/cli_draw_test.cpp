@@ -617,6 +617,44 @@ TEST_F(CliDraw, TextIsWrittenInsideItsBoxAndClampedToThePicture) {
     EXPECT_FALSE(fs::exists(file("bad.bmp")));
 }
 
+// The text module loads only for a drawing with text: from beside the tool (the build's layout) or from
+// lib/graphitorium/modules beside the tool's bin folder (the installed layout). A tool without it still draws
+// everything else, and a text drawing says what is missing and writes nothing.
+TEST_F(CliDraw, TheTextModuleIsFoundBesideTheToolOrInItsLibraryFolder) {
+    const std::string input = photo("m.bmp", 80, 40);
+    const fs::path built = fs::path(GR_CLI_PATH).parent_path() / "libgraphitorium-text.so";
+    ASSERT_TRUE(fs::exists(built));
+    const fs::path alone = folder() / "alone";
+    const fs::path installed = folder() / "usr";
+    fs::create_directories(alone);
+    fs::create_directories(installed / "bin");
+    fs::create_directories(installed / "lib" / "graphitorium" / "modules");
+    fs::copy_file(GR_CLI_PATH, alone / "graphitorium-cli");
+    fs::copy_file(GR_CLI_PATH, installed / "bin" / "graphitorium-cli");
+    fs::copy_file(built, installed / "lib" / "graphitorium" / "modules" / "libgraphitorium-text.so");
+    const auto draw = [&](const fs::path& tool, const std::string& output, const std::string& text) {
+        std::vector<std::string> arguments = {"draw", input, "-o", file(output), "--style", "texture-only"};
+        if (!text.empty()) arguments.insert(arguments.end(), {"--text", text});
+        return test::runProgram(tool.string(), arguments, folder());
+    };
+    Result r = draw(alone / "graphitorium-cli", "plain.bmp", "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = draw(alone / "graphitorium-cli", "alone.bmp", "Ab");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("text module"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("libgraphitorium-text.so"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file("alone.bmp")));
+    r = draw(installed / "bin" / "graphitorium-cli", "installed.bmp", "Ab");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = draw(GR_CLI_PATH, "built.bmp", "Ab");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        test::firstDifference(readPictureFile(file("installed.bmp")), readPictureFile(file("built.bmp"))),
+        "");
+    EXPECT_NE(test::firstDifference(readPictureFile(file("plain.bmp")), readPictureFile(file("built.bmp"))),
+              "");
+}
+
 TEST_F(CliDraw, UnreadableSettingsFilesFailBeforeAnyPhotoIsDrawn) {
     const std::string input = photo("s.bmp");
     std::ofstream(file("bad.grh")) << "Pencil sketch \r\n35\r\nlots\r\n";
