@@ -25,21 +25,27 @@ struct Ratio {
     int heightNumerator;
     int heightDenominator;
     detail::Sums sums;
+    detail::Route route;
 };
 
 std::ostream& operator<<(std::ostream& out, const Ratio& r) {
     constexpr const char* kSums[] = {"narrow", "wide", "widest"};
+    constexpr const char* kRoutes[] = {"any route", "bands"};
     return out << "to " << r.numerator << "/" << r.denominator << " x " << r.heightNumerator << "/"
-               << r.heightDenominator << ", " << kSums[static_cast<int>(r.sums)] << " sums";
+               << r.heightDenominator << ", " << kSums[static_cast<int>(r.sums)] << " sums, "
+               << kRoutes[static_cast<int>(r.route)];
 }
 
 int scaled(int side, int numerator, int denominator) {
     return std::max(1, side * numerator / denominator);
 }
 
-TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
+TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthRouteAndThreadCount) {
     std::vector<Ratio> ratios;
-    for (const detail::Sums sums : {detail::Sums::Narrow, detail::Sums::Wide, detail::Sums::Widest}) {
+    for (const auto& [sums, route] : {std::pair{detail::Sums::Narrow, detail::Route::Any},
+                                      std::pair{detail::Sums::Narrow, detail::Route::Bands},
+                                      std::pair{detail::Sums::Wide, detail::Route::Any},
+                                      std::pair{detail::Sums::Widest, detail::Route::Any}}) {
         for (const auto& [n, d, hn, hd] :
              {std::array{1, 1, 1, 1}, std::array{1, 2, 1, 2}, std::array{2, 3, 5, 7},
               std::array{1, 1000, 1, 1000}, std::array{7, 8, 1, 3}, std::array{99, 100, 1, 1},
@@ -47,12 +53,19 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
               // New rows at most two old ones tall take a pass of their own (a new row spans two or
               // three old rows); just past two, bands of either kind alternate.
               std::array{3, 4, 3, 4}, std::array{51, 100, 51, 100}, std::array{49, 100, 49, 100},
-              std::array{49, 100, 51, 100}})
-            ratios.push_back({n, d, hn, hd, sums});
+              std::array{49, 100, 51, 100},
+              // Sixteen new values drawing on old bytes from one window of 64 take a route of their own
+              // where the processor allows: a third and two fifths of the width lie about its limit,
+              // and near-whole sizes keep most old rows under two new ones.
+              std::array{1, 3, 1, 3}, std::array{2, 5, 3, 5}, std::array{5, 6, 99, 100},
+              std::array{999, 1000, 7, 10}})
+            ratios.push_back({n, d, hn, hd, sums, route});
     }
     std::vector<test::TestPicture> pictures = test::awkwardPictures({.random = 11, .photoLike = 12});
     // Tall enough that a new row spans more old rows than are added in 16 bits at once.
     pictures.push_back(test::namedPicture(test::randomPicture(5, 700, 13), "random"));
+    // Wide enough for hundreds of chunks of new values, the last of a row cut short.
+    pictures.push_back(test::namedPicture(test::randomPicture(1001, 9, 14), "random"));
     test::compareWithReference(
         pictures, ratios,
         [](const Bitmap& p, const Ratio& r) {
@@ -63,7 +76,7 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthAndThreadCount) {
         [](const Bitmap& p, const Ratio& r) {
             return detail::downscaleAreaAverage(p, scaled(p.width(), r.numerator, r.denominator),
                                                 scaled(p.height(), r.heightNumerator, r.heightDenominator),
-                                                r.sums);
+                                                r.sums, r.route);
         });
 }
 

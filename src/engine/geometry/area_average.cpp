@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/parallel.h"
@@ -771,6 +772,236 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
 }
 #endif
 
+#if GR_AREA_AVX512
+// The route for sizes close to the photo's own, on processors with AVX-512 VBMI and VNNI: each new
+// row's values are made straight from the old rows' bytes, with no sums in memory and no interleaving.
+// Sixteen consecutive new values (five or six new pixels) need old bytes from one window of at most 64;
+// a byte permute (vpermb) lays two of each value's column taps side by side as 16-bit pairs, and one
+// multiply-add of pairs (vpdpwssd) weighs them (the column weights are at most the new width, below
+// 2^15, and a column's weighed sum at most 255 W, below 2^31). Each old row under the new row is
+// weighed so, those sums are weighed by row in 32 bits (their total at most 255 W H, below 2^32 for the
+// narrow sums), and divided by the multiply. The windows, permutes and weights depend only on the
+// columns: they are made once a call, for chunks of sixteen new values, and a band of new rows is
+// walked four chunks (64 new values) at a time, so that their tables stay in registers over the band's
+// rows, and a new row's first old row, usually the row before's last, is weighed once for both.
+constexpr int kMostPairs = 3;        // at most six column taps
+#ifndef GR_BAND
+#define GR_BAND 16
+#endif
+constexpr int kNearBand = GR_BAND;        // new rows walked together
+constexpr std::size_t kGroup = 4;    // chunks of sixteen values made at once
+constexpr std::size_t kWindow = 64;  // old bytes a chunk may draw on
+
+struct NearTaps {
+    int pairs = 0;
+    std::size_t groups = 0;
+    std::vector<std::size_t> start;  // a chunk's window, from its row's start
+    // A chunk's byte permutes, then its 16-bit weights, one vector each a pair of taps.
+    struct alignas(64) Vector {
+        std::uint8_t bytes[kWindow];
+    };
+    std::vector<Vector> vectors;
+    std::uint64_t loadMask = ~std::uint64_t{0};  // the window's bytes that lie in a row shorter than it
+    std::uint64_t lastMask = ~std::uint64_t{0};  // the last group's values that lie in the new row
+};
+
+// The tables for these columns, or false when some chunk needs more than kWindow old bytes or more
+// than 2 kMostPairs taps. The last group is padded with chunks of zero weights.
+bool nearTaps(const std::vector<Span>& columns, std::size_t oldValues, std::size_t newValues, NearTaps& out) {
+    int taps = 0;
+    for (const Span& span : columns)
+        taps = std::max(taps, span.last - span.first + 1);
+    out.pairs = (taps + 1) / 2;
+    if (out.pairs > kMostPairs || columns.size() >= (std::size_t{1} << 15)) return false;
+    const std::size_t values = 16 * kGroup;
+    out.groups = (newValues + values - 1) / values;
+    const std::size_t chunks = kGroup * out.groups;
+    out.start.assign(chunks, 0);
+    out.vectors.assign(chunks * 2 * static_cast<std::size_t>(out.pairs), NearTaps::Vector{});
+    if (oldValues < kWindow) out.loadMask = (std::uint64_t{1} << oldValues) - 1;
+    if (newValues % values != 0) out.lastMask = (std::uint64_t{1} << (newValues % values)) - 1;
+    for (std::size_t k = 0; k < chunks; ++k) {
+        const std::size_t begin = 16 * k;
+        const std::size_t end = std::min(newValues, begin + 16);
+        if (begin >= newValues) {
+            out.start[k] = out.start[k - 1];
+            continue;
+        }
+        std::size_t start = 3 * static_cast<std::size_t>(columns[begin / 3].first);
+        const std::size_t last = 3 * static_cast<std::size_t>(columns[(end - 1) / 3].last) + 2;
+        if (last - start >= kWindow) return false;
+        // Within the row: the last row's window must not reach past the picture.
+        start = oldValues < kWindow ? 0 : std::min(start, oldValues - kWindow);
+        out.start[k] = start;
+        auto* permutes = reinterpret_cast<std::uint8_t*>(out.vectors.data() + 2 * k * out.pairs);
+        auto* weights = reinterpret_cast<std::int16_t*>(permutes + kWindow * static_cast<std::size_t>(out.pairs));
+        for (std::size_t v = begin; v < end; ++v) {
+            const Span& span = columns[v / 3];
+            const std::size_t lane = v - begin;
+            for (std::size_t t = 0; t < span.weights.size(); ++t) {
+                const std::size_t pair = t / 2;
+                const std::size_t word = 2 * lane + t % 2;
+                permutes[kWindow * pair + 2 * word] = static_cast<std::uint8_t>(
+                    3 * (static_cast<std::size_t>(span.first) + t) + v % 3 - start);
+                weights[32 * pair + word] = static_cast<std::int16_t>(span.weights[t]);
+            }
+        }
+    }
+    return true;
+}
+
+// One old row's window weighed by column: sixteen new values' column sums.
+template <int kPairs, bool kShortRows>
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"), gnu::always_inline]] inline __m512i weighWindowAvx512(
+    const std::uint8_t* window, __mmask64 loadMask, const __m512i* permutes, const __m512i* weights) {
+    constexpr __mmask64 lowBytes = 0x5555555555555555;  // a permute's bytes that start a 16-bit value
+    const __m512i bytes = kShortRows ? _mm512_maskz_loadu_epi8(loadMask, window) : _mm512_loadu_si512(window);
+    __m512i sum = _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(lowBytes, permutes[0], bytes), weights[0]);
+    for (int q = 1; q < kPairs; ++q)
+        sum = _mm512_dpwssd_epi32(sum, _mm512_maskz_permutexvar_epi8(lowBytes, permutes[q], bytes), weights[q]);
+    return sum;
+}
+
+// Sixteen sums below 2^32 - total / 2 divided by total, rounded half up, as 32-bit quotients (see
+// divideAvx512).
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i quotientsAvx512(__m512i sums,
+                                                                                       MultiplyDivision by) {
+    constexpr __mmask8 all = 0xFF;
+    const __m512i n = _mm512_add_epi32(sums, _mm512_set1_epi32(static_cast<int>(by.half)));
+    const __m512i multiplier = _mm512_set1_epi64(by.multiplier);
+    const __m512i even = _mm512_maskz_mul_epu32(all, n, multiplier);
+    const __m512i odd = _mm512_maskz_mul_epu32(all, _mm512_maskz_srli_epi64(all, n, 32), multiplier);
+    return _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srl_epi64(all, even, _mm_cvtsi32_si128(by.shift)),
+                                   _mm512_maskz_srl_epi64(all, odd, _mm_cvtsi32_si128(by.shift - 32)));
+}
+
+// A group's windows in an old row span less than two cache lines; the lines this far ahead are asked
+// for early: the row is walked a group at a time, between walks over the band's other rows, too
+// irregularly for the processor to see.
+#ifndef GR_AHEAD
+#define GR_AHEAD 1024
+#endif
+template <bool kShortRows>
+[[gnu::always_inline]] inline void prefetchAhead(const std::uint8_t* window) {
+    if constexpr (!kShortRows) {
+        _mm_prefetch(reinterpret_cast<const char*>(window) + GR_AHEAD, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(window) + GR_AHEAD + 64, _MM_HINT_T0);
+    }
+}
+
+template <int kPairs, bool kShortRows>
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni")]] void shrinkNearAvx512(
+    const Bitmap& source, const std::vector<Span>& rows, const NearTaps& taps, MultiplyDivision by,
+    Bitmap& out, int begin, int end) {
+    static_assert(kGroup == 4);
+    const std::size_t oldValues = source.stride();
+    const __mmask64 loadMask = taps.loadMask;
+    // Packing four chunks' quotients (32 to 16 to 8 bits) leaves, in each 128-bit lane L, four values
+    // of each chunk m in turn (dword 4 L + m); they belong at dword 4 m + L.
+    alignas(64) std::uint32_t order[16];
+    for (std::uint32_t m = 0; m < 4; ++m) {
+        for (std::uint32_t lane = 0; lane < 4; ++lane)
+            order[4 * m + lane] = 4 * lane + m;
+    }
+    const __m512i packed = _mm512_load_si512(order);
+    for (int bandBegin = begin; bandBegin < end; bandBegin += kNearBand) {
+        const int bandEnd = std::min(end, bandBegin + kNearBand);
+        for (std::size_t g = 0; g < taps.groups; ++g) {
+            __m512i permutes[kGroup][kPairs], weights[kGroup][kPairs];
+            const std::uint8_t* windows[kGroup];
+            for (std::size_t m = 0; m < kGroup; ++m) {
+                const std::size_t k = kGroup * g + m;
+                const NearTaps::Vector* vectors = taps.vectors.data() + 2 * k * kPairs;
+                for (int p = 0; p < kPairs; ++p) {
+                    permutes[m][p] = _mm512_load_si512(vectors[p].bytes);
+                    weights[m][p] = _mm512_load_si512(vectors[kPairs + p].bytes);
+                }
+                windows[m] = source.data() + taps.start[k];
+            }
+            const __mmask64 storeMask = g + 1 < taps.groups ? ~__mmask64{0} : taps.lastMask;
+            int weighedRow = -1;  // the last old row weighed, and its sums
+            __m512i weighed[kGroup];
+            for (std::size_t m = 0; m < kGroup; ++m)
+                weighed[m] = _mm512_setzero_si512();
+            for (int r = bandBegin; r < bandEnd; ++r) {
+                const Span& span = rows[static_cast<std::size_t>(r)];
+                const std::uint32_t* rowWeights = span.weights.data();
+                __m512i sums[kGroup];
+                if (span.first != weighedRow) {
+                    const std::size_t from = static_cast<std::size_t>(span.first) * oldValues;
+                    prefetchAhead<kShortRows>(windows[0] + from);
+                    for (std::size_t m = 0; m < kGroup; ++m)
+                        weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
+                                                                            permutes[m], weights[m]);
+                }
+                const __m512i first = _mm512_set1_epi32(static_cast<int>(rowWeights[0]));
+                for (std::size_t m = 0; m < kGroup; ++m)
+                    sums[m] = _mm512_mullo_epi32(weighed[m], first);
+                for (int y = span.first + 1; y <= span.last; ++y) {
+                    const std::size_t from = static_cast<std::size_t>(y) * oldValues;
+                    prefetchAhead<kShortRows>(windows[0] + from);
+                    const __m512i weight = _mm512_set1_epi32(static_cast<int>(rowWeights[y - span.first]));
+                    for (std::size_t m = 0; m < kGroup; ++m) {
+                        weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
+                                                                            permutes[m], weights[m]);
+                        sums[m] = _mm512_add_epi32(sums[m], _mm512_mullo_epi32(weighed[m], weight));
+                    }
+                }
+                weighedRow = span.last;
+                const __m512i words0 = _mm512_packus_epi32(quotientsAvx512(sums[0], by), quotientsAvx512(sums[1], by));
+                const __m512i words1 = _mm512_packus_epi32(quotientsAvx512(sums[2], by), quotientsAvx512(sums[3], by));
+                const __m512i bytes = _mm512_maskz_permutexvar_epi32(0xFFFF, packed, _mm512_packus_epi16(words0, words1));
+                std::uint8_t* to = out.row(r) + 16 * kGroup * g;
+                if (storeMask == ~__mmask64{0})
+                    _mm512_storeu_si512(to, bytes);
+                else
+                    _mm512_mask_storeu_epi8(to, storeMask, bytes);
+            }
+        }
+    }
+}
+
+bool hasNearInstructions() {
+    __builtin_cpu_init();
+    return hasAvx512() && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni");
+}
+
+// The picture shrunk by the route above, or false (out untouched) where the processor, the total or
+// the columns do not allow it.
+bool shrinkNear(const Bitmap& source, int width, int height, Bitmap& out) {
+    static const bool instructions = hasNearInstructions();
+    if (!instructions) return false;
+    const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(source.width())} *
+                                static_cast<std::uint32_t>(source.height());
+    const MultiplyDivision by = multiplyDivision(total);
+    if (by.multiplier == 0) return false;
+    NearTaps taps;
+    const std::size_t newValues = 3 * static_cast<std::size_t>(width);
+    if (!nearTaps(spans(source.width(), width), source.stride(), newValues, taps)) return false;
+    const std::vector<Span> rows = spans(source.height(), height);
+    out = Bitmap(width, height, Bitmap::Uninitialized{});
+    const bool shortRows = source.stride() < kWindow;
+    parallelFor(height, [&](int begin, int end) {
+        const auto run = [&](auto pairs) {
+            constexpr int kPairs = decltype(pairs)::value;
+            if (shortRows)
+                shrinkNearAvx512<kPairs, true>(source, rows, taps, by, out, begin, end);
+            else
+                shrinkNearAvx512<kPairs, false>(source, rows, taps, by, out, begin, end);
+        };
+        switch (taps.pairs) {
+            case 1:
+                return run(std::integral_constant<int, 1>{});
+            case 2:
+                return run(std::integral_constant<int, 2>{});
+            default:
+                return run(std::integral_constant<int, 3>{});
+        }
+    });
+    return true;
+}
+#endif
+
 }  // namespace
 
 namespace detail {
@@ -784,7 +1015,7 @@ Sums narrowestSums(int oldWidth, int oldHeight) {
     return Sums::Widest;
 }
 
-Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums) {
+Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums, Route route) {
     if (width < 1 || height < 1 || width > source.width() || height > source.height())
         throw std::invalid_argument("area averaging only makes a picture smaller");
     if (sums < narrowestSums(source.width(), source.height()))
@@ -795,8 +1026,15 @@ Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums su
         (std::uint64_t{1} << 43))
         throw std::invalid_argument("the picture is too large to average");
     switch (sums) {
-        case Sums::Narrow:
+        case Sums::Narrow: {
+#if GR_AREA_AVX512
+            Bitmap out;
+            if (route == Route::Any && shrinkNear(source, width, height, out)) return out;
+#else
+            static_cast<void>(route);
+#endif
             return downscale<std::uint32_t, std::uint32_t, NarrowDivision>(source, width, height);
+        }
         case Sums::Wide:
             return downscale<std::uint32_t, double, WideDivision>(source, width, height);
         case Sums::Widest:

@@ -17,9 +17,14 @@ enum class Sums { Narrow, Wide, Widest };
 // megapixels), Wide while 255 H < 2^32.
 Sums narrowestSums(int oldWidth, int oldHeight);
 
-// downscaleAreaAverage with the width of its sums chosen by the caller; the same bytes with any.
-// Sums narrower than the picture fits in are refused (std::invalid_argument).
-Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums);
+// The route for the narrow sums: Any takes the fastest the processor and the sizes allow (on processors
+// with AVX-512 VBMI, sizes close to the photo's own are made sixteen values at a time straight from
+// the old rows); Bands always takes the bands of interleaved row sums that every width of sums uses.
+enum class Route { Any, Bands };
+
+// downscaleAreaAverage with the width of its sums chosen by the caller; the same bytes with any, by
+// either route. Sums narrower than the picture fits in are refused (std::invalid_argument).
+Bitmap downscaleAreaAverage(const Bitmap& source, int width, int height, Sums sums, Route route = Route::Any);
 
 // out[i] = (sums[i] + total / 2) / total for sums[i] <= 255 total (the largest a sum can be) and 255 total
 // + total / 2 < 2^32: the narrow sums' division, by the multiply where the processor and the total
