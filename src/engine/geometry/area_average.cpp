@@ -93,6 +93,36 @@ std::vector<Span> spans(int oldSize, int newSize) {
     return out;
 }
 
+// The same as one array for all new columns (or rows): a vector a span costs more to make, at
+// thousands of spans a call, than the fastest route takes to weigh a few hundred thousand values.
+struct Runs {
+    std::vector<int> first;          // one a new column
+    std::vector<std::size_t> begin;  // where a new column's weights begin; one more at the end
+    std::vector<std::uint32_t> weights;
+    int count(std::size_t c) const { return static_cast<int>(begin[c + 1] - begin[c]); }
+};
+
+Runs runs(int oldSize, int newSize) {
+    Runs out;
+    const auto from = static_cast<std::int64_t>(oldSize);
+    const auto to = static_cast<std::int64_t>(newSize);
+    out.first.reserve(static_cast<std::size_t>(newSize));
+    out.begin.reserve(static_cast<std::size_t>(newSize) + 1);
+    out.weights.reserve(static_cast<std::size_t>(oldSize + newSize));
+    for (std::int64_t c = 0; c < to; ++c) {
+        const std::int64_t begin = c * from;
+        const std::int64_t end = begin + from;
+        const std::int64_t first = begin / to;
+        const std::int64_t last = (end - 1) / to;
+        out.first.push_back(static_cast<int>(first));
+        out.begin.push_back(out.weights.size());
+        for (std::int64_t x = first; x <= last; ++x)
+            out.weights.push_back(static_cast<std::uint32_t>(std::min(end, (x + 1) * to) - std::max(begin, x * to)));
+    }
+    out.begin.push_back(out.weights.size());
+    return out;
+}
+
 // Every new column as `taps` old pixels from `first` on, each with its weight (zero past the column's
 // own span). A span near the right edge starts earlier instead, with leading zero weights, so that no
 // tap lies outside the row.
@@ -807,19 +837,19 @@ struct NearTaps {
 
 // The tables for these columns, or false when some chunk needs more than kWindow old bytes or more
 // than 2 kMostPairs taps. The last group is padded with chunks of zero weights.
-bool nearTaps(const std::vector<Span>& columns, std::size_t oldValues, std::size_t newValues, NearTaps& out) {
+bool nearTaps(const Runs& columns, std::size_t oldValues, std::size_t newValues, NearTaps& out) {
     int taps = 0;
-    for (const Span& span : columns)
-        taps = std::max(taps, span.last - span.first + 1);
+    for (std::size_t c = 0; c < columns.first.size(); ++c)
+        taps = std::max(taps, columns.count(c));
     out.pairs = (taps + 1) / 2;
-    if (out.pairs > kMostPairs || columns.size() >= (std::size_t{1} << 15)) return false;
+    if (out.pairs > kMostPairs || columns.first.size() >= (std::size_t{1} << 15)) return false;
     const std::size_t values = 16 * kGroup;
     out.groups = (newValues + values - 1) / values;
     const std::size_t chunks = kGroup * out.groups;
     out.start.assign(chunks, 0);
     out.vectors.assign(chunks * 2 * static_cast<std::size_t>(out.pairs), NearTaps::Vector{});
-    if (oldValues < kWindow) out.loadMask = (std::uint64_t{1} << oldValues) - 1;
-    if (newValues % values != 0) out.lastMask = (std::uint64_t{1} << (newValues % values)) - 1;
+    out.loadMask = oldValues < kWindow ? (std::uint64_t{1} << oldValues) - 1 : ~std::uint64_t{0};
+    out.lastMask = newValues % values != 0 ? (std::uint64_t{1} << (newValues % values)) - 1 : ~std::uint64_t{0};
     for (std::size_t k = 0; k < chunks; ++k) {
         const std::size_t begin = 16 * k;
         const std::size_t end = std::min(newValues, begin + 16);
@@ -827,8 +857,10 @@ bool nearTaps(const std::vector<Span>& columns, std::size_t oldValues, std::size
             out.start[k] = out.start[k - 1];
             continue;
         }
-        std::size_t start = 3 * static_cast<std::size_t>(columns[begin / 3].first);
-        const std::size_t last = 3 * static_cast<std::size_t>(columns[(end - 1) / 3].last) + 2;
+        std::size_t start = 3 * static_cast<std::size_t>(columns.first[begin / 3]);
+        const std::size_t lastColumn = (end - 1) / 3;
+        const std::size_t last =
+            3 * static_cast<std::size_t>(columns.first[lastColumn] + columns.count(lastColumn) - 1) + 2;
         if (last - start >= kWindow) return false;
         // Within the row: the last row's window must not reach past the picture.
         start = oldValues < kWindow ? 0 : std::min(start, oldValues - kWindow);
@@ -836,14 +868,14 @@ bool nearTaps(const std::vector<Span>& columns, std::size_t oldValues, std::size
         auto* permutes = reinterpret_cast<std::uint8_t*>(out.vectors.data() + 2 * k * out.pairs);
         auto* weights = reinterpret_cast<std::int16_t*>(permutes + kWindow * static_cast<std::size_t>(out.pairs));
         for (std::size_t v = begin; v < end; ++v) {
-            const Span& span = columns[v / 3];
+            const std::size_t c = v / 3;
             const std::size_t lane = v - begin;
-            for (std::size_t t = 0; t < span.weights.size(); ++t) {
+            for (std::size_t t = 0; t < static_cast<std::size_t>(columns.count(c)); ++t) {
                 const std::size_t pair = t / 2;
                 const std::size_t word = 2 * lane + t % 2;
                 permutes[kWindow * pair + 2 * word] = static_cast<std::uint8_t>(
-                    3 * (static_cast<std::size_t>(span.first) + t) + v % 3 - start);
-                weights[32 * pair + word] = static_cast<std::int16_t>(span.weights[t]);
+                    3 * (static_cast<std::size_t>(columns.first[c]) + t) + v % 3 - start);
+                weights[32 * pair + word] = static_cast<std::int16_t>(columns.weights[columns.begin[c] + t]);
             }
         }
     }
@@ -891,7 +923,7 @@ template <bool kShortRows>
 
 template <int kPairs, bool kShortRows>
 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni")]] void shrinkNearAvx512(
-    const Bitmap& source, const std::vector<Span>& rows, const NearTaps& taps, MultiplyDivision by,
+    const Bitmap& source, const Runs& rows, const NearTaps& taps, MultiplyDivision by,
     Bitmap& out, int begin, int end) {
     static_assert(kGroup == 4);
     const std::size_t oldValues = source.stride();
@@ -924,11 +956,12 @@ template <int kPairs, bool kShortRows>
             for (std::size_t m = 0; m < kGroup; ++m)
                 weighed[m] = _mm512_setzero_si512();
             for (int r = bandBegin; r < bandEnd; ++r) {
-                const Span& span = rows[static_cast<std::size_t>(r)];
-                const std::uint32_t* rowWeights = span.weights.data();
+                const int firstRow = rows.first[static_cast<std::size_t>(r)];
+                const int lastRow = firstRow + rows.count(static_cast<std::size_t>(r)) - 1;
+                const std::uint32_t* rowWeights = rows.weights.data() + rows.begin[static_cast<std::size_t>(r)];
                 __m512i sums[kGroup];
-                if (span.first != weighedRow) {
-                    const std::size_t from = static_cast<std::size_t>(span.first) * oldValues;
+                if (firstRow != weighedRow) {
+                    const std::size_t from = static_cast<std::size_t>(firstRow) * oldValues;
                     prefetchAhead<kShortRows>(windows[0] + from);
                     for (std::size_t m = 0; m < kGroup; ++m)
                         weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
@@ -937,17 +970,17 @@ template <int kPairs, bool kShortRows>
                 const __m512i first = _mm512_set1_epi32(static_cast<int>(rowWeights[0]));
                 for (std::size_t m = 0; m < kGroup; ++m)
                     sums[m] = _mm512_mullo_epi32(weighed[m], first);
-                for (int y = span.first + 1; y <= span.last; ++y) {
+                for (int y = firstRow + 1; y <= lastRow; ++y) {
                     const std::size_t from = static_cast<std::size_t>(y) * oldValues;
                     prefetchAhead<kShortRows>(windows[0] + from);
-                    const __m512i weight = _mm512_set1_epi32(static_cast<int>(rowWeights[y - span.first]));
+                    const __m512i weight = _mm512_set1_epi32(static_cast<int>(rowWeights[y - firstRow]));
                     for (std::size_t m = 0; m < kGroup; ++m) {
                         weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
                                                                             permutes[m], weights[m]);
                         sums[m] = _mm512_add_epi32(sums[m], _mm512_mullo_epi32(weighed[m], weight));
                     }
                 }
-                weighedRow = span.last;
+                weighedRow = lastRow;
                 const __m512i words0 = _mm512_packus_epi32(quotientsAvx512(sums[0], by), quotientsAvx512(sums[1], by));
                 const __m512i words1 = _mm512_packus_epi32(quotientsAvx512(sums[2], by), quotientsAvx512(sums[3], by));
                 const __m512i bytes = _mm512_maskz_permutexvar_epi32(0xFFFF, packed, _mm512_packus_epi16(words0, words1));
@@ -975,10 +1008,13 @@ bool shrinkNear(const Bitmap& source, int width, int height, Bitmap& out) {
                                 static_cast<std::uint32_t>(source.height());
     const MultiplyDivision by = multiplyDivision(total);
     if (by.multiplier == 0) return false;
-    NearTaps taps;
+    // Kept from one call to the next on this thread: a few hundred kilobytes, fresh pages each time.
+    // (Named through a reference: in the workers' lambda the variable itself would be theirs.)
+    thread_local NearTaps kept;
+    NearTaps& taps = kept;
     const std::size_t newValues = 3 * static_cast<std::size_t>(width);
-    if (!nearTaps(spans(source.width(), width), source.stride(), newValues, taps)) return false;
-    const std::vector<Span> rows = spans(source.height(), height);
+    if (!nearTaps(runs(source.width(), width), source.stride(), newValues, taps)) return false;
+    const Runs rows = runs(source.height(), height);
     out = Bitmap(width, height, Bitmap::Uninitialized{});
     const bool shortRows = source.stride() < kWindow;
     parallelFor(height, [&](int begin, int end) {
