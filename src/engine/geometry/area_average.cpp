@@ -117,7 +117,8 @@ Runs runs(int oldSize, int newSize) {
         out.first.push_back(static_cast<int>(first));
         out.begin.push_back(out.weights.size());
         for (std::int64_t x = first; x <= last; ++x)
-            out.weights.push_back(static_cast<std::uint32_t>(std::min(end, (x + 1) * to) - std::max(begin, x * to)));
+            out.weights.push_back(
+                static_cast<std::uint32_t>(std::min(end, (x + 1) * to) - std::max(begin, x * to)));
     }
     out.begin.push_back(out.weights.size());
     return out;
@@ -807,18 +808,16 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
 // row's values are made straight from the old rows' bytes, with no sums in memory and no interleaving.
 // Sixteen consecutive new values (five or six new pixels) need old bytes from one window of at most 64;
 // a byte permute (vpermb) lays two of each value's column taps side by side as 16-bit pairs, and one
-// multiply-add of pairs (vpdpwssd) weighs them (the column weights are at most the new width, below
-// 2^15, and a column's weighed sum at most 255 W, below 2^31). Each old row under the new row is
-// weighed so, those sums are weighed by row in 32 bits (their total at most 255 W H, below 2^32 for the
-// narrow sums), and divided by the multiply. The windows, permutes and weights depend only on the
-// columns: they are made once a call, for chunks of sixteen new values, and a band of new rows is
-// walked four chunks (64 new values) at a time, so that their tables stay in registers over the band's
-// rows, and a new row's first old row, usually the row before's last, is weighed once for both.
+// multiply-add of pairs (vpmaddwd, vpdpwssd) weighs them (the column weights are at most the new
+// width, kept below 2^15). Each old row under the new row is weighed so, those sums are weighed by row
+// in 32 bits and divided by the multiply. Every step adds and multiplies modulo 2^32, and the total,
+// at most 255 W H, is below 2^32 for the narrow sums, so it comes out exact. The windows, permutes and
+// weights depend only on the columns: they are made once a call, for chunks of sixteen new values, and
+// a band of new rows is walked four chunks (64 new values) at a time, so that their tables stay in
+// registers over the band's rows, and a new row's first old row, usually the row before's last, is
+// weighed once for both. The quotients are written to the new rows as they stand.
 constexpr int kMostPairs = 3;        // at most six column taps
-#ifndef GR_BAND
-#define GR_BAND 16
-#endif
-constexpr int kNearBand = GR_BAND;        // new rows walked together
+constexpr int kNearBand = 16;        // new rows walked together
 constexpr std::size_t kGroup = 4;    // chunks of sixteen values made at once
 constexpr std::size_t kWindow = 64;  // old bytes a chunk may draw on
 
@@ -849,7 +848,8 @@ bool nearTaps(const Runs& columns, std::size_t oldValues, std::size_t newValues,
     out.start.assign(chunks, 0);
     out.vectors.assign(chunks * 2 * static_cast<std::size_t>(out.pairs), NearTaps::Vector{});
     out.loadMask = oldValues < kWindow ? (std::uint64_t{1} << oldValues) - 1 : ~std::uint64_t{0};
-    out.lastMask = newValues % values != 0 ? (std::uint64_t{1} << (newValues % values)) - 1 : ~std::uint64_t{0};
+    out.lastMask =
+        newValues % values != 0 ? (std::uint64_t{1} << (newValues % values)) - 1 : ~std::uint64_t{0};
     for (std::size_t k = 0; k < chunks; ++k) {
         const std::size_t begin = 16 * k;
         const std::size_t end = std::min(newValues, begin + 16);
@@ -866,7 +866,8 @@ bool nearTaps(const Runs& columns, std::size_t oldValues, std::size_t newValues,
         start = oldValues < kWindow ? 0 : std::min(start, oldValues - kWindow);
         out.start[k] = start;
         auto* permutes = reinterpret_cast<std::uint8_t*>(out.vectors.data() + 2 * k * out.pairs);
-        auto* weights = reinterpret_cast<std::int16_t*>(permutes + kWindow * static_cast<std::size_t>(out.pairs));
+        auto* weights =
+            reinterpret_cast<std::int16_t*>(permutes + kWindow * static_cast<std::size_t>(out.pairs));
         for (std::size_t v = begin; v < end; ++v) {
             const std::size_t c = v / 3;
             const std::size_t lane = v - begin;
@@ -884,13 +885,15 @@ bool nearTaps(const Runs& columns, std::size_t oldValues, std::size_t newValues,
 
 // One old row's window weighed by column: sixteen new values' column sums.
 template <int kPairs, bool kShortRows>
-[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"), gnu::always_inline]] inline __m512i weighWindowAvx512(
-    const std::uint8_t* window, __mmask64 loadMask, const __m512i* permutes, const __m512i* weights) {
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"), gnu::always_inline]] inline __m512i
+weighWindowAvx512(const std::uint8_t* window, __mmask64 loadMask, const __m512i* permutes,
+                  const __m512i* weights) {
     constexpr __mmask64 lowBytes = 0x5555555555555555;  // a permute's bytes that start a 16-bit value
     const __m512i bytes = kShortRows ? _mm512_maskz_loadu_epi8(loadMask, window) : _mm512_loadu_si512(window);
     __m512i sum = _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(lowBytes, permutes[0], bytes), weights[0]);
     for (int q = 1; q < kPairs; ++q)
-        sum = _mm512_dpwssd_epi32(sum, _mm512_maskz_permutexvar_epi8(lowBytes, permutes[q], bytes), weights[q]);
+        sum =
+            _mm512_dpwssd_epi32(sum, _mm512_maskz_permutexvar_epi8(lowBytes, permutes[q], bytes), weights[q]);
     return sum;
 }
 
@@ -907,24 +910,22 @@ template <int kPairs, bool kShortRows>
                                    _mm512_maskz_srl_epi64(all, odd, _mm_cvtsi32_si128(by.shift - 32)));
 }
 
-// A group's windows in an old row span less than two cache lines; the lines this far ahead are asked
+// A group moves less than two cache lines along an old row; the two lines this far ahead are asked
 // for early: the row is walked a group at a time, between walks over the band's other rows, too
 // irregularly for the processor to see.
-#ifndef GR_AHEAD
-#define GR_AHEAD 1024
-#endif
+constexpr std::size_t kAhead = 1024;
 template <bool kShortRows>
 [[gnu::always_inline]] inline void prefetchAhead(const std::uint8_t* window) {
     if constexpr (!kShortRows) {
-        _mm_prefetch(reinterpret_cast<const char*>(window) + GR_AHEAD, _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(window) + GR_AHEAD + 64, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(window) + kAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(window) + kAhead + 64, _MM_HINT_T0);
     }
 }
 
 template <int kPairs, bool kShortRows>
 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni")]] void shrinkNearAvx512(
-    const Bitmap& source, const Runs& rows, const NearTaps& taps, MultiplyDivision by,
-    Bitmap& out, int begin, int end) {
+    const Bitmap& source, const Runs& rows, const NearTaps& taps, MultiplyDivision by, Bitmap& out, int begin,
+    int end) {
     static_assert(kGroup == 4);
     const std::size_t oldValues = source.stride();
     const __mmask64 loadMask = taps.loadMask;
@@ -958,14 +959,15 @@ template <int kPairs, bool kShortRows>
             for (int r = bandBegin; r < bandEnd; ++r) {
                 const int firstRow = rows.first[static_cast<std::size_t>(r)];
                 const int lastRow = firstRow + rows.count(static_cast<std::size_t>(r)) - 1;
-                const std::uint32_t* rowWeights = rows.weights.data() + rows.begin[static_cast<std::size_t>(r)];
+                const std::uint32_t* rowWeights =
+                    rows.weights.data() + rows.begin[static_cast<std::size_t>(r)];
                 __m512i sums[kGroup];
                 if (firstRow != weighedRow) {
                     const std::size_t from = static_cast<std::size_t>(firstRow) * oldValues;
                     prefetchAhead<kShortRows>(windows[0] + from);
                     for (std::size_t m = 0; m < kGroup; ++m)
                         weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
-                                                                            permutes[m], weights[m]);
+                                                                           permutes[m], weights[m]);
                 }
                 const __m512i first = _mm512_set1_epi32(static_cast<int>(rowWeights[0]));
                 for (std::size_t m = 0; m < kGroup; ++m)
@@ -976,14 +978,17 @@ template <int kPairs, bool kShortRows>
                     const __m512i weight = _mm512_set1_epi32(static_cast<int>(rowWeights[y - firstRow]));
                     for (std::size_t m = 0; m < kGroup; ++m) {
                         weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
-                                                                            permutes[m], weights[m]);
+                                                                           permutes[m], weights[m]);
                         sums[m] = _mm512_add_epi32(sums[m], _mm512_mullo_epi32(weighed[m], weight));
                     }
                 }
                 weighedRow = lastRow;
-                const __m512i words0 = _mm512_packus_epi32(quotientsAvx512(sums[0], by), quotientsAvx512(sums[1], by));
-                const __m512i words1 = _mm512_packus_epi32(quotientsAvx512(sums[2], by), quotientsAvx512(sums[3], by));
-                const __m512i bytes = _mm512_maskz_permutexvar_epi32(0xFFFF, packed, _mm512_packus_epi16(words0, words1));
+                const __m512i words0 =
+                    _mm512_packus_epi32(quotientsAvx512(sums[0], by), quotientsAvx512(sums[1], by));
+                const __m512i words1 =
+                    _mm512_packus_epi32(quotientsAvx512(sums[2], by), quotientsAvx512(sums[3], by));
+                const __m512i bytes =
+                    _mm512_maskz_permutexvar_epi32(0xFFFF, packed, _mm512_packus_epi16(words0, words1));
                 std::uint8_t* to = out.row(r) + 16 * kGroup * g;
                 if (storeMask == ~__mmask64{0})
                     _mm512_storeu_si512(to, bytes);
@@ -996,7 +1001,8 @@ template <int kPairs, bool kShortRows>
 
 bool hasNearInstructions() {
     __builtin_cpu_init();
-    return hasAvx512() && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni");
+    return hasAvx512() && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vnni");
 }
 
 // The picture shrunk by the route above, or false (out untouched) where the processor, the total or
