@@ -55,10 +55,10 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthRouteAndThreadCount
               std::array{3, 4, 3, 4}, std::array{51, 100, 51, 100}, std::array{49, 100, 49, 100},
               std::array{49, 100, 51, 100},
               // Sixteen new values drawing on old bytes from one window of 64 take a route of their own
-              // where the processor allows: a third and two fifths of the width lie about its limit,
+              // where the processor allows: 2/7, 3/10 and a third of the width lie about its limit,
               // and near-whole sizes keep most old rows under two new ones.
-              std::array{1, 3, 1, 3}, std::array{2, 5, 3, 5}, std::array{5, 6, 99, 100},
-              std::array{999, 1000, 7, 10}})
+              std::array{1, 3, 1, 3}, std::array{3, 10, 2, 7}, std::array{2, 7, 3, 10},
+              std::array{2, 5, 3, 5}, std::array{5, 6, 99, 100}, std::array{999, 1000, 7, 10}})
             ratios.push_back({n, d, hn, hd, sums, route});
     }
     std::vector<test::TestPicture> pictures = test::awkwardPictures({.random = 11, .photoLike = 12});

@@ -22,6 +22,11 @@
 // the compiler's loops widen each byte in two steps and multiply in 32 bits, where one multiply-add of
 // 16-bit pairs weighs two rows, and divide in doubles, where a 32-bit multiply and shift is exact for
 // most totals. Elsewhere (and in the sanitizer builds) the portable loops run, giving the same bytes.
+// Where the processor also has AVX-512 VBMI and VNNI, a picture whose every sixteen new values draw on
+// at most 64 old bytes of a row (a shrink to some 30 % of the width or more) takes a route of
+// its own instead of the bands: each old row's bytes are weighed by column straight into vector lanes
+// by a byte permute and a multiply-add of 16-bit pairs, then by row, divided and written, with no sums
+// in memory and nothing to interleave (see shrinkNear); detail::Route lets the tests run both.
 //
 // The sums are at most 255 W H. When that (plus the half added for rounding) is below 2^32, as for any
 // photo up to some 16 megapixels, they are kept in 32 bits and divided by W H as doubles: with
