@@ -821,16 +821,31 @@ Bitmap downscale(const Bitmap& source, int width, int height) {
 // a band of new rows is walked four chunks (64 new values) at a time, so that their tables stay in
 // registers over the band's rows, and a new row's first old row, usually the row before's last, is
 // weighed once for both. The quotients are written to the new rows as they stand.
-constexpr int kMostPairs = 3;        // at most six column taps
+//
+// The byte permutes are the dearest step, so three or four taps (a shrink to between a half and
+// three quarters or so) are laid out as a quad of bytes instead, one permute for all four: each weight,
+// below 2^14, is split into its high and low seven bits, and the quad is weighed by each with one
+// multiply-add of unsigned bytes by signed ones (vpdpbusd): 128 x high + low.
+//
+// A chunk's layout: kPairs pairs of 16-bit values, or the quad.
+constexpr int kMostPairs = 3;  // at most six column taps
+constexpr int kQuad = 4;
+constexpr int permutesOf(int layout) {
+    return layout == kQuad ? 1 : layout;
+}
+constexpr int weightsOf(int layout) {
+    return layout == kQuad ? 2 : layout;
+}
 constexpr int kNearBand = 16;        // new rows walked together
 constexpr std::size_t kGroup = 4;    // chunks of sixteen values made at once
 constexpr std::size_t kWindow = 64;  // old bytes a chunk may draw on
 
 struct NearTaps {
-    int pairs = 0;
+    int layout = 0;
     std::size_t groups = 0;
     std::vector<std::size_t> start;  // a chunk's window, from its row's start
-    // A chunk's byte permutes, then its 16-bit weights, one vector each a pair of taps.
+    // A chunk's byte permutes, then its weights: one vector each a pair of taps (16-bit weights), or
+    // for the quad one permute and the weights' high and low seven bits as bytes.
     struct alignas(64) Vector {
         std::uint8_t bytes[kWindow];
     };
@@ -845,13 +860,17 @@ bool nearTaps(const Runs& columns, std::size_t oldValues, std::size_t newValues,
     int taps = 0;
     for (std::size_t c = 0; c < columns.first.size(); ++c)
         taps = std::max(taps, columns.count(c));
-    out.pairs = (taps + 1) / 2;
-    if (out.pairs > kMostPairs || columns.first.size() >= (std::size_t{1} << 15)) return false;
+    const std::size_t newWidth = columns.first.size();
+    const bool quad = (taps == 3 || taps == 4) && newWidth < (std::size_t{1} << 14);
+    out.layout = quad ? kQuad : (taps + 1) / 2;
+    if (out.layout > kMostPairs && !quad) return false;
+    if (newWidth >= (std::size_t{1} << 15)) return false;
+    const auto vectorsOf = static_cast<std::size_t>(permutesOf(out.layout) + weightsOf(out.layout));
     const std::size_t values = 16 * kGroup;
     out.groups = (newValues + values - 1) / values;
     const std::size_t chunks = kGroup * out.groups;
     out.start.assign(chunks, 0);
-    out.vectors.assign(chunks * 2 * static_cast<std::size_t>(out.pairs), NearTaps::Vector{});
+    out.vectors.assign(chunks * vectorsOf, NearTaps::Vector{});
     out.loadMask = oldValues < kWindow ? (std::uint64_t{1} << oldValues) - 1 : ~std::uint64_t{0};
     out.lastMask =
         newValues % values != 0 ? (std::uint64_t{1} << (newValues % values)) - 1 : ~std::uint64_t{0};
@@ -870,18 +889,26 @@ bool nearTaps(const Runs& columns, std::size_t oldValues, std::size_t newValues,
         // Within the row: the last row's window must not reach past the picture.
         start = oldValues < kWindow ? 0 : std::min(start, oldValues - kWindow);
         out.start[k] = start;
-        auto* permutes = reinterpret_cast<std::uint8_t*>(out.vectors.data() + 2 * k * out.pairs);
-        auto* weights =
-            reinterpret_cast<std::int16_t*>(permutes + kWindow * static_cast<std::size_t>(out.pairs));
+        NearTaps::Vector* vectors = out.vectors.data() + k * vectorsOf;
         for (std::size_t v = begin; v < end; ++v) {
             const std::size_t c = v / 3;
             const std::size_t lane = v - begin;
             for (std::size_t t = 0; t < static_cast<std::size_t>(columns.count(c)); ++t) {
-                const std::size_t pair = t / 2;
-                const std::size_t word = 2 * lane + t % 2;
-                permutes[kWindow * pair + 2 * word] = static_cast<std::uint8_t>(
+                const auto offset = static_cast<std::uint8_t>(
                     3 * (static_cast<std::size_t>(columns.first[c]) + t) + v % 3 - start);
-                weights[32 * pair + word] = static_cast<std::int16_t>(columns.weights[columns.begin[c] + t]);
+                const std::uint32_t weight = columns.weights[columns.begin[c] + t];
+                if (quad) {
+                    vectors[0].bytes[4 * lane + t] = offset;
+                    vectors[1].bytes[4 * lane + t] = static_cast<std::uint8_t>(weight >> 7);
+                    vectors[2].bytes[4 * lane + t] = static_cast<std::uint8_t>(weight & 127);
+                } else {
+                    const std::size_t pair = t / 2;
+                    const std::size_t word = 2 * lane + t % 2;
+                    vectors[pair].bytes[2 * word] = offset;
+                    const auto weight16 = static_cast<std::uint16_t>(weight);
+                    std::memcpy(vectors[static_cast<std::size_t>(out.layout) + pair].bytes + 2 * word,
+                                &weight16, sizeof weight16);
+                }
             }
         }
     }
@@ -889,14 +916,19 @@ bool nearTaps(const Runs& columns, std::size_t oldValues, std::size_t newValues,
 }
 
 // One old row's window weighed by column: sixteen new values' column sums.
-template <int kPairs, bool kShortRows>
+template <int kLayout, bool kShortRows>
 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"), gnu::always_inline]] inline __m512i
 weighWindowAvx512(const std::uint8_t* window, __mmask64 loadMask, const __m512i* permutes,
                   const __m512i* weights) {
     constexpr __mmask64 lowBytes = 0x5555555555555555;  // a permute's bytes that start a 16-bit value
     const __m512i bytes = kShortRows ? _mm512_maskz_loadu_epi8(loadMask, window) : _mm512_loadu_si512(window);
+    if constexpr (kLayout == kQuad) {
+        const __m512i quads = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, permutes[0], bytes);
+        const __m512i high = _mm512_dpbusd_epi32(_mm512_setzero_si512(), quads, weights[0]);
+        return _mm512_dpbusd_epi32(_mm512_maskz_slli_epi32(0xFFFF, high, 7), quads, weights[1]);
+    }
     __m512i sum = _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(lowBytes, permutes[0], bytes), weights[0]);
-    for (int q = 1; q < kPairs; ++q)
+    for (int q = 1; q < kLayout; ++q)
         sum =
             _mm512_dpwssd_epi32(sum, _mm512_maskz_permutexvar_epi8(lowBytes, permutes[q], bytes), weights[q]);
     return sum;
@@ -927,7 +959,7 @@ template <bool kShortRows>
     }
 }
 
-template <int kPairs, bool kShortRows>
+template <int kLayout, bool kShortRows>
 [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni")]] void shrinkNearAvx512(
     const Bitmap& source, const Runs& rows, const NearTaps& taps, MultiplyDivision by, Bitmap& out, int begin,
     int end) {
@@ -945,15 +977,17 @@ template <int kPairs, bool kShortRows>
     for (int bandBegin = begin; bandBegin < end; bandBegin += kNearBand) {
         const int bandEnd = std::min(end, bandBegin + kNearBand);
         for (std::size_t g = 0; g < taps.groups; ++g) {
-            __m512i permutes[kGroup][kPairs], weights[kGroup][kPairs];
+            constexpr int kPermutes = permutesOf(kLayout);
+            constexpr int kWeights = weightsOf(kLayout);
+            __m512i permutes[kGroup][kPermutes], weights[kGroup][kWeights];
             const std::uint8_t* windows[kGroup];
             for (std::size_t m = 0; m < kGroup; ++m) {
                 const std::size_t k = kGroup * g + m;
-                const NearTaps::Vector* vectors = taps.vectors.data() + 2 * k * kPairs;
-                for (int p = 0; p < kPairs; ++p) {
+                const NearTaps::Vector* vectors = taps.vectors.data() + k * (kPermutes + kWeights);
+                for (int p = 0; p < kPermutes; ++p)
                     permutes[m][p] = _mm512_load_si512(vectors[p].bytes);
-                    weights[m][p] = _mm512_load_si512(vectors[kPairs + p].bytes);
-                }
+                for (int p = 0; p < kWeights; ++p)
+                    weights[m][p] = _mm512_load_si512(vectors[kPermutes + p].bytes);
                 windows[m] = source.data() + taps.start[k];
             }
             const __mmask64 storeMask = g + 1 < taps.groups ? ~__mmask64{0} : taps.lastMask;
@@ -971,8 +1005,8 @@ template <int kPairs, bool kShortRows>
                     const std::size_t from = static_cast<std::size_t>(firstRow) * oldValues;
                     prefetchAhead<kShortRows>(windows[0] + from);
                     for (std::size_t m = 0; m < kGroup; ++m)
-                        weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
-                                                                           permutes[m], weights[m]);
+                        weighed[m] = weighWindowAvx512<kLayout, kShortRows>(windows[m] + from, loadMask,
+                                                                            permutes[m], weights[m]);
                 }
                 const __m512i first = _mm512_set1_epi32(static_cast<int>(rowWeights[0]));
                 for (std::size_t m = 0; m < kGroup; ++m)
@@ -982,8 +1016,8 @@ template <int kPairs, bool kShortRows>
                     prefetchAhead<kShortRows>(windows[0] + from);
                     const __m512i weight = _mm512_set1_epi32(static_cast<int>(rowWeights[y - firstRow]));
                     for (std::size_t m = 0; m < kGroup; ++m) {
-                        weighed[m] = weighWindowAvx512<kPairs, kShortRows>(windows[m] + from, loadMask,
-                                                                           permutes[m], weights[m]);
+                        weighed[m] = weighWindowAvx512<kLayout, kShortRows>(windows[m] + from, loadMask,
+                                                                            permutes[m], weights[m]);
                         sums[m] = _mm512_add_epi32(sums[m], _mm512_mullo_epi32(weighed[m], weight));
                     }
                 }
@@ -1029,20 +1063,22 @@ bool shrinkNear(const Bitmap& source, int width, int height, Bitmap& out) {
     out = Bitmap(width, height, Bitmap::Uninitialized{});
     const bool shortRows = source.stride() < kWindow;
     parallelFor(height, [&](int begin, int end) {
-        const auto run = [&](auto pairs) {
-            constexpr int kPairs = decltype(pairs)::value;
+        const auto run = [&](auto layout) {
+            constexpr int kLayout = decltype(layout)::value;
             if (shortRows)
-                shrinkNearAvx512<kPairs, true>(source, rows, taps, by, out, begin, end);
+                shrinkNearAvx512<kLayout, true>(source, rows, taps, by, out, begin, end);
             else
-                shrinkNearAvx512<kPairs, false>(source, rows, taps, by, out, begin, end);
+                shrinkNearAvx512<kLayout, false>(source, rows, taps, by, out, begin, end);
         };
-        switch (taps.pairs) {
+        switch (taps.layout) {
             case 1:
                 return run(std::integral_constant<int, 1>{});
             case 2:
                 return run(std::integral_constant<int, 2>{});
-            default:
+            case 3:
                 return run(std::integral_constant<int, 3>{});
+            default:
+                return run(std::integral_constant<int, kQuad>{});
         }
     });
     return true;
