@@ -80,6 +80,20 @@ TEST(AreaAverage, MatchesTheTranscriptionAtEveryRatioSumWidthRouteAndThreadCount
         });
 }
 
+// Rows too wide for the transcription to run in a test: each route against the bands, about the widths
+// where the close-size route's column weights stop fitting in its narrowest layout (2^14) and in its
+// 16-bit weights (2^15).
+TEST(AreaAverage, TheRoutesAgreeOnRowsTooWideForTheTranscription) {
+    const Bitmap wide = test::randomPicture(40000, 3, 15);
+    for (const int width : {16383, 16384, 25000, 32767, 32768, 39999}) {
+        const Bitmap any =
+            detail::downscaleAreaAverage(wide, width, 2, detail::Sums::Narrow, detail::Route::Any);
+        const Bitmap bands =
+            detail::downscaleAreaAverage(wide, width, 2, detail::Sums::Narrow, detail::Route::Bands);
+        EXPECT_EQ(test::firstDifference(bands, any), "") << width;
+    }
+}
+
 TEST(AreaAverage, WorkedCasesAndRefusedSizes) {
     // Three columns into two: each new one is two thirds of its near old column and one third of the
     // middle one, rounded half up.
