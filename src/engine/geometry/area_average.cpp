@@ -98,6 +98,7 @@ std::vector<Span> spans(int oldSize, int newSize) {
     return out;
 }
 
+#if GR_AREA_AVX512
 // The same as one array for all new columns (or rows): a vector a span costs more to make, at
 // thousands of spans a call, than the fastest route takes to weigh a few hundred thousand values.
 struct Runs {
@@ -128,6 +129,7 @@ Runs runs(int oldSize, int newSize) {
     out.begin.push_back(out.weights.size());
     return out;
 }
+#endif
 
 // Every new column as `taps` old pixels from `first` on, each with its weight (zero past the column's
 // own span). A span near the right edge starts earlier instead, with leading zero weights, so that no
