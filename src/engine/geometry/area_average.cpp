@@ -966,8 +966,20 @@ template <int kLayout, bool kShortRows>
     const Bitmap& source, const Runs& rows, const NearTaps& taps, MultiplyDivision by, Bitmap& out, int begin,
     int end) {
     static_assert(kGroup == 4);
+    // Everything the loops read, in locals: the stores of bytes could alias any of it otherwise, and
+    // it would be loaded again after every one.
     const std::size_t oldValues = source.stride();
+    const std::uint8_t* const oldPixels = source.data();
+    std::uint8_t* const newPixels = out.row(0);
+    const std::size_t newValues = out.stride();
     const __mmask64 loadMask = taps.loadMask;
+    const std::size_t groups = taps.groups;
+    const __mmask64 lastMask = taps.lastMask;
+    const NearTaps::Vector* const tables = taps.vectors.data();
+    const std::size_t* const starts = taps.start.data();
+    const int* const firstRows = rows.first.data();
+    const std::size_t* const rowBegins = rows.begin.data();
+    const std::uint32_t* const rowWeightsAll = rows.weights.data();
     // Packing four chunks' quotients (32 to 16 to 8 bits) leaves, in each 128-bit lane L, four values
     // of each chunk m in turn (dword 4 L + m); they belong at dword 4 m + L.
     alignas(64) std::uint32_t order[16];
@@ -978,30 +990,30 @@ template <int kLayout, bool kShortRows>
     const __m512i packed = _mm512_load_si512(order);
     for (int bandBegin = begin; bandBegin < end; bandBegin += kNearBand) {
         const int bandEnd = std::min(end, bandBegin + kNearBand);
-        for (std::size_t g = 0; g < taps.groups; ++g) {
+        for (std::size_t g = 0; g < groups; ++g) {
             constexpr int kPermutes = permutesOf(kLayout);
             constexpr int kWeights = weightsOf(kLayout);
             __m512i permutes[kGroup][kPermutes], weights[kGroup][kWeights];
             const std::uint8_t* windows[kGroup];
             for (std::size_t m = 0; m < kGroup; ++m) {
                 const std::size_t k = kGroup * g + m;
-                const NearTaps::Vector* vectors = taps.vectors.data() + k * (kPermutes + kWeights);
+                const NearTaps::Vector* vectors = tables + k * (kPermutes + kWeights);
                 for (int p = 0; p < kPermutes; ++p)
                     permutes[m][p] = _mm512_load_si512(vectors[p].bytes);
                 for (int p = 0; p < kWeights; ++p)
                     weights[m][p] = _mm512_load_si512(vectors[kPermutes + p].bytes);
-                windows[m] = source.data() + taps.start[k];
+                windows[m] = oldPixels + starts[k];
             }
-            const __mmask64 storeMask = g + 1 < taps.groups ? ~__mmask64{0} : taps.lastMask;
+            const __mmask64 storeMask = g + 1 < groups ? ~__mmask64{0} : lastMask;
             int weighedRow = -1;  // the last old row weighed, and its sums
             __m512i weighed[kGroup];
             for (std::size_t m = 0; m < kGroup; ++m)
                 weighed[m] = _mm512_setzero_si512();
             for (int r = bandBegin; r < bandEnd; ++r) {
-                const int firstRow = rows.first[static_cast<std::size_t>(r)];
-                const int lastRow = firstRow + rows.count(static_cast<std::size_t>(r)) - 1;
-                const std::uint32_t* rowWeights =
-                    rows.weights.data() + rows.begin[static_cast<std::size_t>(r)];
+                const auto row = static_cast<std::size_t>(r);
+                const int firstRow = firstRows[row];
+                const int lastRow = firstRow + static_cast<int>(rowBegins[row + 1] - rowBegins[row]) - 1;
+                const std::uint32_t* rowWeights = rowWeightsAll + rowBegins[row];
                 __m512i sums[kGroup];
                 if (firstRow != weighedRow) {
                     const std::size_t from = static_cast<std::size_t>(firstRow) * oldValues;
@@ -1030,7 +1042,7 @@ template <int kLayout, bool kShortRows>
                     _mm512_packus_epi32(quotientsAvx512(sums[2], by), quotientsAvx512(sums[3], by));
                 const __m512i bytes =
                     _mm512_maskz_permutexvar_epi32(0xFFFF, packed, _mm512_packus_epi16(words0, words1));
-                std::uint8_t* to = out.row(r) + 16 * kGroup * g;
+                std::uint8_t* to = newPixels + row * newValues + 16 * kGroup * g;
                 if (storeMask == ~__mmask64{0})
                     _mm512_storeu_si512(to, bytes);
                 else
