@@ -18,7 +18,7 @@ enum class Sums { Narrow, Wide, Widest };
 Sums narrowestSums(int oldWidth, int oldHeight);
 
 // The route for the narrow sums: Any takes the fastest the processor and the sizes allow (on processors
-// with AVX-512 VBMI, sizes close to the photo's own are made sixteen values at a time straight from
+// with AVX-512 VBMI and VNNI, sizes close to the photo's own are made sixteen values at a time from
 // the old rows); Bands always takes the bands of interleaved row sums that every width of sums uses.
 enum class Route { Any, Bands };
 
