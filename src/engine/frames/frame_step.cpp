@@ -104,10 +104,13 @@ void drawOutline(const RowWindow& picture, int ox, int oy, int cw, int ch, int l
         p[1] = green;
         p[2] = red;
     };
+    // The top and bottom lines only where the window holds their rows: the frame step draws the outline
+    // once for every band of rows, and most bands hold neither.
     const int x0 = std::max(left, 0), x1 = std::min(right, cw - 1);
-    for (int x = x0; x <= x1; ++x) {
-        put(x, top);
-        put(x, bottom);
+    for (const int y : {top, bottom}) {
+        if (y < 0 || y >= ch || !picture.holds(oy + y)) continue;
+        for (int x = x0; x <= x1; ++x)
+            put(x, y);
     }
     const int y0 = std::max({top, 0, picture.first - oy}),
               y1 = std::min({bottom, ch - 1, picture.end - oy - 1});
