@@ -262,9 +262,10 @@ TEST(DrawingPipelines, StopSoonAfterACancelAndLeaveTheFlagForTheCaller) {
 
 // A user's Escape may land at any poll of a drawing: in a filter's rows or in one of the steps through
 // the whole picture around them (blurs, softening, sharpening, dabs, texture). Wherever it lands the
-// run stops there and the drawing route hands the photo back. A few more polls at most follow: the
-// checks on the way out, and one for each other thread already at work on a row of the band, which
-// looks and skips it.
+// run stops there and the drawing route hands the photo back. A few more polls at most follow the
+// cancel: the checks on the way out, and one for each other thread already at work on a row of the
+// band, which looks and skips it. Polls that other threads began beside the cancelling one, before the
+// flag was set, are not among them: on a slow machine such a thread may get through a whole row first.
 TEST(DrawingPipelines, StopWhereverACancelLands) {
     const Bitmap photo = test::photoLikePicture(67, 45, 9);
     DrawingResources synthetic;
@@ -301,7 +302,8 @@ TEST(DrawingPipelines, StopWhereverACancelLands) {
                 const Drawing drawing = drawPhoto(photo, settings, synthetic, recorded.job);
                 ASSERT_TRUE(drawing.cancelled) << what << ", cancel at poll " << poll;
                 EXPECT_FALSE(drawing.drawn) << what;
-                EXPECT_LE(recorded.job.polls() - (poll + 1), kPollsOnTheWayOut + threads - 1)
+                EXPECT_LE(recorded.job.polls() - recorded.pollsBeforeCancel.load(),
+                          kPollsOnTheWayOut + threads - 1)
                     << what << ", cancel at poll " << poll;
                 ASSERT_EQ(test::firstDifference(photo, drawing.picture), "")
                     << what << ", cancel at poll " << poll;

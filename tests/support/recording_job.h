@@ -4,6 +4,7 @@
 // Escape lands between two rows.
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "engine/core/job_context.h"
@@ -36,7 +37,12 @@ class RecordingJob {
         if (options.cancelAtPoll >= 0) {
             // Polls may come from any of the engine's threads; requestCancel is atomic.
             job.setPollWatcher([this, at = options.cancelAtPoll](long long poll) {
-                if (poll == at) job.requestCancel();
+                if (poll != at) return;
+                job.requestCancel();
+                // A locked exchange puts the flag out before the count is read, so a poll counted after
+                // this reads it set (a fence would too, but ThreadSanitizer takes no fences).
+                pollsBeforeCancel.exchange(-1);
+                pollsBeforeCancel.store(job.polls());
             });
         }
         job.setKeepAliveHook([this, options] {
@@ -50,6 +56,10 @@ class RecordingJob {
     JobContext job;
     ProgressCalls progress;
     int keepAlives = 0;
+    // With cancelAtPoll, the number of polls counted once the cancel is set. Polls numbered from
+    // cancelAtPoll + 1 up to it ran on other threads beside the cancelling poll and may have read the
+    // flag before it was set; every poll numbered from it on began after the cancel.
+    std::atomic<long long> pollsBeforeCancel{-1};
 };
 
 }  // namespace gr::test
