@@ -620,9 +620,9 @@ GR_AREA_LOOP void finishBand(const Weighed* band, const ColumnTaps<Weighed>& col
 #if GR_AREA_AVX512
 // Sixteen sums below 2^32 - total / 2 divided by total, rounded half up, by the multiply (see
 // MultiplyDivision): the 64-bit products of the even lanes and of the odd ones, each shifted so that
-// its quotient lands in its own lane.
-[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m128i divideAvx512(__m512i sums,
-                                                                                    MultiplyDivision by) {
+// its quotient lands in its own lane; as 32-bit quotients.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i quotientsAvx512(__m512i sums,
+                                                                                       MultiplyDivision by) {
     // (The masked forms, all lanes kept: GCC 12's unmasked ones start from an undefined vector its
     // own warnings object to.)
     constexpr __mmask8 all = 0xFF;
@@ -630,10 +630,14 @@ GR_AREA_LOOP void finishBand(const Weighed* band, const ColumnTaps<Weighed>& col
     const __m512i multiplier = _mm512_set1_epi64(by.multiplier);
     const __m512i even = _mm512_maskz_mul_epu32(all, n, multiplier);
     const __m512i odd = _mm512_maskz_mul_epu32(all, _mm512_maskz_srli_epi64(all, n, 32), multiplier);
-    const __m512i quotients =
-        _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srl_epi64(all, even, _mm_cvtsi32_si128(by.shift)),
-                                _mm512_maskz_srl_epi64(all, odd, _mm_cvtsi32_si128(by.shift - 32)));
-    __m128i bytes = _mm512_maskz_cvtepi32_epi8(0xFFFF, quotients);
+    return _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srl_epi64(all, even, _mm_cvtsi32_si128(by.shift)),
+                                   _mm512_maskz_srl_epi64(all, odd, _mm_cvtsi32_si128(by.shift - 32)));
+}
+
+// The same quotients as sixteen bytes.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m128i divideAvx512(__m512i sums,
+                                                                                    MultiplyDivision by) {
+    __m128i bytes = _mm512_maskz_cvtepi32_epi8(0xFFFF, quotientsAvx512(sums, by));
     asm("" : "+x"(bytes));  // narrowed in a register and stored whole (see keepInRegister)
     return bytes;
 }
@@ -934,19 +938,6 @@ weighWindowAvx512(const std::uint8_t* window, __mmask64 loadMask, const __m512i*
         sum =
             _mm512_dpwssd_epi32(sum, _mm512_maskz_permutexvar_epi8(lowBytes, permutes[q], bytes), weights[q]);
     return sum;
-}
-
-// Sixteen sums below 2^32 - total / 2 divided by total, rounded half up, as 32-bit quotients (see
-// divideAvx512).
-[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i quotientsAvx512(__m512i sums,
-                                                                                       MultiplyDivision by) {
-    constexpr __mmask8 all = 0xFF;
-    const __m512i n = _mm512_add_epi32(sums, _mm512_set1_epi32(static_cast<int>(by.half)));
-    const __m512i multiplier = _mm512_set1_epi64(by.multiplier);
-    const __m512i even = _mm512_maskz_mul_epu32(all, n, multiplier);
-    const __m512i odd = _mm512_maskz_mul_epu32(all, _mm512_maskz_srli_epi64(all, n, 32), multiplier);
-    return _mm512_mask_blend_epi32(0xAAAA, _mm512_maskz_srl_epi64(all, even, _mm_cvtsi32_si128(by.shift)),
-                                   _mm512_maskz_srl_epi64(all, odd, _mm_cvtsi32_si128(by.shift - 32)));
 }
 
 // A group moves less than two cache lines along an old row; the two lines this far ahead are asked
