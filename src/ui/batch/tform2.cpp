@@ -81,7 +81,10 @@ struct TForm2::Overlap {
         std::future<TForm1::BatchPhoto> photo;
         std::future<TJobOutcome> drawing;  // last: its end is awaited before the rest goes
     };
-    std::shared_ptr<EngineThreadShare> share;     // the cores, between the drawings in flight
+    std::shared_ptr<EngineThreadShare> share;  // the cores, between the drawings in flight
+    // What every drawing made ahead draws with, taken once the parameters are confirmed: nothing
+    // changes the settings while the batch runs.
+    std::shared_ptr<const TForm1::DrawingTask> task;
     std::optional<EngineThreadShare::Turn> turn;  // held while the job draws a photo itself
     std::shared_ptr<Ahead> ahead;
     QString writingPath;           // the photo whose drawing is being written
@@ -355,6 +358,12 @@ void TForm2::startConversion() {
         return;
     }
     overlap_->share = std::make_shared<EngineThreadShare>();
+    // The settings the job takes when a photo's turn comes, with the result size of a freshly opened
+    // photo.
+    TForm1::DrawingTask task = form1->drawingTask();
+    task.settings.resultWidth = 0;
+    task.settings.resultHeight = 0;
+    overlap_->task = std::make_shared<const TForm1::DrawingTask>(std::move(task));
     convertNext();
 }
 
@@ -399,14 +408,9 @@ void TForm2::aheadOf(int index) {
     TForm1* form1 = appContext().form1;
     auto ahead = std::make_shared<Overlap::Ahead>();
     ahead->index = index;
-    // The settings the job takes when the photo's turn comes: those of now, as nothing changes them
-    // while the batch runs, with the size of a freshly opened photo as the result size. With no style
-    // the job draws nothing, and takes nothing.
-    TForm1::DrawingTask task = form1->drawingTask();
-    const int style = task.settings.parameters.Style;
+    // With no style the job draws nothing, and takes nothing.
+    const int style = overlap_->task->settings.parameters.Style;
     ahead->drawn = style >= 0 && style < kStyleCount;
-    task.settings.resultWidth = 0;
-    task.settings.resultHeight = 0;
     JobContext& mainJob = form1->job();
     ahead->job.followCancelOf(&mainJob);
     ahead->job.setBusy(true);
@@ -417,14 +421,14 @@ void TForm2::aheadOf(int index) {
     ahead->photo = read.get_future();
     ahead->drawing =
         std::async(std::launch::async,
-                   [path = ListBox1->item(index)->text(), read = std::move(read), task = std::move(task),
+                   [path = ListBox1->item(index)->text(), read = std::move(read), task = overlap_->task,
                     draw = ahead->drawn, job = &ahead->job, share = overlap_->share]() mutable {
                        TForm1::BatchPhoto photo = TForm1::readBatchPhoto(path);
                        const std::shared_ptr<const Bitmap> picture = photo.picture;
                        read.set_value(std::move(photo));
                        if (!draw || !picture) return TJobOutcome{};
                        const EngineThreadShare::Turn turn(*share);
-                       return task.draw(*picture, *job);
+                       return task->draw(*picture, *job);
                    });
     overlap_->ahead = std::move(ahead);
 }
@@ -521,6 +525,7 @@ void TForm2::endBatch() {
     if (TForm1* form1 = appContext().form1) form1->takeNextDrawingFrom(nullptr);
     overlap_->turn.reset();
     overlap_->share.reset();
+    overlap_->task.reset();
     running_ = false;
     firstPhotoOpen_ = false;
     waitingForDrawing_ = false;
