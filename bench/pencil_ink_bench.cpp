@@ -8,6 +8,7 @@
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/styles/soften_extremes.h"
 #include "engine/styles/style_filters.h"
 
 namespace {
@@ -55,6 +56,30 @@ BENCHMARK(BM_PencilSketch)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// The softening of the pencil's extremes on its own, on the pencil drawing of the turned photo made
+// without it (mostly white paper and the turn's white corners). It runs on one thread in reading
+// order, each pixel taking its upper and left neighbours already softened.
+void BM_SoftenExtremes(benchmark::State& state) {
+    static const Bitmap drawing = [] {
+        auto env = environment(gr::dsPencilSketch);
+        env.parameters.SoftenEdges = false;
+        env.parameters.AddTexture = false;
+        Bitmap destination;
+        gr::JobContext job;
+        gr::PencilSketchFilter(turnedPhoto(), destination, env, job);
+        return destination;
+    }();
+    Bitmap work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = drawing;
+        state.ResumeTiming();
+        gr::SoftenExtremes(work);
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_SoftenExtremes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_PenAndInk(benchmark::State& state) {
     const auto env = environment(gr::dsPenAndInk);
