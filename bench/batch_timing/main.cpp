@@ -15,10 +15,10 @@
 #include <cstdio>
 
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/batch/tform2.h"
+#include "ui/batch/batch_window.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "engine/codecs/picture_file.h"
 #include "support/test_pictures.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/tform7.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/view/full_screen_window.h"
 
 namespace gr::test {
 

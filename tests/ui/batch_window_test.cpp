@@ -25,11 +25,11 @@
 #include "engine/codecs/picture_file.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/batch/tform2.h"
+#include "ui/batch/batch_window.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/text/tform9.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/text/text_window.h"
 
 using namespace gr;
 using gr::test::fileBytes;

@@ -25,10 +25,10 @@
 
 #include "engine/codecs/picture_file.h"
 #include "ui/app/app_context.h"
-#include "ui/app/status_panel.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/status_panel.h"
+#include "ui/parameters/parameters_window.h"
 #include "ui/widgets/window_stack.h"
 
 using namespace gr;

@@ -24,12 +24,12 @@
 #include "engine/styles/drawing_resources.h"
 #include "textdraw/text_rasteriser.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/frames/tform5.h"
+#include "ui/frames/frames_window.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/text/tform9.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/text/text_window.h"
+#include "ui/widgets/qt_pictures.h"
 
 using namespace gr;
 

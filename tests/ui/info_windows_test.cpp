@@ -10,11 +10,11 @@
 #include <QUrl>
 
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
+#include "ui/info/about_window.h"
 #include "ui/info/donation_address.h"
-#include "ui/info/tform3.h"
-#include "ui/info/tform8.h"
+#include "ui/info/donation_window.h"
 #include "ui/lang/language.h"
+#include "ui/main_window/main_window.h"
 
 using namespace gr;
 

@@ -16,9 +16,9 @@
 #include "graphitorium/version.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
 
 using namespace gr;
 

@@ -9,11 +9,11 @@
 #include <QTest>
 
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/app/wallpaper.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/qt_pictures.h"
-#include "ui/view/tform7.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/wallpaper.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/view/full_screen_window.h"
+#include "ui/widgets/qt_pictures.h"
 
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"

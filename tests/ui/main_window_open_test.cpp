@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "engine/codecs/picture_file.h"
-#include "ui/app/tform1.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/widgets/qt_pictures.h"
 
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"

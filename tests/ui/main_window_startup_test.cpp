@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "engine/codecs/picture_file.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
 
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"

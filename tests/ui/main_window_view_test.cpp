@@ -7,10 +7,10 @@
 
 #include "engine/pixel/pixel_ops.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/parameters/tform4.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
 #include "ui/view/box_background.h"
-#include "ui/view/tform7.h"
+#include "ui/view/full_screen_window.h"
 #include "ui/view/view_geometry.h"
 
 #include "support/test_pictures.h"

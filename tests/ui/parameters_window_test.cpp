@@ -23,11 +23,11 @@
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
 #include "ui/parameters/preview_area.h"
-#include "ui/parameters/tform4.h"
-#include "ui/text/tform9.h"
+#include "ui/text/text_window.h"
 
 using namespace gr;
 

@@ -23,11 +23,11 @@
 #include "reference/page_geometry_reference.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
 #include "ui/printing/page_geometry.h"
-#include "ui/printing/tform6.h"
+#include "ui/printing/print_window.h"
 #include "ui/widgets/up_down.h"
 
 using namespace gr;

@@ -24,11 +24,11 @@
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/qt_pictures.h"
-#include "ui/view/tform10.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/resize/resize_window.h"
+#include "ui/widgets/qt_pictures.h"
 
 using namespace gr;
 

@@ -15,9 +15,9 @@
 
 #include "engine/codecs/picture_file.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/app/wallpaper.h"
 #include "ui/lang/language.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/wallpaper.h"
 
 using namespace gr;
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "support/test_pictures.h"
-#include "ui/view/qt_pictures.h"
-#include "ui/view/tform7.h"
+#include "ui/view/full_screen_window.h"
 #include "ui/widgets/click_label.h"
 #include "ui/widgets/image.h"
 #include "ui/widgets/interface_pictures.h"
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/picture_button.h"
+#include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/tool_button_image.h"
 #include "ui/widgets/up_down.h"

@@ -9,9 +9,9 @@
 #include "graphitorium/version.h"
 #include "ui/app/app_context.h"
 #include "ui/app/picture_limit_setting.h"
-#include "ui/app/tform1.h"
 #include "ui/app/tsplashform.h"
 #include "ui/lang/language.h"
+#include "ui/main_window/main_window.h"
 #include "ui/widgets/window_stack.h"
 
 int main(int argc, char** argv) {

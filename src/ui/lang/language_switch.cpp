@@ -11,16 +11,16 @@
 #include <QtDebug>
 
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/batch/tform2.h"
-#include "ui/frames/tform5.h"
-#include "ui/info/tform3.h"
-#include "ui/info/tform8.h"
+#include "ui/batch/batch_window.h"
+#include "ui/frames/frames_window.h"
+#include "ui/info/about_window.h"
+#include "ui/info/donation_window.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/printing/tform6.h"
-#include "ui/text/tform9.h"
-#include "ui/view/tform10.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/printing/print_window.h"
+#include "ui/resize/resize_window.h"
+#include "ui/text/text_window.h"
 
 namespace gr {
 

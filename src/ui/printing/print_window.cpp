@@ -1,7 +1,7 @@
 // The print preview window: construction, the printer choice, the placement handlers, the page
 // picture and printing.
 
-#include "ui/printing/tform6.h"
+#include "ui/printing/print_window.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,10 +25,10 @@
 
 #include "engine/codecs/picture_file.h"
 #include "ui/app/app_context.h"
-#include "ui/app/save_naming.h"
-#include "ui/app/tform1.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/main_window/main_window.h"
+#include "ui/session/save_naming.h"
 #include "ui/widgets/interval_timer.h"
+#include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
 #include "ui/widgets/window_font.h"

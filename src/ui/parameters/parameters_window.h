@@ -13,10 +13,10 @@
 #include "engine/pipelines/drawing.h"
 #include "ui/lang/language.h"
 #include "ui/parameters/preview_area.h"
-#include "ui/parameters/preview_image.h"
 #include "ui/widgets/click_label.h"
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/picture_button.h"
+#include "ui/widgets/preview_image.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
 

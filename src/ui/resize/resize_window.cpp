@@ -1,4 +1,4 @@
-#include "ui/view/tform10.h"
+#include "ui/resize/resize_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,7 +8,7 @@
 
 #include "engine/pipelines/source_commands.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
+#include "ui/main_window/main_window.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"

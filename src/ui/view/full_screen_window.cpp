@@ -1,9 +1,9 @@
-#include "ui/view/tform7.h"
+#include "ui/view/full_screen_window.h"
 
 #include <QKeyEvent>
 
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
+#include "ui/main_window/main_window.h"
 
 namespace gr {
 

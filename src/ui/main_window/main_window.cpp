@@ -1,6 +1,6 @@
 // The main window's construction, menus, language, layout hooks, keys, drops and the command line.
 
-#include "ui/app/tform1.h"
+#include "ui/main_window/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,9 +25,9 @@
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/parameters/parameters_window.h"
 #include "ui/widgets/interface_pictures.h"
+#include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_stack.h"
 
 namespace gr {

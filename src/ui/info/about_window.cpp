@@ -1,4 +1,4 @@
-#include "ui/info/tform3.h"
+#include "ui/info/about_window.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

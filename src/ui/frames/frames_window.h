@@ -8,8 +8,8 @@
 #include "engine/core/bitmap.h"
 #include "engine/frames/frame_preview.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/preview_image.h"
 #include "ui/widgets/interval_timer.h"
+#include "ui/widgets/preview_image.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
 

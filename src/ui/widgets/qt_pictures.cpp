@@ -1,4 +1,4 @@
-#include "ui/view/qt_pictures.h"
+#include "ui/widgets/qt_pictures.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The batch window: construction, the file list and the output directory, and the batch itself, a
 // chain of steps driven by the main window's drawing job.
 
-#include "ui/batch/tform2.h"
+#include "ui/batch/batch_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,9 +29,9 @@
 #include "engine/codecs/picture_file.h"
 #include "engine/core/parallel.h"
 #include "ui/app/app_context.h"
-#include "ui/app/save_naming.h"
-#include "ui/app/tform1.h"
-#include "ui/parameters/tform4.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/session/save_naming.h"
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"

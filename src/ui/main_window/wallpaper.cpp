@@ -1,4 +1,4 @@
-#include "ui/app/wallpaper.h"
+#include "ui/main_window/wallpaper.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

@@ -1,6 +1,6 @@
 // The frames window: construction, the style-dependent controls, the colour swatches and the preview.
 
-#include "ui/frames/tform5.h"
+#include "ui/frames/frames_window.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -13,9 +13,9 @@
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
 

@@ -1,4 +1,4 @@
-#include "ui/app/status_panel.h"
+#include "ui/main_window/status_panel.h"
 
 #include <QEvent>
 #include <QPainter>

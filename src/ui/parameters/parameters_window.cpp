@@ -1,8 +1,8 @@
 // The drawing parameters window: construction and connections, the style and slider rules, the start
-// button, the language and activation. The live preview is in tform4_preview.cpp, the parameter
-// files in tform4_files.cpp.
+// button, the language and activation. The live preview is in parameters_window_preview.cpp, the parameter
+// files in parameters_window_files.cpp.
 
-#include "ui/parameters/tform4.h"
+#include "ui/parameters/parameters_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,10 +27,10 @@
 #include "engine/parameters/parameter_file.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/frames/tform5.h"
-#include "ui/text/tform9.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/frames/frames_window.h"
+#include "ui/main_window/main_window.h"
+#include "ui/text/text_window.h"
+#include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_stack.h"
 
 namespace gr {

@@ -9,11 +9,11 @@
 #include "engine/codecs/picture_file.h"
 #include "engine/pipelines/source_commands.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/qt_pictures.h"
-#include "ui/view/tform10.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/resize/resize_window.h"
+#include "ui/widgets/qt_pictures.h"
 
 namespace gr {
 

@@ -1,7 +1,7 @@
 // The text window: construction, the preview on the result picture, the confirmation, the dialogs
 // and the position fields.
 
-#include "ui/text/tform9.h"
+#include "ui/text/text_window.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -19,8 +19,8 @@
 #include "engine/pipelines/drawing.h"
 #include "textdraw/text_rasteriser.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/frames/tform5.h"
+#include "ui/frames/frames_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"

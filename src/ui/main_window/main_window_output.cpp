@@ -11,14 +11,14 @@
 
 #include "engine/codecs/picture_file.h"
 #include "ui/app/app_context.h"
-#include "ui/app/save_naming.h"
-#include "ui/app/tform1.h"
-#include "ui/app/wallpaper.h"
-#include "ui/batch/tform2.h"
+#include "ui/batch/batch_window.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/tform4.h"
-#include "ui/printing/tform6.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/wallpaper.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/printing/print_window.h"
+#include "ui/session/save_naming.h"
+#include "ui/widgets/qt_pictures.h"
 
 namespace gr {
 

@@ -1,4 +1,4 @@
-#include "ui/info/tform8.h"
+#include "ui/info/donation_window.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

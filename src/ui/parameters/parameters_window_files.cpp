@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/parameters/parameter_file.h"
-#include "ui/parameters/tform4.h"
+#include "ui/parameters/parameters_window.h"
 
 namespace gr {
 

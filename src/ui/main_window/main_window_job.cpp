@@ -10,9 +10,9 @@
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/parameters/tform4.h"
-#include "ui/view/qt_pictures.h"
+#include "ui/main_window/main_window.h"
+#include "ui/parameters/parameters_window.h"
+#include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_stack.h"
 
 namespace gr {

@@ -12,11 +12,11 @@
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
+#include "ui/main_window/main_window.h"
 #include "ui/view/box_background.h"
-#include "ui/view/qt_pictures.h"
-#include "ui/view/tform7.h"
+#include "ui/view/full_screen_window.h"
 #include "ui/view/view_geometry.h"
+#include "ui/widgets/qt_pictures.h"
 
 namespace gr {
 

@@ -1,4 +1,4 @@
-#include "ui/parameters/preview_image.h"
+#include "ui/widgets/preview_image.h"
 
 #include <QMouseEvent>
 #include <QPainter>

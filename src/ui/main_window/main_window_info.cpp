@@ -1,9 +1,9 @@
 // The main window's commands that open the information windows. Neither opens while a drawing runs.
 
 #include "ui/app/app_context.h"
-#include "ui/app/tform1.h"
-#include "ui/info/tform3.h"
-#include "ui/info/tform8.h"
+#include "ui/info/about_window.h"
+#include "ui/info/donation_window.h"
+#include "ui/main_window/main_window.h"
 
 namespace gr {
 
