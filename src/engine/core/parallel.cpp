@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/process_resources.h"
+
 namespace gr {
 
 namespace {
@@ -96,10 +98,9 @@ class Pool {
     }
 
   private:
-    Pool() {
-        const unsigned cores = std::thread::hardware_concurrency();
-        threads_ = cores == 0 ? 1 : static_cast<int>(cores);
-    }
+    // The processors the process may run on, not the machine's: under taskset or a container's CPU
+    // quota more threads than that only take turns, at a cost in switches and memory.
+    Pool() { threads_ = availableCores(); }
 
     void ensureWorkers(int wanted) {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -12,7 +12,8 @@
 
 namespace gr {
 
-// Threads the engine may use at once, the caller included. Default: the machine's cores.
+// Threads the engine may use at once, the caller included. Default: the processors the process is
+// given (availableCores, process_resources.h).
 int engineThreads();
 // 1 makes every parallelFor run in order on the calling thread.
 void setEngineThreads(int threads);
