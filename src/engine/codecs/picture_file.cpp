@@ -145,8 +145,22 @@ PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes) {
     return PictureFormat::Unknown;
 }
 
+std::vector<std::string> readableExtensions() {
+    return {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp", ".bmp"};
+}
+
+std::vector<std::string> writableExtensions() {
+    return {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp", ".bmp"};
+}
+
 std::string writableExtensionsText() {
-    return ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp";
+    const std::vector<std::string> extensions = writableExtensions();
+    std::string text;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0) text += i + 1 == extensions.size() ? " or " : ", ";
+        text += extensions[i];
+    }
+    return text;
 }
 
 Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -359,6 +373,18 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
         writeJpegFile(rows, path, jpegQuality, exif);
         return;
     }
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = encodePicture(rows, format, jpegQuality, exif);
+    } catch (const PictureFileError& error) {
+        codec::fail(path, error.what());
+    }
+    writeFileAtomically(path, bytes);
+}
+
+std::vector<unsigned char> encodePicture(PictureRows& rows, PictureFormat format, int jpegQuality,
+                                         std::span<const std::uint8_t> exif) {
+    if (format == PictureFormat::Jpeg) return encodeJpeg(rows, jpegQuality, exif);
     // The other writers take the picture whole.
     Bitmap gathered;
     const Bitmap* picture = rows.whole();
@@ -368,28 +394,19 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
             std::memcpy(gathered.row(y), rows.row(y), gathered.stride());
         picture = &gathered;
     }
-    std::vector<unsigned char> bytes;
-    try {
-        switch (format) {
-            case PictureFormat::Png:
-                bytes = encodePng(*picture);
-                break;
-            case PictureFormat::Tiff:
-                bytes = encodeTiff(*picture);
-                break;
-            case PictureFormat::Webp:
-                bytes = encodeWebp(*picture);
-                break;
-            case PictureFormat::Bmp:
-            case PictureFormat::Jpeg:     // written above
-            case PictureFormat::Unknown:  // refused above
-                bytes = encodeBmp(*picture);
-                break;
-        }
-    } catch (const PictureFileError& error) {
-        codec::fail(path, error.what());
+    switch (format) {
+        case PictureFormat::Png:
+            return encodePng(*picture);
+        case PictureFormat::Tiff:
+            return encodeTiff(*picture);
+        case PictureFormat::Webp:
+            return encodeWebp(*picture);
+        case PictureFormat::Bmp:
+        case PictureFormat::Jpeg:     // above
+        case PictureFormat::Unknown:  // the callers refuse it first
+            break;
     }
-    writeFileAtomically(path, bytes);
+    return encodeBmp(*picture);
 }
 
 }  // namespace gr

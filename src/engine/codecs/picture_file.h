@@ -37,6 +37,11 @@ enum class PictureFormat { Jpeg, Bmp, Png, Tiff, Webp, Unknown };
 PictureFormat pictureFormatFromExtension(const std::string& path);
 // By the file's first bytes (its signature); Unknown when they match none of the formats above.
 PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes);
+// The extensions readPictureFile knows a picture by (a folder's pictures are the files that have one),
+// and those writePictureFile writes by, lower-cased with their dot; each format's usual one comes first
+// among its own.
+std::vector<std::string> readableExtensions();
+std::vector<std::string> writableExtensions();
 // The extensions writePictureFile accepts, for messages: ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp".
 std::string writableExtensionsText();
 // The extension from the last dot (dot included), lower-cased; empty when there is none.
@@ -134,6 +139,11 @@ void writeJpegFile(PictureRows& rows, const std::string& path, int quality = kDe
 // writers take the picture whole, which is gathered first when rows.whole() gives none.
 void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality = kDefaultJpegQuality,
                       std::span<const std::uint8_t> exif = {});
+// The bytes writePictureFile writes, for a writer of its own (standard output). The exif block goes
+// into JPEG only.
+std::vector<unsigned char> encodePicture(PictureRows& rows, PictureFormat format,
+                                         int jpegQuality = kDefaultJpegQuality,
+                                         std::span<const std::uint8_t> exif = {});
 
 // The whole file, refused (with a message naming the file and maxBytes) when it holds more than
 // maxBytes: a device or a growing file is read only that far.

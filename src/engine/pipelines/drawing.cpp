@@ -129,6 +129,40 @@ bool frameStepKeepsDrawing(const Bitmap& drawing, int photoWidth, int photoHeigh
 
 }  // namespace
 
+std::int64_t drawingMemoryEstimate(const DrawingSettings& settings, int width, int height) {
+    // Peak resident bytes a pixel: the pencil turns the photo onto a picture twice its size; ink and
+    // the paintings hold the photo and two work pictures; frame and texture only, little more than
+    // the photo and its encoded file.
+    std::int64_t perPixel = 4;
+    switch (settings.parameters.Style) {
+        case dsPencilSketch:
+            perPixel = 11;
+            break;
+        case dsPenAndInk:
+        case dsPainting1:
+        case dsPainting2:
+        case dsPainting3:
+            perPixel = 8;
+            break;
+        case dsFrameAndTextureOnly:
+            perPixel = 5;
+            break;
+        default:
+            break;
+    }
+    const std::int64_t pixels = std::int64_t{std::max(0, width)} * std::max(0, height);
+    std::int64_t bytes = pixels * perPixel;
+    if (settings.parameters.FrameOn) {
+        // The realistic frame's picture, and with a text the framed drawing made whole.
+        bytes += std::int64_t{8} << 20;
+        if (settings.parameters.AddText) {
+            const std::int64_t margin = std::max(0, settings.margin);
+            bytes += (std::max(0, width) + margin) * (std::max(0, height) + margin) * 3;
+        }
+    }
+    return bytes;
+}
+
 Drawing drawPhoto(const Bitmap& photo, const DrawingSettings& settings, const DrawingResources& resources,
                   JobContext& job) {
     return drawFrom(PipelineSource(photo), settings, resources, job);

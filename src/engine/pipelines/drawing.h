@@ -4,6 +4,7 @@
 // command-line tool all hand their settings to these functions, so they draw the same bytes for the
 // same photo and settings.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/bitmap.h"
@@ -102,6 +103,12 @@ class DrawingRows final : public PictureRows {
 // errors and progress). Rows made after the job returns poll no cancel flag.
 DrawingRows drawPhotoRows(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
                           JobContext& job);
+
+// Roughly the most memory drawPhotoRows takes at once for a width x height photo, the photo itself
+// included: for keeping a batch's photos in flight within the memory at hand, not an exact count. The
+// bytes a pixel each style takes are measured peaks (one drawing at a time, 12-megapixel photos, one
+// and all engine threads) with a little room above them.
+std::int64_t drawingMemoryEstimate(const DrawingSettings& settings, int width, int height);
 
 // The finishing pass, run once on a drawing its style's pipeline has made from a photo of
 // photoWidth x photoHeight: every step that follows the style, in order, and only here. Today that is
