@@ -45,14 +45,27 @@ std::int64_t parseMaxPixels(std::string_view text) {
 
 namespace {
 bool threadsGiven = false;
+Verbosity chosenVerbosity = Verbosity::Normal;
 }  // namespace
 
 bool engineThreadsGiven() {
     return threadsGiven;
 }
 
+Verbosity verbosity() {
+    return chosenVerbosity;
+}
+
 bool takeGlobalOption(const Arguments& arguments, std::size_t& i) {
     const std::string& argument = arguments[i];
+    if (argument == "-q" || argument == "--quiet") {
+        chosenVerbosity = Verbosity::Quiet;
+        return true;
+    }
+    if (argument == "-v" || argument == "--verbose") {
+        chosenVerbosity = Verbosity::Verbose;
+        return true;
+    }
     for (const std::string_view option : {"--threads", "--max-pixels"}) {
         std::string value;
         if (argument == option) {

@@ -37,12 +37,16 @@ std::int64_t parseMaxPixels(std::string_view text);
 // The help line of --max-pixels, shared by the commands that take it.
 inline constexpr char kMaxPixelsHint[] = " (--max-pixels raises it)";
 
-// The options of the whole program, --threads N and --max-pixels N (or --threads=N): taken before the
-// command name and anywhere among a command's options. When arguments[i] is one of them it is applied,
-// i moves onto its value (the last argument it used) and the result is true.
+// The options of the whole program, --threads N and --max-pixels N (or --threads=N), -q and -v: taken
+// before the command name and anywhere among a command's options. When arguments[i] is one of them it
+// is applied, i moves onto its value (the last argument it used) and the result is true.
 bool takeGlobalOption(const Arguments& arguments, std::size_t& i);
 // Whether --threads was given: otherwise the engine's threads are the program's to share out.
 bool engineThreadsGiven();
+
+// How much the program says: -q only the errors, -v a line for every file as well.
+enum class Verbosity { Quiet, Normal, Verbose };
+Verbosity verbosity();
 // The engine threads --threads may ask for.
 inline constexpr int kMaxThreads = 256;
 

@@ -1,32 +1,37 @@
 // draw INPUT... -o OUTPUT: turns photos into finished drawings (style pipeline, then the frame step),
-// as the program's batch conversion does, several at once. The whole command line, the parameter file
-// and the frame picture are checked before any photo is read; a photo that fails is reported and the
-// others still convert.
+// as the program's batch conversion does, several at once through the batch runner. The whole command
+// line, the parameter file and the frame picture are checked before any photo is read; a photo that
+// fails is reported (in the photos' order) and the others still convert.
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_common.h"
 #include "cli/cli_draw_options.h"
+#include "cli/cli_inputs.h"
 #include "cli/cli_progress_line.h"
+#include "cli/cli_run_record.h"
+#include "engine/batch/batch_runner.h"
 #include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/core/parallel.h"
+#include "engine/core/process_resources.h"
 #include "engine/frames/frame_step.h"
 #include "engine/geometry/area_average.h"
 #include "engine/pipelines/drawing.h"
@@ -37,52 +42,71 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool hasJpegExtension(const std::string& name) {
-    return pictureFormatFromExtension(name) == PictureFormat::Jpeg;
-}
-
-// One photo to draw and where its drawing goes; renamed when its drawing's name has a number because
-// an earlier input's drawing has the plain name.
+// One photo to draw and where its drawing goes ("-": standard output); renamed when its drawing's
+// name has a number because an earlier input's drawing has the plain name.
 struct Task {
     std::string input;
     std::string output;
     bool renamed = false;
 };
 
-enum class Outcome { Drawn, Skipped, Failed };
-
 struct Plan {
     std::vector<Task> tasks;
     bool intoDirectory = false;
+    PictureFormat format = PictureFormat::Jpeg;  // of drawings into a folder or to standard output
+    std::string extension;                       // the format's usual extension
 };
 
+// What the photo of standard input is called: in messages, and for the naming rule.
+constexpr char kStandardInputName[] = "standard input";
+constexpr char kStandardInputStem[] = "stdin";
+
+std::string shownInput(const std::string& input) {
+    return input == kStandardStream ? kStandardInputName : input;
+}
+
 Plan planOutputs(const DrawOptions& o) {
+    Plan plan;
+    plan.extension = o.format.value_or(usualExtension(PictureFormat::Jpeg));
+    plan.format = pictureFormatFromExtension(plan.extension);
+    const GatheredInputs gathered = gatherInputs(o, o.output);
+    const std::vector<DrawInput>& photos = gathered.photos;
+    if (o.output == kStandardStream) {
+        if (photos.size() != 1) {
+            throw UsageError("-o - writes one drawing to standard output, and the inputs hold " +
+                             std::to_string(photos.size()) + " photos");
+        }
+        plan.tasks.push_back({photos.front().path, kStandardStream, false});
+        return plan;
+    }
     const bool trailingSlash = o.output.back() == '/';
     std::error_code error;
     const bool isDirectory = fs::is_directory(o.output, error);
-    Plan plan;
-    plan.intoDirectory = o.inputs.size() > 1 || trailingSlash || isDirectory;
-    std::vector<Task>& tasks = plan.tasks;
+    // A name without an extension is a folder, for one photo as for many: "-o drawings" means the same
+    // whether the wildcard before it matched one file or ten.
+    plan.intoDirectory = gathered.intoFolder || photos.size() > 1 || trailingSlash || isDirectory ||
+                         lowerCaseExtension(o.output).empty();
     if (!plan.intoDirectory) {
         if (pictureFormatFromExtension(o.output) == PictureFormat::Unknown) {
             throw UsageError("cannot tell the picture type of \"" + o.output + "\" from its extension: use " +
-                             writableExtensionsText() + " (or name a directory)");
+                             writableExtensionsText() + " (or end it with / for a directory)");
         }
         if (o.outputName) {
             throw UsageError("--output-name names drawings written into a directory, and \"" + o.output +
                              "\" is the drawing's file itself (a directory is written -o NAME/)");
         }
-        tasks.push_back({o.inputs.front(), o.output, false});
+        if (!photos.empty()) plan.tasks.push_back({photos.front().path, o.output, false});
         return plan;
     }
-    if (fs::exists(o.output, error) && !isDirectory) {
-        throw UsageError(o.output + ": not a directory, and several inputs need one for OUTPUT");
-    }
-    // "-o drawing.jpg" with a wildcard that matched more than one photo: a directory of that name is
+    const std::string what = gathered.intoFolder ? std::string("the photos of a directory or a list")
+                                                 : std::to_string(photos.size()) + " inputs";
+    if (fs::exists(o.output, error) && !isDirectory)
+        throw UsageError(o.output + ": not a directory, and " + what + " need one for OUTPUT");
+    // "-o drawing.jpg" with a wildcard that matched more than one photo: a folder of that name is
     // surely not what was meant.
     if (!isDirectory && !trailingSlash && pictureFormatFromExtension(o.output) != PictureFormat::Unknown) {
-        throw UsageError(o.output + ": a picture file's name, but " + std::to_string(o.inputs.size()) +
-                         " inputs need a directory for OUTPUT (\"" + o.output +
+        throw UsageError(o.output + ": a picture file's name, but " + what +
+                         " need a directory for OUTPUT (\"" + o.output +
                          "/\" would create a directory of that name)");
     }
     const std::string pattern = o.outputName.value_or(kDrawingNamePattern);
@@ -90,23 +114,25 @@ Plan planOutputs(const DrawOptions& o) {
     // the name): each gets a drawing of its own, the later ones numbered as file managers number
     // copies, so that no photo is silently left out.
     std::set<std::string> taken;
-    for (const std::string& input : o.inputs) {
+    for (const DrawInput& photo : photos) {
         std::string name;
         try {
-            name = drawingFileName(input, pattern, styleOptionName(o.style));
+            name = drawingFileName(photo.path == kStandardStream ? kStandardInputStem : photo.path, pattern,
+                                   styleOptionName(o.style));
         } catch (const std::invalid_argument& problem) {
             throw UsageError("--output-name \"" + pattern + "\": " + problem.what());
         }
-        if (!hasJpegExtension(name)) name += ".jpg";  // the drawing is written as JPEG
-        Task task{input, (fs::path(o.output) / name).string(), false};
+        // The drawing's name says what the file holds.
+        if (pictureFormatFromExtension(name) != plan.format) name += plan.extension;
+        const fs::path folder = fs::path(o.output) / photo.subfolder;
+        Task task{photo.path, (folder / name).string(), false};
         for (int copy = 2; !taken.insert(task.output).second; ++copy) {
             const std::string extension = fs::path(name).extension().string();
             const std::string stem = name.substr(0, name.size() - extension.size());
-            task.output =
-                (fs::path(o.output) / (stem + " (" + std::to_string(copy) + ")" + extension)).string();
+            task.output = (folder / (stem + " (" + std::to_string(copy) + ")" + extension)).string();
             task.renamed = true;
         }
-        tasks.push_back(task);
+        plan.tasks.push_back(task);
     }
     return plan;
 }
@@ -116,10 +142,23 @@ std::string aboutInput(const std::string& file, const std::string& what) {
     return std::string(kProgramName) + ": " + aboutFile(file, what);
 }
 
-// The same for a failure: about the output when the message is (a write failed), else the input.
-std::string failureOf(const Task& task, const std::string& what) {
-    if (what.rfind(task.output + ": ", 0) == 0) return std::string(kProgramName) + ": " + what;
-    return aboutInput(task.input, what);
+// A failure in the form of every message about a file: about the output when the message is (a write
+// failed), else about the input.
+std::string failureText(const Task& task, const std::exception_ptr& failure) {
+    std::string what;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        what = "not enough memory to draw it";
+    } catch (const PictureTooLargeError& fault) {
+        what = std::string(fault.what()) + kMaxPixelsHint;
+    } catch (const std::exception& fault) {
+        what = fault.what();
+    } catch (...) {
+        what = "an unknown failure";
+    }
+    if (task.output != kStandardStream && what.rfind(task.output + ": ", 0) == 0) return what;
+    return aboutFile(shownInput(task.input), what);
 }
 
 // The working size a photo of width x height is drawn at: its own, or as --max-size or --size ask.
@@ -141,9 +180,21 @@ ResizeSize workingSizeFor(const DrawOptions& o, int width, int height) {
     return size;
 }
 
-// The photo as it is drawn: at its working size, then changed by the --before commands.
-Bitmap preparedPhoto(const std::string& input, const DrawOptions& o) {
-    Bitmap photo = readPictureFile(input);
+// The photo as it is drawn: read (with its EXIF block, for the drawing), at its working size, then
+// changed by the --before commands.
+Bitmap preparedPhoto(const std::string& input, const DrawOptions& o, std::vector<std::uint8_t>& exif) {
+    Bitmap photo;
+    if (input == kStandardStream) {
+        const std::vector<unsigned char> bytes = readStandardInput(maxPictureFileBytes());
+        if (bytes.empty())
+            throw PictureFileError(std::string(kStandardInputName) + ": holds no picture (it is empty)");
+        photo = decodePicture(bytes, kStandardInputName);
+        const std::span<const unsigned char> block = jpegExifBlock(bytes);
+        exif.assign(block.begin(), block.end());
+    } else {
+        photo = readPictureFile(input);
+        exif = readPhotoExif(input);
+    }
     if (const ResizeSize size = workingSizeFor(o, photo.width(), photo.height());
         size.width != photo.width() || size.height != photo.height()) {
         photo = downscaleAreaAverage(photo, size.width, size.height);
@@ -151,47 +202,61 @@ Bitmap preparedPhoto(const std::string& input, const DrawOptions& o) {
     return applyBeforeChain(std::move(photo), o.before);
 }
 
-// started: how many photos the workers have taken so far, of photos.
-Outcome drawOne(const Task& task, const DrawOptions& o, const std::shared_future<DrawingResources>& resources,
-                ProgressLine& progress, int index, const std::atomic<int>& started, int photos) {
+void writeToStandardOutput(std::span<const unsigned char> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t got = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            throw PictureFileError(std::string("standard output: cannot be written (") +
+                                   std::strerror(got < 0 ? errno : EIO) + ")");
+        }
+        written += static_cast<std::size_t>(got);
+    }
+}
+
+// Reads, draws and writes one photo: the runner's draw stage.
+void drawOne(BatchRunner::Photo& photo, const Task& task, const Plan& plan, const DrawOptions& o,
+             const std::shared_future<DrawingResources>& resources, ProgressLine& progress) {
     const DrawingSettings& settings = o.settings;
-    const bool overwrite = o.overwrite;
+    const bool toStandardOutput = task.output == kStandardStream;
     std::error_code error;
-    if (!overwrite && fs::exists(fs::symlink_status(task.output, error))) {
-        progress.message(aboutInput(task.output, "exists; skipped (--overwrite replaces it)"));
-        progress.update(index, 1.0);
-        return Outcome::Skipped;
+    if (!o.overwrite && !toStandardOutput && fs::exists(fs::symlink_status(task.output, error))) {
+        photo.skip(aboutFile(task.output, "exists; skipped (--overwrite replaces it)"));
+        return;
     }
-    if (task.renamed) {
-        progress.message(aboutInput(
-            task.input, "drawn as \"" + task.output + "\" (an earlier input gives the same name)"));
-    }
-    Bitmap photo = preparedPhoto(task.input, o);
+    std::vector<std::uint8_t> exifBlock;
+    Bitmap picture = preparedPhoto(task.input, o, exifBlock);
+    photo.needMemory(drawingMemoryEstimate(settings, picture.width(), picture.height()));
     // The drawing is at least the photo's size: one too large for the output's format is refused now,
     // not after the work.
-    if (const std::string problem = writableSizeProblem(task.output, photo.width(), photo.height());
+    const std::string typeName = toStandardOutput ? "drawing" + plan.extension : task.output;
+    if (const std::string problem = writableSizeProblem(typeName, picture.width(), picture.height());
         !problem.empty()) {
-        throw PictureFileError(task.output + ": " + problem);
+        throw PictureFileError((toStandardOutput ? std::string("standard output") : task.output) + ": " +
+                               problem);
     }
-    JobContext job;
-    job.setBusy(true);  // the filters report progress only to a running job
-    job.setProgressSink([&](int step, int steps, int stage, int stages) {
+    JobContext& job = photo.job();
+    const int index = photo.index();
+    job.setProgressSink([&progress, index](int step, int steps, int stage, int stages) {
         if (stages <= 0) return;
         const double within = steps > 0 ? std::clamp(static_cast<double>(step) / steps, 0.0, 1.0) : 1.0;
         progress.update(index, std::min(0.99, (stage - 1 + within) / stages));
     });
     // The photo is not read again: its memory serves the drawing. The framed drawing goes to the file
     // a band of rows at a time, never whole.
-    DrawingRows drawing = drawPhotoRows(std::move(photo), settings, resources.get(), job);
+    DrawingRows drawing = drawPhotoRows(std::move(picture), settings, resources.get(), job);
     // The memory the drawing's work pictures left for the next photo serves nothing once no photo is
     // left to start: it goes back before the drawing is written (the pencil style's turned photo, twice
     // the photo's size, would otherwise stay through the encoding).
-    if (started.load() >= photos) releaseKeptPixelMemory();
+    if (photo.lastToStart()) releaseKeptPixelMemory();
     const std::vector<std::uint8_t> exif =
-        o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(readPhotoExif(task.input), o.keepGps);
-    writePictureFile(drawing, task.output, o.quality, exif);
-    progress.update(index, 1.0);
-    return Outcome::Drawn;
+        o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(exifBlock, o.keepGps);
+    if (toStandardOutput) {
+        writeToStandardOutput(encodePicture(drawing, plan.format, o.quality, exif));
+    } else {
+        writePictureFile(drawing, task.output, o.quality, exif);
+    }
 }
 
 // The last line of a run of several photos, or of one that was not drawn.
@@ -202,19 +267,30 @@ std::string summaryOf(int drawn, int skipped, int failed) {
     return text;
 }
 
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
 }  // namespace
 
 int runDraw(const Arguments& arguments) {
     for (const std::string& argument : arguments) {
         if (argument == "--") break;
         if (isHelpOption(argument)) {
-            std::cout << kDrawHelp;
+            std::cout << drawHelpText();
             return kExitSuccess;
         }
     }
     DrawOptions o = parseDrawOptions(arguments);
     const Plan plan = planOutputs(o);
     const std::vector<Task>& tasks = plan.tasks;
+    const bool quiet = verbosity() == Verbosity::Quiet;
+    if (tasks.empty()) {
+        if (!quiet) printError("no photos to draw");
+        return kExitSuccess;
+    }
 
     // Everything shared by the photos is read and checked once, before any photo is drawn.
     applyStyleAndSliders(o);
@@ -235,6 +311,8 @@ int runDraw(const Arguments& arguments) {
         }
         o.settings.framePicture = &framePicture;
     }
+    std::optional<RunRecord> record;
+    if (o.reportFile) record.emplace(*o.reportFile);
     // Only the built-in pictures these settings draw with, decoded while the first photos are read
     // (when the engine may use more than one thread).
     const DrawingResources::Needs needs = resourceNeedsOf(o.settings);
@@ -243,56 +321,74 @@ int runDraw(const Arguments& arguments) {
             return DrawingResources::builtin(needs);
         }).share();
     if (plan.intoDirectory) {
-        std::error_code error;
-        fs::create_directories(o.output, error);
-        if (error)
-            throw std::runtime_error(
-                aboutFile(o.output, "cannot create the directory (" + error.message() + ")"));
+        std::set<std::string> folders = {o.output};
+        for (const Task& task : tasks)
+            folders.insert(fs::path(task.output).parent_path().string());
+        for (const std::string& folder : folders) {
+            std::error_code error;
+            fs::create_directories(folder, error);
+            if (error)
+                throw std::runtime_error(
+                    aboutFile(folder, "cannot create the directory (" + error.message() + ")"));
+        }
     }
 
-    const int jobs = std::clamp(o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency()),
-                                1, static_cast<int>(tasks.size()));
-    ProgressLine progress(static_cast<int>(tasks.size()), isatty(fileno(stderr)) != 0);
-    std::atomic<int> next{0};
-    std::atomic<int> drawn{0};
-    std::atomic<int> skipped{0};
-    std::atomic<int> failed{0};
-    // Photos drawn at the same time share the cores (EngineThreadShare). --threads keeps its own count.
-    std::optional<EngineThreadShare> share;
-    if (!engineThreadsGiven() && jobs > 1) share.emplace();
-    auto worker = [&] {
-        for (int i = next++; i < static_cast<int>(tasks.size()); i = next++) {
-            const Task& task = tasks[static_cast<std::size_t>(i)];
-            std::optional<EngineThreadShare::Turn> turn;
-            if (share) turn.emplace(*share);
-            try {
-                const Outcome outcome =
-                    drawOne(task, o, resources, progress, i, next, static_cast<int>(tasks.size()));
-                ++(outcome == Outcome::Drawn ? drawn : skipped);
-            } catch (const std::bad_alloc&) {
-                ++failed;
-                progress.message(aboutInput(task.input, "not enough memory to draw it"));
-                progress.update(i, 1.0);
-            } catch (const PictureTooLargeError& fault) {
-                ++failed;
-                progress.message(failureOf(task, std::string(fault.what()) + kMaxPixelsHint));
-                progress.update(i, 1.0);
-            } catch (const std::exception& fault) {
-                ++failed;
-                progress.message(failureOf(task, fault.what()));
-                progress.update(i, 1.0);
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < jobs; ++t)
-        threads.emplace_back(worker);
-    worker();
-    for (std::thread& thread : threads)
-        thread.join();
-    progress.finish();
     const int photos = static_cast<int>(tasks.size());
-    if (photos > 1 || drawn < photos) progress.message(summaryOf(drawn, skipped, failed));
+    // The processors this process may use, not the machine's (taskset, a container's quota), and no
+    // more photos at once than the memory at hand holds: a quarter of it is left to everything else.
+    const int jobs = std::clamp(o.jobs > 0 ? o.jobs : availableCores(), 1, photos);
+    const std::optional<std::int64_t> memory = availableMemory();
+    ProgressLine progress(photos, !quiet && isatty(fileno(stderr)) != 0);
+    int drawn = 0;
+    int skipped = 0;
+    int failed = 0;
+    BatchRunner::Stages stages;
+    stages.draw = [&](BatchRunner::Photo& photo) {
+        drawOne(photo, tasks[static_cast<std::size_t>(photo.index())], plan, o, resources, progress);
+    };
+    stages.report = [&](const BatchReport& report) {
+        const Task& task = tasks[static_cast<std::size_t>(report.index)];
+        progress.update(report.index, 1.0);
+        const std::string output = task.output == kStandardStream ? "standard output" : task.output;
+        std::string reason;
+        const char* status = "drawn";
+        switch (report.status) {
+            case BatchStatus::Drawn:
+                ++drawn;
+                if (task.renamed && !quiet) {
+                    progress.message(aboutInput(task.input, "drawn as \"" + task.output +
+                                                                "\" (an earlier input gives the same name)"));
+                } else if (verbosity() == Verbosity::Verbose) {
+                    progress.message(
+                        aboutInput(shownInput(task.input),
+                                   "drawn as \"" + output + "\" (" + secondsText(report.seconds) + ")"));
+                }
+                break;
+            case BatchStatus::Skipped:
+                ++skipped;
+                status = "skipped";
+                reason = report.reason;
+                if (!quiet) progress.message(std::string(kProgramName) + ": " + reason);
+                break;
+            case BatchStatus::Failed:
+                ++failed;
+                status = "failed";
+                reason = failureText(task, report.failure);
+                progress.message(std::string(kProgramName) + ": " + reason);
+                break;
+        }
+        if (record) record->add(task.input, task.output, status, reason, report.seconds);
+    };
+    BatchRunner::Options options;
+    options.photos = photos;
+    options.inFlight = jobs;
+    options.memoryBudget = memory ? *memory / 4 * 3 : 0;
+    // Photos drawn at the same time share the cores. --threads keeps its own count.
+    options.shareCores = !engineThreadsGiven() && jobs > 1;
+    BatchRunner runner(options, stages);
+    runner.run();
+    progress.finish();
+    if (!quiet && (photos > 1 || drawn < photos)) progress.message(summaryOf(drawn, skipped, failed));
     return failed > 0 ? kExitFailure : kExitSuccess;
 }
 

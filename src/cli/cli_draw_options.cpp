@@ -2,6 +2,9 @@
 
 #include "cli/cli_draw_options.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -10,142 +13,292 @@
 
 namespace gr::cli {
 
-const char kDrawHelp[] = R"(Usage: graphitorium-cli draw INPUT... -o OUTPUT [OPTION...]
+namespace {
 
-Turns each photo (JPEG, PNG, TIFF, WebP or BMP) into a finished drawing: the
-style's drawing, then the frame, then a line of text if the text options ask for
-one. Without options the drawing is made as the program starts up: pencil sketch
-at its preset, soften edges on, paper texture 1 at normal strength, realistic
-frame 1 with a margin of 150 pixels.
+// The writable types' names as --format takes them: jpg, jpeg, png, ...
+std::vector<std::string> formatChoices() {
+    std::vector<std::string> names;
+    for (const std::string& extension : writableExtensions())
+        names.push_back(extension.substr(1));
+    return names;
+}
 
-Output:
-  With one INPUT, OUTPUT is the file to write, by its extension: JPEG (.jpg,
-  .jpeg; baseline, see --quality), PNG (.png), TIFF (.tif, .tiff), lossless
-  WebP (.webp) or BMP (.bmp); if OUTPUT is an existing directory (or ends in /)
-  it is used as below.
-  With several inputs OUTPUT is a directory, created if missing; a name with a
-  picture's extension (out.jpg) is refused unless it is an existing directory
-  or ends in /. Each drawing is written there as JPEG, named by --output-name:
-  by default "Graphitorium - " followed by the input's file name, extension
-  included, as batch conversion names them: cat.jpg gives
-  "Graphitorium - cat.jpg". A name whose extension is not .jpg or .jpeg gets
-  ".jpg" appended, so that it says what the file holds: cat.bmp gives
-  "Graphitorium - cat.bmp.jpg". When two inputs give the same name, the second
-  is drawn as "Graphitorium - cat (2).jpg", the third with (3) and so on, in
-  the order given, and the new name is reported.
-  An existing output file is left alone and reported as skipped, unless
-  --overwrite is given. After several photos a summary line says how many were
-  drawn, skipped and failed: "12 drawn, 1 skipped (exists), 2 failed".
+std::vector<std::string> styleChoices() {
+    std::vector<std::string> names;
+    for (const StyleName& style : kStyleNames)
+        names.emplace_back(style.name);
+    return names;
+}
 
-Options:
-  -o, --output OUTPUT       the output file or directory (required)
-  --output-name PATTERN     the names of drawings written into a directory, from
-                            the tokens {name} (the input's file name), {stem}
-                            (that name without its extension), {ext} (the
-                            extension, without its dot) and {style} (the --style
-                            name); default "Graphitorium - {name}". A pattern
-                            with a "/", or that gives an empty name, "." or
-                            "..", is refused
-  --style STYLE             pencil, ink, painting1, painting2, painting3 or
-                            texture-only
-  --params FILE.grh         take the styles' slider presets from a parameter
-                            file
-  --sliders A,B,C,D         the style's four sliders, in the order and with the
-                            names, ranges and presets 'graphitorium-cli styles'
-                            lists; each is clamped to its slider's range
-  --soften-edges, --no-soften-edges
-  --texture N               paper texture N (1..10), on
-  --no-texture              no paper texture
-  --texture-strength S      light, normal or strong
-  --frame FRAME             none, solid, lined or realistic
-  --frame-number N          realistic frame picture N (1..5)
-  --frame-picture FILE      a frame picture of your own for the realistic frame:
-                            a landscape picture whose opening is white and
-                            covers the points a quarter and three quarters of
-                            the way along its middle row and middle column
-  --margin N                margin around the drawing in pixels (0..1000), both
-                            sides together: 150 puts 75 on the left and 75 on
-                            the right (and above and below); an odd pixel goes
-                            right and below
-  --fill-colour RRGGBB      margin colour (hexadecimal red, green, blue)
-  --line-colour RRGGBB      line colour of the lined frame
-  --before COMMANDS         change each photo first, as the "Modify source
-                            image" menu does: the commands in the order given,
-                            separated by commas. May be repeated.
-                              soften      a mild 3 x 3 blur, once
-                              sharpen     3 x 3 sharpening, twice
-                              saturation  saturation raised by 10 %, twice
-                              luminosity  every channel 5 % of the way to white
-                              contrast    local contrast over 10 x 10 blocks
-                              simplify    5 x 5 rank filter, then sharpen twice
-                              resize:WxH, resize:Wx, resize:xH
-                                          bilinear scaling; a missing side
-                                          keeps the photo's proportions,
-                                          rounded as the resize window
-                                          rounds it (sides of 2 pixels or
-                                          more; a photo whose other side
-                                          would come out smaller fails)
-  --overwrite               replace existing output files
-  --quality N               JPEG quality 1..100 (default 90)
-  --strip                   write no EXIF data into JPEG drawings; by default
-                            they carry the photo's (date, camera, author,
-                            copyright...), turned upright, without its thumbnail
-                            and without its GPS position
-  --keep-gps                keep the photo's GPS position in the EXIF data as
-                            well
-  --max-size N              draw each photo at a working size: made smaller,
-                            when it is larger, so that its longest side is N
-                            pixels (never larger; the other side in proportion).
-                            Strokes, hatching and textures keep their size in
-                            pixels, so a smaller photo looks more drawn. The
-                            frame's margin comes around it
-  --size WxH, Wx or xH      draw each photo at W x H pixels; with one side given
-                            the other keeps the proportions, rounded as the
-                            resize window rounds it. Photos are made smaller,
-                            by area averaging, never larger: a photo smaller
-                            than the size fails
-  --jobs N                  photos drawn at the same time (default: the number
-                            of cores)
-  --threads N               threads each drawing is made with (1..256; default:
-                            the number of cores, shared out among the photos
-                            drawn at the same time)
-  --max-pixels N            open photos of up to N pixels (default 100000000; a
-                            larger photo is refused before any memory is taken
-                            for it)
-  --                        every argument after it is an INPUT, even one that
-                            starts with a dash:
-                            graphitorium-cli draw -o out -- -photo.jpg
+}  // namespace
 
-Text (written after the frame, as the program's text window writes it):
-  --text TEXT               write TEXT (UTF-8) on every drawing after its frame,
-                            anti-aliased
-  --text-placement WHERE    top-left, top-middle, top-right, middle-left,
-                            center, middle-right, bottom-left, bottom-middle,
-                            bottom-right (the default) or free; the nine keep 3
-                            pixels clear of the drawing's edge inside the frame
-  --text-pos X,Y            position for the free placement (implies it),
-                            clamped to the drawing; the text's cell starts 1
-                            pixel left of X and 5 pixels above Y
-  --font "FACE,SIZE,STYLE"  the text's font: an installed face, SIZE in points
-                            (1..300, 15 if left out), any of bold, italic,
-                            underline, strikeout; default "Tahoma,15" (DejaVu
-                            Sans where Tahoma from fonts-wine is missing)
-  --text-colour RRGGBB      the text's colour (default FFFFFF, white)
+help::Page drawHelp() {
+    using help::Entry;
+    using help::Value;
+    const std::string jpeg = usualExtension(PictureFormat::Jpeg);
+    help::Page page;
+    page.name = "draw";
+    page.summary = "turn photos into finished drawings (pencil, ink, paintings)";
+    page.usage = {"draw INPUT... -o OUTPUT [OPTION...]", "draw --from LIST -o DIRECTORY [OPTION...]"};
+    page.blocks = {
+        help::paragraph(
+            "Turns each photo (" + help::listText(readableExtensions(), " or ") +
+            ") into a finished drawing: the style's drawing, then the frame, then a line of text if the text "
+            "options ask for one. Without options the drawing is made as the program starts up: pencil "
+            "sketch at its preset, soften edges on, paper texture 1 at normal strength, realistic frame 1 "
+            "with a margin of 150 pixels."),
+        help::heading("Inputs"),
+        help::paragraph("Each INPUT is a photo, \"-\" for a photo read from standard input, or a directory: "
+                        "the pictures in it (the files whose extension names a picture type, hidden ones "
+                        "left out), by name; with -r those of its sub-directories too. --from reads more "
+                        "names from a file.",
+                        2),
+        help::heading("Output"),
+        help::paragraph("OUTPUT is the drawing's file when it has a picture's extension (" +
+                            writableExtensionsText() +
+                            ") and there is one photo: its type is the extension's (JPEG baseline, see "
+                            "--quality; WebP lossless). \"-o -\" writes the one drawing to standard output, "
+                            "as --format says (JPEG by default).",
+                        2),
+        help::paragraph("Otherwise OUTPUT is a directory, created if missing: a name without an extension, "
+                        "one that ends in / or an existing directory; with several photos, a directory "
+                        "INPUT or --from it must be one. A name with a picture's extension (out.jpg) is "
+                        "refused then, unless it ends in /. Each drawing is written there in the type "
+                        "--format names (JPEG by default), named by --output-name: by default "
+                        "\"Graphitorium - \" followed by the input's file name, extension included, as "
+                        "batch conversion names them: cat.jpg gives \"Graphitorium - cat" +
+                            jpeg +
+                            "\". A name whose extension is not of that type gets its extension ("
+                            "\"" +
+                            jpeg + "\") appended: cat.bmp gives \"Graphitorium - cat.bmp" + jpeg +
+                            "\". When two inputs give the same name, the second is drawn as "
+                            "\"Graphitorium - cat (2).jpg\", the third with (3) and so on, in the order "
+                            "given, and the new name is reported. A photo found in a sub-directory of a "
+                            "directory INPUT goes into the same sub-directory under OUTPUT.",
+                        2),
+        help::paragraph("An existing output file is left alone and reported as skipped, unless --overwrite "
+                        "is given: a batch run again draws only what is missing. After several photos a "
+                        "summary line says how many were drawn, skipped and failed: \"12 drawn, 1 skipped "
+                        "(exists), 2 failed\". Messages about the photos come in the photos' order.",
+                        2),
+        help::heading("Options"),
+        help::entries({
+            {"-o, --output OUTPUT",
+             "the output file or directory, \"-\" for standard output (required)",
+             Value::File,
+             {},
+             {}},
+            {"--format TYPE",
+             "the type of the drawings written into a directory or to standard output: " +
+                 help::listText(formatChoices(), " or ") +
+                 " (default jpg); a single output file's own extension decides its type",
+             Value::Word,
+             formatChoices(),
+             {}},
+            {"-r, --recursive", "take the pictures of directory INPUTs' sub-directories too", {}, {}, {}},
+            {"--from LIST",
+             "read more INPUTs from the file LIST, one a line (\"-\": standard input); empty lines are left "
+             "out. May be repeated",
+             Value::File,
+             {},
+             {}},
+            {"--from0 LIST",
+             "the same for names separated by NUL characters (find -print0)",
+             Value::File,
+             {},
+             {}},
+            {"--output-name PATTERN",
+             "the names of drawings written into a directory, from the tokens {name} (the input's file "
+             "name), {stem} (that name without its extension), {ext} (the extension, without its dot) and "
+             "{style} (the --style name); default \"Graphitorium - {name}\". A pattern with a \"/\", or that "
+             "gives an empty name, \".\" or \"..\", is refused",
+             Value::Word,
+             {},
+             {}},
+            {"--report FILE",
+             "add one JSON line a photo to FILE (\"-\": standard output), in the photos' order: "
+             "{\"input\":...,\"output\":...,\"status\":\"drawn\", \"skipped\" or \"failed\",\"reason\":...,"
+             "\"seconds\":...}; a name that is not UTF-8 also comes exactly as hexadecimal bytes, in "
+             "\"input_hex\" or \"output_hex\"",
+             Value::File,
+             {},
+             {}},
+            {"--style STYLE",
+             "pencil, ink, painting1, painting2, painting3 or texture-only",
+             Value::Word,
+             styleChoices(),
+             {}},
+            {"--params FILE.grh",
+             "take the styles' slider presets from a parameter file",
+             Value::File,
+             {},
+             {}},
+            {"--sliders A,B,C,D",
+             "the style's four sliders, in the order and with the names, ranges and presets "
+             "'graphitorium-cli styles' lists; each is clamped to its slider's range",
+             Value::Word,
+             {},
+             {}},
+            {"--soften-edges, --no-soften-edges", "", {}, {}, {}},
+            {"--texture N",
+             "paper texture N (1.." + std::to_string(kPaperTextureCount) + "), on",
+             Value::Word,
+             {},
+             {}},
+            {"--no-texture", "no paper texture", {}, {}, {}},
+            {"--texture-strength S",
+             "light, normal or strong",
+             Value::Word,
+             {"light", "normal", "strong"},
+             {}},
+            {"--frame FRAME",
+             "none, solid, lined or realistic",
+             Value::Word,
+             {"none", "solid", "lined", "realistic"},
+             {}},
+            {"--frame-number N",
+             "realistic frame picture N (1..5)",
+             Value::Word,
+             {"1", "2", "3", "4", "5"},
+             {}},
+            {"--frame-picture FILE",
+             "a frame picture of your own for the realistic frame: a landscape picture whose opening is "
+             "white and covers the points a quarter and three quarters of the way along its middle row and "
+             "middle column",
+             Value::File,
+             {},
+             {}},
+            {"--margin N",
+             "margin around the drawing in pixels (0..1000), both sides together: 150 puts 75 on the left "
+             "and 75 on the right (and above and below); an odd pixel goes right and below",
+             Value::Word,
+             {},
+             {}},
+            {"--fill-colour RRGGBB", "margin colour (hexadecimal red, green, blue)", Value::Word, {}, {}},
+            {"--line-colour RRGGBB", "line colour of the lined frame", Value::Word, {}, {}},
+            {"--before COMMANDS",
+             "change each photo first, as the \"Modify source image\" menu does: the commands in the order "
+             "given, separated by commas. May be repeated.",
+             Value::Word,
+             {},
+             {
+                 {"soften", "a mild 3 x 3 blur, once", {}, {}, {}},
+                 {"sharpen", "3 x 3 sharpening, twice", {}, {}, {}},
+                 {"saturation", "saturation raised by 10 %, twice", {}, {}, {}},
+                 {"luminosity", "every channel 5 % of the way to white", {}, {}, {}},
+                 {"contrast", "local contrast over 10 x 10 blocks", {}, {}, {}},
+                 {"simplify", "5 x 5 rank filter, then sharpen twice", {}, {}, {}},
+                 {"resize:WxH, resize:Wx, resize:xH",
+                  "bilinear scaling; a missing side keeps the photo's proportions, rounded as the resize "
+                  "window rounds it (sides of 2 pixels or more; a photo whose other side would come out "
+                  "smaller fails)",
+                  {},
+                  {},
+                  {}},
+             }},
+            {"--overwrite", "replace existing output files", {}, {}, {}},
+            {"--quality N", "JPEG quality 1..100 (default 90)", Value::Word, {}, {}},
+            {"--strip",
+             "write no EXIF data into JPEG drawings; by default they carry the photo's (date, camera, "
+             "author, copyright...), turned upright, without its thumbnail and without its GPS position",
+             {},
+             {},
+             {}},
+            {"--keep-gps", "keep the photo's GPS position in the EXIF data as well", {}, {}, {}},
+            {"--max-size N",
+             "draw each photo at a working size: made smaller, when it is larger, so that its longest side "
+             "is N pixels (never larger; the other side in proportion). Strokes, hatching and textures keep "
+             "their size in pixels, so a smaller photo looks more drawn. The frame's margin comes around it",
+             Value::Word,
+             {},
+             {}},
+            {"--size WxH, Wx or xH",
+             "draw each photo at W x H pixels; with one side given the other keeps the proportions, rounded "
+             "as the resize window rounds it. Photos are made smaller, by area averaging, never larger: a "
+             "photo smaller than the size fails",
+             Value::Word,
+             {},
+             {}},
+            {"-j, --jobs N",
+             "photos drawn at the same time (default: the processors this process may use, under taskset "
+             "or a container's CPU quota as well); fewer when the memory at hand would not hold them",
+             Value::Word,
+             {},
+             {}},
+            {"--threads N",
+             "threads each drawing is made with (1.." + std::to_string(kMaxThreads) +
+                 "; default: those processors, shared out among the photos drawn at the same time)",
+             Value::Word,
+             {},
+             {}},
+            {"--max-pixels N",
+             "open photos of up to N pixels (default " + std::to_string(kDefaultMaxPicturePixels) +
+                 "; a larger photo is refused before any memory is taken for it)",
+             Value::Word,
+             {},
+             {}},
+            {"-q, --quiet", "say only what went wrong: no progress, no summary", {}, {}, {}},
+            {"-v, --verbose", "a line for every photo drawn as well, with its time", {}, {}, {}},
+            {"--",
+             "every argument after it is an INPUT, even one that starts with a dash:",
+             {},
+             {},
+             {{"graphitorium-cli draw -o out -- -photo.jpg", "", {}, {}, {}}}},
+        }),
+        help::heading("Text (written after the frame, as the program's text window writes it)"),
+        help::entries({
+            {"--text TEXT",
+             "write TEXT (UTF-8) on every drawing after its frame, anti-aliased",
+             Value::Word,
+             {},
+             {}},
+            {"--text-placement WHERE",
+             "top-left, top-middle, top-right, middle-left, center, middle-right, bottom-left, "
+             "bottom-middle, bottom-right (the default) or free; the nine keep 3 pixels clear of the "
+             "drawing's edge inside the frame",
+             Value::Word,
+             {"top-left", "top-middle", "top-right", "middle-left", "center", "middle-right", "bottom-left",
+              "bottom-middle", "bottom-right", "free"},
+             {}},
+            {"--text-pos X,Y",
+             "position for the free placement (implies it), clamped to the drawing; the text's cell starts "
+             "1 pixel left of X and 5 pixels above Y",
+             Value::Word,
+             {},
+             {}},
+            {"--font \"FACE,SIZE,STYLE\"",
+             "the text's font: an installed face, SIZE in points (1..300, 15 if left out), any of bold, "
+             "italic, underline, strikeout; default \"Tahoma,15\" (DejaVu Sans where Tahoma from fonts-wine "
+             "is missing)",
+             Value::Word,
+             {},
+             {}},
+            {"--text-colour RRGGBB", "the text's colour (default FFFFFF, white)", Value::Word, {}, {}},
+        }),
+        help::paragraph("The sliders of each style, their ranges and presets: graphitorium-cli styles"),
+        help::paragraph("Progress is shown on a terminal (standard error), and not with -q."),
+    };
+    page.examples = {
+        "draw photo.jpg -o sketch.jpg",
+        "draw *.jpg -o drawings --style painting3 --frame lined",
+        "draw photos -r -o drawings --format png --report drawn.jsonl",
+        "draw *.png -o drawings --output-name \"{stem} {style}\"",
+        "draw cat.bmp -o cat.bmp --style ink --sliders 30,150,90,127",
+        "draw photo.jpg -o sketch.jpg --before contrast,resize:1200x",
+        "draw cat.jpg -o signed.jpg --text \"Anna\" --font \"Tahoma,15\"",
+        "draw - -o - --style ink < photo.jpg > drawing.jpg",
+        "draw --from photos.txt -o drawings -q --report drawn.jsonl",
+    };
+    page.exitStatus =
+        "0 every photo drawn (or skipped), 1 a photo, a list, the parameter file or the frame picture could "
+        "not "
+        "be read or written (or a --before resize does not fit a photo), 2 wrong arguments.";
+    return page;
+}
 
-The sliders of each style, their ranges and presets: graphitorium-cli styles
-
-Examples:
-  graphitorium-cli draw photo.jpg -o sketch.jpg
-  graphitorium-cli draw *.jpg -o drawings --style painting3 --frame lined
-  graphitorium-cli draw *.png -o drawings --output-name "{stem} {style}"
-  graphitorium-cli draw cat.bmp -o cat.bmp --style ink --sliders 30,150,90,127
-  graphitorium-cli draw photo.jpg -o sketch.jpg --before contrast,resize:1200x
-  graphitorium-cli draw cat.jpg -o signed.jpg --text "Anna" --font "Tahoma,15"
-
-Progress is shown on a terminal. Exit status: 0 every photo drawn (or skipped),
-1 a photo, the parameter file or the frame picture could not be read or written
-(or a --before resize does not fit a photo), 2 wrong arguments.
-)";
+std::string drawHelpText() {
+    return help::terminalText(drawHelp());
+}
 
 namespace {
 
@@ -161,6 +314,21 @@ ColourValue parseColour(const std::string& text, const std::string& what) {
                      static_cast<int>(value & 0xFF));
 }
 
+// --format NAME: any extension writePictureFile writes, without its dot; the drawings get the usual
+// extension of its type.
+std::string parseFormat(const std::string& text) {
+    std::string name = text;
+    if (!name.empty() && name.front() == '.') name.erase(0, 1);
+    const std::string given = lowerCaseExtension("x." + name);
+    const std::vector<std::string> writable = writableExtensions();
+    if (name.empty() || name.find('/') != std::string::npos ||
+        std::find(writable.begin(), writable.end(), given) == writable.end()) {
+        throw UsageError("--format \"" + text + "\" is not a type drawings are written in (" +
+                         help::listText(formatChoices(), " or ") + ")");
+    }
+    return usualExtension(pictureFormatFromExtension(given));
+}
+
 int parseStyle(const std::string& text) {
     for (const StyleName& s : kStyleNames) {
         if (text == s.name) return s.style;
@@ -170,6 +338,13 @@ int parseStyle(const std::string& text) {
 }
 
 }  // namespace
+
+std::string usualExtension(PictureFormat format) {
+    for (const std::string& extension : writableExtensions()) {
+        if (pictureFormatFromExtension(extension) == format) return extension;
+    }
+    return {};
+}
 
 DrawOptions parseDrawOptions(const Arguments& arguments) {
     DrawOptions o;
@@ -207,6 +382,18 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             o.outputName = value();
             if (const std::string problem = drawingNamePatternProblem(*o.outputName); !problem.empty())
                 throw UsageError("--output-name \"" + *o.outputName + "\": " + problem);
+        } else if (argument == "--format") {
+            o.format = parseFormat(value());
+        } else if (argument == "-r" || argument == "--recursive") {
+            noValue();
+            o.recursive = true;
+        } else if (argument == "--from" || argument == "--from0") {
+            const bool nul = argument == "--from0";
+            o.lists.push_back({value(), nul});
+            if (o.lists.back().file.empty()) throw UsageError("option " + argument + " needs a file name");
+        } else if (argument == "--report") {
+            o.reportFile = value();
+            if (o.reportFile->empty()) throw UsageError("the --report file name is empty");
         } else if (argument == "--style") {
             o.style = parseStyle(value());
         } else if (argument == "--params") {
@@ -290,9 +477,28 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             throw UsageError("unknown option \"" + argument + "\"");
         }
     }
-    if (o.inputs.empty()) throw UsageError("draw needs at least one INPUT photo");
+    if (o.inputs.empty() && o.lists.empty())
+        throw UsageError("draw needs at least one INPUT photo (or directory, or --from FILE)");
     if (o.output.empty())
         throw UsageError("draw needs an OUTPUT: -o FILE, or -o DIRECTORY for several photos");
+    // Standard input holds one thing: a photo, or a list of them.
+    int fromStandardInput = static_cast<int>(std::count(o.inputs.begin(), o.inputs.end(), kStandardStream));
+    for (const InputList& list : o.lists)
+        fromStandardInput += list.file == kStandardStream;
+    if (fromStandardInput > 1)
+        throw UsageError("standard input (\"-\") can be read once: as one photo, or as one --from list");
+    if (o.output == kStandardStream) {
+        if (o.inputs.size() != 1 || !o.lists.empty() || o.outputName)
+            throw UsageError(
+                "-o - writes one drawing to standard output: give one INPUT photo, no --from "
+                "and no --output-name");
+        if (o.reportFile == kStandardStream)
+            throw UsageError("--report - and -o - would both write to standard output: name a report file");
+        if (isatty(STDOUT_FILENO) != 0)
+            throw UsageError(
+                "-o -: standard output is a terminal, which a picture would garble; "
+                "redirect it to a file or a program");
+    }
     prepareText(o.settings, o.text);
     if (o.maxSize > 0 && (o.size.width > 0 || o.size.height > 0))
         throw UsageError("--max-size and --size both set the working size: give one of them");

@@ -7,20 +7,41 @@
 
 #include "cli/cli_before.h"
 #include "cli/cli_common.h"
+#include "cli/cli_help.h"
 #include "cli/cli_text.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/pipelines/drawing.h"
 
 namespace gr::cli {
 
-extern const char kDrawHelp[];
+// draw's help, and draw --help.
+help::Page drawHelp();
+std::string drawHelpText();
+
+// The extension drawings of a type get: the first of writableExtensions() that names it (".jpg").
+std::string usualExtension(PictureFormat format);
 
 // Photos drawn at the same time at most (--jobs).
 inline constexpr int kMaxDrawJobs = 256;
 
+// A file of inputs (--from, --from0): one a line, or NUL-separated; "-" is standard input.
+struct InputList {
+    std::string file;
+    bool nulSeparated = false;
+};
+
+// What stands for standard input and output among the file names.
+inline constexpr char kStandardStream[] = "-";
+
 struct DrawOptions {
-    std::vector<std::string> inputs;
-    std::string output;
+    std::vector<std::string> inputs;  // files and folders, "-" for standard input
+    std::vector<InputList> lists;
+    bool recursive = false;  // folders' sub-folders too
+    std::string output;      // "-" for standard output
+    // The drawings' type in a folder and on standard output, as its usual extension (".png"); JPEG
+    // when not given. A single output file's own extension decides its type.
+    std::optional<std::string> format;
+    std::optional<std::string> reportFile;  // --report: one JSON line a photo ("-": standard output)
     std::optional<std::string> outputName;  // the pattern of names in an output directory
     bool overwrite = false;
     int jobs = 0;

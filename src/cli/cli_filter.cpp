@@ -35,70 +35,6 @@ constexpr int kMaxAmount = 1000;
 constexpr int kMaxDegrees = 360;
 constexpr int kMaxTextureStrength = 1024;
 
-constexpr char kHelp[] = R"(Usage: graphitorium-cli filter INPUT OUTPUT [OPERATION...] [--quality N]
-
-Reads INPUT (JPEG, PNG, TIFF, WebP or BMP), applies the operations in the order
-given and writes OUTPUT by its extension: .jpg or .jpeg as baseline JPEG
-(--quality N, 1..100, default 90), .png as PNG, .tif or .tiff as TIFF, .webp as
-lossless WebP, .bmp as 24-bit BMP. Without operations the picture is only
-converted. An existing OUTPUT is left alone (exit status 1) unless --overwrite
-is given, and then replaced only once the new file is complete; OUTPUT may never
-be INPUT itself.
-
-Options (anywhere before a "--", after which every argument is a file name or
-an operation):
-  --overwrite               replace an existing OUTPUT
-  --quality N               JPEG quality 1..100 (default 90)
-  --threads N               threads the engine works with (1..256; default: the
-                            number of cores)
-  --max-pixels N            open pictures of up to N pixels (default 100000000;
-                            a picture over the limit is refused before any
-                            memory is taken for it)
-
-Operations (A is a signed percentage, -1000..1000):
-  box-blur                  each pixel becomes the mean of its 3 x 3
-                            neighbourhood
-  soften                    mild blur: a third of the pixel, two thirds of the
-                            3 x 3 mean
-  sharpen                   sharpens against the mean of the eight neighbours
-  lighten:A                 moves every channel A% of the way to white (negative
-                            A: darker)
-  saturation:A              spreads the three channels A% away from their grey
-                            level
-  contrast:PIVOT:A          spreads every channel A% away from the level PIVOT
-                            (0..255)
-  local-contrast:A          raises contrast block by block over 10 x 10 blocks
-                            (A 0..1000)
-  median:N                  each channel takes the lower middle value of the
-                            N x N window around the pixel (N 2..11; the
-                            (N*N-1)/2-th smallest); for even N the window
-                            reaches one pixel further up and left; past the
-                            right and bottom edges it reads white, past the top
-                            and left edges the first rows and columns
-  resize:WxH                scales to W x H pixels, bilinear (W, H 1..65535, at
-                            most the pixel limit in all; at most 65500 each for
-                            a JPEG OUTPUT); resize:Wx and resize:xH keep the
-                            proportions, the missing side rounded as the resize
-                            window rounds it
-  rotate:DEGREES            turns clockwise about the centre (negative:
-                            anticlockwise, -360..360) onto a white background;
-                            the result is two pixels smaller each way than the
-                            turned picture
-  texture:SOURCE:S:VARIANT  paper texture of strength S (1..1024; the styles use
-                            64 light, 128 normal, 256 strong); SOURCE is a
-                            built-in texture 1..10 or a picture file (write ./3
-                            for a file named 3); VARIANT is full (the texture
-                            repeats whole) or less-one (its last row and column
-                            unused)
-
-Examples:
-  graphitorium-cli filter photo.jpg out.bmp soften sharpen lighten:10 rotate:40
-  graphitorium-cli filter photo.bmp out.jpg contrast:127:10 texture:3:128:full
-
-Exit status: 0 done, 1 a file could not be read or written (or OUTPUT exists),
-2 wrong arguments (OUTPUT the same file as INPUT among them).
-)";
-
 // One step of the chain: load reads what the step needs from files, apply changes the picture, and
 // resize (when set) gives the size the step makes of a picture of the size given.
 struct Operation {
@@ -247,6 +183,108 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+help::Page filterHelp() {
+    using help::Entry;
+    using help::Value;
+    help::Page page;
+    page.name = "filter";
+    page.summary = "image operations on one picture (blur, sharpen, tone, resize, ...)";
+    page.usage = {"filter INPUT OUTPUT [OPERATION...] [--quality N]"};
+    page.blocks = {
+        help::paragraph("Reads INPUT (" + help::listText(readableExtensions(), " or ") +
+                        "), applies the operations in the order given and writes OUTPUT in the type its "
+                        "extension names (" +
+                        writableExtensionsText() +
+                        "; JPEG baseline at --quality, WebP lossless, BMP 24-bit). Without operations the "
+                        "picture is only converted. An existing OUTPUT is left alone and reported as "
+                        "skipped (exit status 0) unless --overwrite is given, and then replaced only once "
+                        "the new file is complete; OUTPUT may never be INPUT itself."),
+        help::heading("Options (anywhere before a \"--\", after which every argument is a file name or an "
+                      "operation)"),
+        help::entries({
+            {"--overwrite", "replace an existing OUTPUT", {}, {}, {}},
+            {"--quality N", "JPEG quality 1..100 (default 90)", Value::Word, {}, {}},
+            {"--threads N",
+             "threads the engine works with (1.." + std::to_string(kMaxThreads) +
+                 "; default: the processors this process may use)",
+             Value::Word,
+             {},
+             {}},
+            {"--max-pixels N",
+             "open pictures of up to N pixels (default " + std::to_string(kDefaultMaxPicturePixels) +
+                 "; a picture over the limit is refused before any memory is taken for it)",
+             Value::Word,
+             {},
+             {}},
+            {"-q, --quiet", "no message about a skipped OUTPUT", {}, {}, {}},
+        }),
+        help::heading("Operations (A is a signed percentage, -" + std::to_string(kMaxAmount) + ".." +
+                      std::to_string(kMaxAmount) + ")"),
+        help::entries({
+            {"box-blur", "each pixel becomes the mean of its 3 x 3 neighbourhood", {}, {}, {}},
+            {"soften", "mild blur: a third of the pixel, two thirds of the 3 x 3 mean", {}, {}, {}},
+            {"sharpen", "sharpens against the mean of the eight neighbours", {}, {}, {}},
+            {"lighten:A", "moves every channel A% of the way to white (negative A: darker)", {}, {}, {}},
+            {"saturation:A", "spreads the three channels A% away from their grey level", {}, {}, {}},
+            {"contrast:PIVOT:A", "spreads every channel A% away from the level PIVOT (0..255)", {}, {}, {}},
+            {"local-contrast:A",
+             "raises contrast block by block over 10 x 10 blocks (A 0.." + std::to_string(kMaxAmount) + ")",
+             {},
+             {},
+             {}},
+            {"median:N",
+             "each channel takes the lower middle value of the N x N window around the pixel (N " +
+                 std::to_string(kSmallestRankWindow) + ".." + std::to_string(kLargestRankWindow) +
+                 "; the (N*N-1)/2-th smallest); for even N the window reaches one pixel further up and left; "
+                 "past the right and bottom edges it reads white, past the top and left edges the first rows "
+                 "and columns",
+             {},
+             {},
+             {}},
+            {"resize:WxH",
+             "scales to W x H pixels, bilinear (W, H 1.." + std::to_string(kMaxPictureSide) +
+                 ", at most the pixel limit in all; at most " + std::to_string(kMaxJpegSide) +
+                 " each for a JPEG OUTPUT); resize:Wx and resize:xH keep the proportions, the missing side "
+                 "rounded as the resize window rounds it",
+             {},
+             {},
+             {}},
+            {"rotate:DEGREES",
+             "turns clockwise about the centre (negative: anticlockwise, -" + std::to_string(kMaxDegrees) +
+                 ".." + std::to_string(kMaxDegrees) +
+                 ") onto a white background; the result is two pixels smaller each way than the turned "
+                 "picture",
+             {},
+             {},
+             {}},
+            {"texture:SOURCE:S:VARIANT",
+             "paper texture of strength S (1.." + std::to_string(kMaxTextureStrength) +
+                 "; the styles use 64 light, 128 normal, 256 strong); SOURCE is a built-in texture 1.." +
+                 std::to_string(kPaperTextureCount) +
+                 " or a picture file (write ./3 for a file named 3); VARIANT is full (the texture repeats "
+                 "whole) or less-one (its last row and column unused)",
+             {},
+             {},
+             {}},
+        }),
+    };
+    page.examples = {"filter photo.jpg out.bmp soften sharpen lighten:10 rotate:40",
+                     "filter photo.bmp out.jpg contrast:127:10 texture:3:128:full"};
+    page.exitStatus =
+        "0 done (or OUTPUT existed and was left alone), 1 a file could not be read or written, "
+        "2 wrong arguments (OUTPUT the same file as INPUT among them).";
+    for (const help::Block& block : page.blocks) {
+        for (const help::Entry& entry : block.entries) {
+            // An operation's name, with its colon when it takes values: "lighten:".
+            const std::size_t colon = entry.term.find(':');
+            if (entry.term.front() != '-')
+                page.words.push_back(colon == std::string::npos ? entry.term
+                                                                : entry.term.substr(0, colon + 1));
+        }
+    }
+    return page;
+}
+
 int runFilter(const Arguments& arguments) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
@@ -255,7 +293,7 @@ int runFilter(const Arguments& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (!optionsEnded && isHelpOption(argument)) {
-            std::cout << kHelp;
+            std::cout << help::terminalText(filterHelp());
             return kExitSuccess;
         }
         if (!optionsEnded && argument == "--") {
@@ -293,8 +331,12 @@ int runFilter(const Arguments& arguments) {
     std::error_code error;
     if (std::filesystem::is_directory(output, error))
         throw PictureFileError(output + ": cannot write the file: it is a folder");
+    // The rule of every command: an existing output is left alone and the run counts as done, so that
+    // a batch run again does only what is missing.
     if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(output, error))) {
-        throw std::runtime_error(output + ": exists; nothing was written (--overwrite replaces it)");
+        if (verbosity() != Verbosity::Quiet)
+            printError(output + ": exists; skipped (--overwrite replaces it)");
+        return kExitSuccess;
     }
 
     Bitmap picture = readPictureFile(input);

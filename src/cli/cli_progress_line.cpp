@@ -9,21 +9,23 @@ namespace gr::cli {
 void ProgressLine::update(int photo, double fraction) {
     if (!shown_) return;
     std::lock_guard lock(mutex_);
+    if (finished_) return;
     fractions_[static_cast<std::size_t>(photo)] = fraction;
     redraw(false);
 }
 
 void ProgressLine::message(const std::string& text) {
     std::lock_guard lock(mutex_);
-    if (shown_) std::cerr << "\r\033[K";
+    const bool onTheLine = shown_ && !finished_;
+    if (onTheLine) std::cerr << "\r\033[K";
     std::cerr << printable(text) << '\n';
-    if (shown_) redraw(true);
+    if (onTheLine) redraw(true);
 }
 
 void ProgressLine::finish() {
-    if (!shown_) return;
     std::lock_guard lock(mutex_);
-    std::cerr << "\r\033[K" << std::flush;
+    if (shown_ && !finished_) std::cerr << "\r\033[K" << std::flush;
+    finished_ = true;
 }
 
 void ProgressLine::redraw(bool force) {

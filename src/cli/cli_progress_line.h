@@ -8,7 +8,8 @@
 namespace gr::cli {
 
 // One line on standard error, rewritten in place on a terminal: the share of the work done over all
-// photos. Messages about single photos are written above it.
+// photos. Messages about single photos are written above it; once finished, the line is gone and
+// messages (the summary) are written alone, so that the shell's prompt comes on a line of its own.
 class ProgressLine {
   public:
     ProgressLine(int photos, bool shown) : fractions_(static_cast<std::size_t>(photos), 0.0), shown_(shown) {}
@@ -24,6 +25,7 @@ class ProgressLine {
     std::mutex mutex_;
     std::vector<double> fractions_;
     bool shown_;
+    bool finished_ = false;
     int lastPercent_ = -1;
     int lastDone_ = -1;
 };

@@ -17,22 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kHelp[] = R"(Usage: graphitorium-cli resources export DIR [--overwrite]
-
-Writes the drawing pictures built into the program into DIR (created if
-missing), as the files they are built from:
-  texture1.bmp .. texture10.bmp   paper textures, 256 x 256
-  hatching.bmp                    pencil hatching strip, 512 x 166
-  ink0.bmp .. ink8.bmp            ink hatching tiles, 100 x 200, darkest first
-  frame1.jpg .. frame5.jpg        realistic frames, 1500 x 1125, each with a
-                                  white opening
-A file that exists already is left alone and reported, unless --overwrite is
-given. A picture of your own made like these can be given to 'graphitorium-cli
-draw --frame-picture'.
-
-Exit status: 0 done, 1 a file could not be written, 2 wrong arguments.
-)";
-
 std::vector<std::string> exportedNames() {
     std::vector<std::string> names;
     for (int i = 1; i <= 10; ++i)
@@ -47,6 +31,36 @@ std::vector<std::string> exportedNames() {
 
 }  // namespace
 
+help::Page resourcesHelp() {
+    help::Page page;
+    page.name = "resources";
+    page.summary = "export the built-in textures, hatching, ink tiles and frames";
+    page.usage = {"resources export DIR [--overwrite]"};
+    page.blocks = {
+        help::paragraph(
+            "Writes the drawing pictures built into the program into DIR (created if missing), as "
+            "the files they are built from:"),
+        help::verbatim("  texture1.bmp .. texture10.bmp   paper textures, 256 x 256\n"
+                       "  hatching.bmp                    pencil hatching strip, 512 x 166\n"
+                       "  ink0.bmp .. ink8.bmp            ink hatching tiles, 100 x 200, darkest first\n"
+                       "  frame1.jpg .. frame5.jpg        realistic frames, 1500 x 1125, each with a\n"
+                       "                                  white opening\n"),
+        help::paragraph(
+            "A file that exists already is left alone and reported as skipped, unless --overwrite "
+            "is given. A picture of your own made like these can be given to "
+            "'graphitorium-cli draw --frame-picture'."),
+        help::heading("Options"),
+        help::entries({{"--overwrite", "replace files that exist already", {}, {}, {}},
+                       {"-q, --quiet", "no message about the files left alone", {}, {}, {}},
+                       {"-v, --verbose", "a line for every file written", {}, {}, {}}}),
+    };
+    page.examples = {"resources export my-resources"};
+    page.exitStatus =
+        "0 done (files that existed left alone), 1 a file could not be written, 2 wrong arguments.";
+    page.words = {"export"};
+    return page;
+}
+
 int runResources(const Arguments& arguments) {
     std::vector<std::string> positional;
     bool overwrite = false;
@@ -54,7 +68,7 @@ int runResources(const Arguments& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (!optionsEnded && isHelpOption(argument)) {
-            std::cout << kHelp;
+            std::cout << help::terminalText(resourcesHelp());
             return kExitSuccess;
         }
         if (!optionsEnded && argument == "--") {
@@ -91,10 +105,12 @@ int runResources(const Arguments& arguments) {
     for (const std::string& name : names) {
         const fs::path target = directory / name;
         if (!overwrite && fs::exists(target, error)) {
-            printError(aboutFile(target.string(), "exists; skipped (--overwrite replaces it)"));
+            if (verbosity() != Verbosity::Quiet)
+                printError(aboutFile(target.string(), "exists; skipped (--overwrite replaces it)"));
             continue;
         }
         writeFileAtomically(target.string(), findBuiltinResource(name));
+        if (verbosity() == Verbosity::Verbose) printError(aboutFile(target.string(), "written"));
     }
     return kExitSuccess;
 }

@@ -18,22 +18,6 @@
 namespace gr::cli {
 namespace {
 
-constexpr char kHelp[] = R"(Usage: graphitorium-cli styles [--params FILE.grh]
-
-Lists the drawing styles of 'graphitorium-cli draw --style' with their sliders,
-in the order 'draw --sliders A,B,C,D' takes them: each slider's name (as the
-drawing parameters window shows it), its range and the preset the style starts
-with. A slider that a style does not use still takes a value in --sliders,
-which is ignored.
-
-Options:
-  --params FILE.grh         list the presets of a parameter file instead of
-                            the program's own, clamped to the ranges as draw
-                            takes them
-
-Exit status: 0 done, 1 the parameter file could not be read, 2 wrong arguments.
-)";
-
 constexpr SliderRow kRows[] = {SliderRow::TrackBar1, SliderRow::TrackBar2, SliderRow::TrackBar5,
                                SliderRow::TrackBar3};
 
@@ -58,12 +42,37 @@ int presetValue(const TStylePreset& preset, SliderRow row) {
 
 }  // namespace
 
+help::Page stylesHelp() {
+    help::Page page;
+    page.name = "styles";
+    page.summary = "list the drawing styles with their sliders, ranges and presets";
+    page.usage = {"styles [--params FILE.grh]"};
+    page.blocks = {
+        help::paragraph(
+            "Lists the drawing styles of 'graphitorium-cli draw --style' with their sliders, in the "
+            "order 'draw --sliders A,B,C,D' takes them: each slider's name (as the drawing "
+            "parameters window shows it), its range and the preset the style starts with. A "
+            "slider that a style does not use still takes a value in --sliders, which is "
+            "ignored."),
+        help::heading("Options"),
+        help::entries({{"--params FILE.grh",
+                        "list the presets of a parameter file instead of the program's own, clamped to the "
+                        "ranges as draw takes them",
+                        help::Value::File,
+                        {},
+                        {}}}),
+    };
+    page.examples = {"styles", "styles --params mine.grh"};
+    page.exitStatus = "0 done, 1 the parameter file could not be read, 2 wrong arguments.";
+    return page;
+}
+
 int runStyles(const Arguments& arguments) {
     std::optional<std::string> paramsFile;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (isHelpOption(argument)) {
-            std::cout << kHelp;
+            std::cout << help::terminalText(stylesHelp());
             return kExitSuccess;
         }
         if (argument == "--params") {

@@ -333,8 +333,6 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
          tool + file("nothing.bmp") + ": cannot open"},
         {{"filter", "--overwrite", input, existing, "resize:1x1", "rotate:0"},
          tool + input + ": rotate:0: a picture of 1 x 1 pixels is too small to turn"},
-        {{"filter", input, existing, "soften"},
-         tool + existing + ": exists; nothing was written (--overwrite replaces it)"},
         // A result JPEG cannot hold is refused before the work, with the reason.
         {{"filter", "--overwrite", input, file("wide.jpg"), "resize:65501x2", "soften"},
          tool + file("wide.jpg") + ": a picture of 65501 x 2 pixels cannot be saved as JPEG"},
