@@ -11,9 +11,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 
 if(GR_BUILD_GUI)
     install(FILES ${GR_DESKTOP_DIR}/${GR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    foreach(size 16 22 24 32 48 64 128 256 512)
-        install(FILES ${GR_DESKTOP_DIR}/icons/${size}x${size}.png
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${GR_APP_ID}.png)
+    # Every size make_ui_pictures draws, which are the icon theme's: the sizes are written there only.
+    file(GLOB GR_ICONS CONFIGURE_DEPENDS ${GR_DESKTOP_DIR}/icons/*x*.png)
+    foreach(icon ${GR_ICONS})
+        get_filename_component(size ${icon} NAME_WE)
+        install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps RENAME ${GR_APP_ID}.png)
     endforeach()
     install(FILES ${GR_DESKTOP_DIR}/icons/scalable.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${GR_APP_ID}.svg)
@@ -24,37 +26,38 @@ if(GR_BUILD_GUI)
             RENAME ${GR_APP_ID}.xml)
 endif()
 
-# Manual pages, compressed as Debian keeps them: the program's is written by hand, the command-line
-# tool's is made from its --help and --version at build time, so it never goes stale.
-find_program(GR_HELP2MAN help2man)
+# Manual pages, compressed as Debian keeps them, and the shell completions: made at build time from
+# graphitorium-cli's help pages (the program's page from its template, with the picture types from the
+# codecs), so that --help, the manuals and the completions cannot say different things.
+set(GR_MADE_MANUALS ${GR_PACKAGE_DIR}/graphitorium-cli.1 ${GR_PACKAGE_DIR}/graphitorium.1
+                    ${GR_PACKAGE_DIR}/graphitorium-cli.bash ${GR_PACKAGE_DIR}/_graphitorium-cli
+                    ${GR_PACKAGE_DIR}/graphitorium-cli.fish)
+add_custom_command(OUTPUT ${GR_MADE_MANUALS}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${GR_PACKAGE_DIR}
+                   COMMAND make_manuals ${GR_PACKAGE_DIR} ${CMAKE_SOURCE_DIR}/docs/man/graphitorium.1.in
+                   DEPENDS make_manuals ${CMAKE_SOURCE_DIR}/docs/man/graphitorium.1.in VERBATIM)
 find_program(GR_GZIP gzip REQUIRED)
-set(GR_MAN_PAGES)
+set(GR_MAN_PAGES ${GR_PACKAGE_DIR}/graphitorium-cli.1.gz)
 if(GR_BUILD_GUI)
-    add_custom_command(OUTPUT ${GR_PACKAGE_DIR}/graphitorium.1.gz
-                       COMMAND ${GR_GZIP} -9nc ${CMAKE_SOURCE_DIR}/docs/man/graphitorium.1 > graphitorium.1.gz
-                       DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/graphitorium.1
-                       WORKING_DIRECTORY ${GR_PACKAGE_DIR} VERBATIM)
     list(APPEND GR_MAN_PAGES ${GR_PACKAGE_DIR}/graphitorium.1.gz)
 endif()
-if(GR_HELP2MAN)
-    add_custom_command(OUTPUT ${GR_PACKAGE_DIR}/graphitorium-cli.1.gz
-                       COMMAND ${GR_HELP2MAN} --no-info --section=1 --source=Graphitorium
-                               "--name=turn photos into drawings without windows"
-                               --output=graphitorium-cli.1 $<TARGET_FILE:graphitorium-cli>
-                       COMMAND ${GR_GZIP} -9nf graphitorium-cli.1
-                       DEPENDS graphitorium-cli
+foreach(page graphitorium-cli.1 graphitorium.1)
+    add_custom_command(OUTPUT ${GR_PACKAGE_DIR}/${page}.gz
+                       COMMAND ${GR_GZIP} -9nc ${page} > ${page}.gz
+                       DEPENDS ${GR_PACKAGE_DIR}/${page}
                        WORKING_DIRECTORY ${GR_PACKAGE_DIR} VERBATIM)
-    list(APPEND GR_MAN_PAGES ${GR_PACKAGE_DIR}/graphitorium-cli.1.gz)
-else()
-    message(WARNING "help2man not found: graphitorium-cli's manual page is not made (scripts/setup installs it)")
-endif()
+endforeach()
 add_custom_command(OUTPUT ${GR_PACKAGE_DIR}/changelog.gz
                    COMMAND ${GR_GZIP} -9nc ${GR_DESKTOP_DIR}/changelog > changelog.gz
                    DEPENDS ${GR_DESKTOP_DIR}/changelog
                    WORKING_DIRECTORY ${GR_PACKAGE_DIR} VERBATIM)
-add_custom_target(package_files ALL DEPENDS ${GR_MAN_PAGES} ${GR_PACKAGE_DIR}/changelog.gz)
+add_custom_target(package_files ALL DEPENDS ${GR_MAN_PAGES} ${GR_MADE_MANUALS} ${GR_PACKAGE_DIR}/changelog.gz)
 install(FILES ${GR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${GR_DESKTOP_DIR}/copyright ${GR_PACKAGE_DIR}/changelog.gz
+install(FILES ${GR_PACKAGE_DIR}/graphitorium-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME graphitorium-cli)
+install(FILES ${GR_PACKAGE_DIR}/_graphitorium-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${GR_PACKAGE_DIR}/graphitorium-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${GR_DESKTOP_DIR}/copyright ${GR_PACKAGE_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/docs/SCALING.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/graphitorium)
 
 set(CPACK_GENERATOR DEB)

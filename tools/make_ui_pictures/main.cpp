@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             if (!desktop.mkpath(QStringLiteral("icons")))
                 throw std::runtime_error("cannot make the folder icons in " + std::string(argv[2]));
             desktop.cd(QStringLiteral("icons"));
-            for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+            for (const int size : {16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512})
                 save(render(256, 256, size / 256.0, drawProgramIcon), desktop,
                      QStringLiteral("%1x%1.png").arg(size));
             QFile svg(desktop.filePath(QStringLiteral("scalable.svg")));
