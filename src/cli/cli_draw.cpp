@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -17,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli_commands.h"
@@ -129,7 +129,9 @@ Plan planOutputs(const DrawOptions& o) {
         for (int copy = 2; !taken.insert(task.output).second; ++copy) {
             const std::string extension = fs::path(name).extension().string();
             const std::string stem = name.substr(0, name.size() - extension.size());
-            task.output = (folder / (stem + " (" + std::to_string(copy) + ")" + extension)).string();
+            std::string numbered = stem;
+            numbered.append(" (").append(std::to_string(copy)).append(")").append(extension);
+            task.output = (folder / numbered).string();
             task.renamed = true;
         }
         plan.tasks.push_back(task);
@@ -208,8 +210,8 @@ void writeToStandardOutput(std::span<const unsigned char> bytes) {
         const ssize_t got = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            throw PictureFileError(std::string("standard output: cannot be written (") +
-                                   std::strerror(got < 0 ? errno : EIO) + ")");
+            throw PictureFileError("standard output: cannot be written (" +
+                                   std::generic_category().message(got < 0 ? errno : EIO) + ")");
         }
         written += static_cast<std::size_t>(got);
     }

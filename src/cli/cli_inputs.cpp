@@ -79,8 +79,10 @@ void gatherFolder(const fs::path& folder, const std::string& subfolder, bool rec
     for (const fs::path& inner : folders) {
         std::error_code same;
         if (!leaveOut.empty() && fs::equivalent(inner, leaveOut, same)) continue;
-        const std::string name = inner.filename().string();
-        gatherFolder(inner, subfolder.empty() ? name : subfolder + "/" + name, recursive, leaveOut, photos);
+        std::string below = subfolder;
+        if (!below.empty()) below += '/';
+        below += inner.filename().string();
+        gatherFolder(inner, below, recursive, leaveOut, photos);
     }
 }
 

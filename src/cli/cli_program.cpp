@@ -39,6 +39,7 @@ help::Page programHelp() {
         "Turns photographs into drawings with the Graphitorium image engine, without windows."));
     page.blocks.push_back(help::heading("Commands"));
     std::vector<help::Entry> list;
+    list.reserve(kCommands.size());
     for (const Command& command : kCommands)
         list.push_back({std::string(command.name), command.help().summary, {}, {}, {}});
     page.blocks.push_back(help::entries(std::move(list), 14));

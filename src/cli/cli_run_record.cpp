@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 
 #include "cli/cli_draw_options.h"
 #include "engine/codecs/picture_file.h"
@@ -124,7 +124,9 @@ RunRecord::RunRecord(const std::string& file) : file_(file) {
         return;
     }
     fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw PictureFileError(file + ": cannot open the report (" + std::strerror(errno) + ")");
+    if (fd_ < 0)
+        throw PictureFileError(file + ": cannot open the report (" + std::generic_category().message(errno) +
+                               ")");
     owned_ = true;
 }
 
@@ -147,7 +149,7 @@ void RunRecord::add(const std::string& input, const std::string& output, const c
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             throw PictureFileError(file_ + ": cannot write the report (" +
-                                   std::strerror(got < 0 ? errno : ENOSPC) + ")");
+                                   std::generic_category().message(got < 0 ? errno : ENOSPC) + ")");
         }
         written += static_cast<std::size_t>(got);
     }
