@@ -43,7 +43,7 @@ help::Page resourcesHelp() {
         help::verbatim("  texture1.bmp .. texture10.bmp   paper textures, 256 x 256\n"
                        "  hatching.bmp                    pencil hatching strip, 512 x 166\n"
                        "  ink0.bmp .. ink8.bmp            ink hatching tiles, 100 x 200, darkest first\n"
-                       "  frame1.jpg .. frame5.jpg        realistic frames, 1500 x 1125, each with a\n"
+                       "  frame1.jpg .. frame5.jpg        realistic frames, 4800 x 3600, each with a\n"
                        "                                  white opening\n"),
         help::paragraph(
             "A file that exists already is left alone and reported as skipped, unless --overwrite "

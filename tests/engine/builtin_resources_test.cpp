@@ -87,7 +87,7 @@ TEST(BuiltinResources, EveryPictureIsThereWithItsSize) {
     for (int i = 1; i <= 10; ++i)
         expected.push_back({"texture" + std::to_string(i) + ".bmp", 256, 256});
     for (int i = 1; i <= 5; ++i)
-        expected.push_back({"frame" + std::to_string(i) + ".jpg", 1500, 1125});
+        expected.push_back({"frame" + std::to_string(i) + ".jpg", 4800, 3600});
     for (const auto& e : expected) {
         const Bitmap b = decodeResource(e.name);
         EXPECT_EQ(b.width(), e.width) << e.name;
@@ -187,6 +187,8 @@ TEST(BuiltinResources, FramePicturesHaveAWhiteOpeningTheScanFindsAndADarkFrame) 
         const std::string name = "frame" + std::to_string(n) + ".jpg";
         const Bitmap f = decodeResource(name);
         const int w = f.width(), h = f.height();
+        // Large enough that a twelve-megapixel drawing's frame is hardly enlarged.
+        EXPECT_GE(std::max(w, h), 4800) << name;
         const int cx = w / 2, cy = h / 2;
         ASSERT_TRUE(isBright(f, w / 4, cy) && isBright(f, w - w / 4, cy) && isBright(f, cx, h / 4) &&
                     isBright(f, cx, h - h / 4))

@@ -471,8 +471,8 @@ TEST(DrawingResources, BuiltinPicturesHaveTheSizesTheFiltersExpect) {
     // Every built-in frame has an opening that holds a landscape and a portrait drawing.
     for (int number = 1; number <= 5; ++number) {
         const Bitmap& frame = builtin.framePictures[number - 1];
-        EXPECT_EQ(frame.width(), 1500);
-        EXPECT_EQ(frame.height(), 1125);
+        EXPECT_EQ(frame.width(), 4800);
+        EXPECT_EQ(frame.height(), 3600);
         for (const test::Size size : {test::Size{120, 90}, test::Size{90, 120}}) {
             Bitmap picture = test::randomPicture(size.width, size.height, 1);
             EXPECT_NO_THROW(AddFrame(picture, number, builtin.framePictures)) << number;

@@ -4,16 +4,21 @@
 // taken in a studio: wood and lacquer with diffuse light and a gloss highlight, silver and gold by
 // what their surface reflects of a bright softbox. A little light fall-off and grain finish it.
 //
-// The opening is pure white. Its edges lie on 16-pixel boundaries and are lined with four pixels of
-// neutral shadow, so that a JPEG encoder (8 x 8 blocks, colour at half resolution) never mixes frame
-// and opening within one block: the opening stays pure white up to its edge and the frame stays
-// dark beside it. Highlights are held below 230, so no frame pixel passes for part of the opening.
+// The pictures are 4800 x 3600, so that the frame around a photo of twelve megapixels or more is
+// enlarged little or not at all. The designs are laid out in units of a 1500 x 1125 grid and drawn at
+// kScale pixels a unit: a border, a bead or a leaf keeps its place and its share of the picture.
+//
+// The opening is pure white. Its edges lie on 16-pixel boundaries and are lined with a rim of neutral
+// shadow, so that a JPEG encoder (8 x 8 blocks, colour at half resolution) never mixes frame and
+// opening within one block: the opening stays pure white up to its edge and the frame stays dark
+// beside it. Highlights are held below 230, so no frame pixel passes for part of the opening.
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 #include "generators.h"
 #include "raster.h"
@@ -22,10 +27,13 @@ namespace gr::tools {
 
 namespace {
 
-constexpr int kWidth = 1500;
-constexpr int kHeight = 1125;
+constexpr int kWidth = 4800;
+constexpr int kHeight = 3600;
+constexpr double kScale = kWidth / 1500.0;  // pixels a unit of the designs' grid
 constexpr double kPi = std::numbers::pi;
-constexpr int kLipWidth = 4;  // neutral shadow between frame and opening
+constexpr int kBlock = 16;  // a JPEG encoder's largest block: luminance 8 x 8, colour at half resolution
+// The rebate's neutral shadow between frame and opening: four units.
+const int kLipWidth = static_cast<int>(std::lround(4.0 * kScale));
 
 enum class Side { Left, Top, Right, Bottom };
 
@@ -38,12 +46,13 @@ struct Place {
 };
 
 struct Geometry {
-    int left, top, right, bottom;  // the opening is [left, right) x [top, bottom)
-    double profileWidth;           // the profile's own width; every side is scaled to it
+    int left, top, right, bottom;  // the opening in pixels, [left, right) x [top, bottom)
+    double profileWidth;           // the profile's own width in units; every side is scaled to it
 
     bool inOpening(double x, double y) const { return x >= left && x < right && y >= top && y < bottom; }
 
-    // Mitred corners: a point belongs to the side whose border it has crossed the smallest part of.
+    // Mitred corners: a point (in pixels) belongs to the side whose border it has crossed the smallest
+    // part of. Across and along are in units.
     Place locate(double x, double y) const {
         const double l = x / left;
         const double t = y / top;
@@ -55,9 +64,17 @@ struct Geometry {
         if (r < u) u = r, side = Side::Right;
         if (b < u) u = b, side = Side::Bottom;
         const double along = (side == Side::Left || side == Side::Right) ? y : x;
-        return {side, std::min(u, 1.0) * profileWidth, along};
+        return {side, std::min(u, 1.0) * profileWidth, along / kScale};
     }
 };
+
+// The opening given in units, each edge on the nearest block boundary of the picture.
+Geometry opening(int left, int top, int right, int bottom, double profileWidth) {
+    const auto snap = [](int units) {
+        return kBlock * static_cast<int>(std::lround(units * kScale / kBlock));
+    };
+    return {snap(left), snap(top), snap(right), snap(bottom), profileWidth};
+}
 
 struct Material {
     Colour albedo;
@@ -169,51 +186,61 @@ double holdHighlight(double v) {
 
 Bitmap render(const Design& d) {
     const Geometry& g = d.geometry;
-    Rgb out(kWidth, kHeight, Colour{255, 255, 255});
+    Bitmap out(kWidth, kHeight);  // white
     const auto heightAt = [&](double x, double y) { return d.height(g.locate(x, y)); };
 
-    const auto renderRows = [&](int first, int step) {
-        Rng grain(0xF00Dull + static_cast<std::uint64_t>(first));
-        for (int y = first; y < kHeight; y += step) {
-            Rng rowGrain(0xC0FFEEull * 31u + static_cast<std::uint64_t>(y));
-            for (int x = 0; x < kWidth; ++x) {
-                if (g.inOpening(x + 0.5, y + 0.5)) continue;
-                Colour sum;
-                // Four samples a pixel, so mitres and bead edges are smooth.
-                for (int sy = 0; sy < 2; ++sy) {
-                    for (int sx = 0; sx < 2; ++sx) {
-                        const double px = x + 0.25 + 0.5 * sx;
-                        const double py = y + 0.25 + 0.5 * sy;
-                        constexpr double e = 0.4;
-                        const double hx = (heightAt(px + e, py) - heightAt(px - e, py)) / (2.0 * e);
-                        const double hy = (heightAt(px, py + e) - heightAt(px, py - e)) / (2.0 * e);
-                        const double len = std::sqrt(hx * hx + hy * hy + 1.0);
-                        const Place place = g.locate(px, py);
-                        sum = sum + shade(d.material(place, px, py), -hx / len, -hy / len, 1.0 / len);
-                    }
+    // Every row draws its own random numbers, so the picture does not depend on the threads.
+    const auto renderRow = [&](int y) {
+        Rng grain(0xF00Dull * 7919u + static_cast<std::uint64_t>(y));
+        Rng rowGrain(0xC0FFEEull * 31u + static_cast<std::uint64_t>(y));
+        std::uint8_t* row = out.row(y);
+        for (int x = 0; x < kWidth; ++x) {
+            if (g.inOpening(x + 0.5, y + 0.5)) continue;
+            Colour sum;
+            // Four samples a pixel, so mitres and bead edges are smooth.
+            for (int sy = 0; sy < 2; ++sy) {
+                for (int sx = 0; sx < 2; ++sx) {
+                    const double px = x + 0.25 + 0.5 * sx;
+                    const double py = y + 0.25 + 0.5 * sy;
+                    // The slope per unit, from heights half a pixel apart.
+                    constexpr double e = 0.4;
+                    const double hx = (heightAt(px + e, py) - heightAt(px - e, py)) * kScale / (2.0 * e);
+                    const double hy = (heightAt(px, py + e) - heightAt(px, py - e)) * kScale / (2.0 * e);
+                    const double len = std::sqrt(hx * hx + hy * hy + 1.0);
+                    const Place place = g.locate(px, py);
+                    sum = sum + shade(d.material(place, px, py), -hx / len, -hy / len, 1.0 / len);
                 }
-                Colour c = sum * 0.25;
-                // The lamp is nearer the top left corner: a gentle fall-off across the picture.
-                const double falloff = 1.06 - 0.14 * (0.55 * x / kWidth + 0.45 * y / kHeight);
-                const double lum = rowGrain.normal() * 1.6;  // film grain, the same in every channel
-                const bool lip = x >= g.left - kLipWidth && x < g.right + kLipWidth &&
-                                 y >= g.top - kLipWidth && y < g.bottom + kLipWidth;
-                if (lip) {
-                    // The rebate's shadow beside the opening: neutral, so it bleeds no colour.
-                    const double depth = d.lipTone + 4.0 * grain.uniform();
-                    c = Colour{depth, depth, depth};
-                } else {
-                    c = c * falloff + Colour{lum, lum, lum} +
-                        Colour{rowGrain.normal(), rowGrain.normal(), rowGrain.normal()} * 0.6;
-                }
-                out.at(x, y) = {holdHighlight(c.r), holdHighlight(c.g), holdHighlight(c.b)};
             }
+            Colour c = sum * 0.25;
+            // The lamp is nearer the top left corner: a gentle fall-off across the picture.
+            const double falloff = 1.06 - 0.14 * (0.55 * x / kWidth + 0.45 * y / kHeight);
+            const double lum = rowGrain.normal() * 1.6;  // film grain, the same in every channel
+            const bool lip = x >= g.left - kLipWidth && x < g.right + kLipWidth && y >= g.top - kLipWidth &&
+                             y < g.bottom + kLipWidth;
+            if (lip) {
+                // The rebate's shadow beside the opening: neutral, so it bleeds no colour.
+                const double depth = d.lipTone + 4.0 * grain.uniform();
+                c = Colour{depth, depth, depth};
+            } else {
+                c = c * falloff + Colour{lum, lum, lum} +
+                    Colour{rowGrain.normal(), rowGrain.normal(), rowGrain.normal()} * 0.6;
+            }
+            row[3 * x] = roundByte(holdHighlight(c.b));
+            row[3 * x + 1] = roundByte(holdHighlight(c.g));
+            row[3 * x + 2] = roundByte(holdHighlight(c.r));
         }
     };
-    std::thread second(renderRows, 1, 2);
-    renderRows(0, 2);
-    second.join();
-    return toBitmap(out);
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int y = t; y < kHeight; y += threads)
+                renderRow(y);
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return out;
 }
 
 // ---- the five frames -----------------------------------------------------------------------------
@@ -224,7 +251,7 @@ const Colour kSilver{188, 190, 194};
 // 1: plain black frame, a flat face and a bevel falling to the opening, mitred corners.
 Design blackBevelled() {
     Design d;
-    d.geometry = {112, 112, 1392, 1008, 112.0};
+    d.geometry = opening(112, 112, 1392, 1008, 112.0);
     d.lipTone = 8.0;
     d.height = [](const Place& p) {
         const double a = p.across;
@@ -284,7 +311,7 @@ double beads(double along, double across, double centre, double period, double r
 // 2: ornate silver frame, a carved outer moulding and several steps down to the opening.
 Design ornateSilver() {
     Design d;
-    d.geometry = {144, 144, 1360, 992, 144.0};
+    d.geometry = opening(144, 144, 1360, 992, 144.0);
     d.lipTone = 22.0;
     d.height = [](const Place& p) {
         const double a = p.across;
@@ -340,7 +367,7 @@ Design ornateSilver() {
 // 3: dark carved wood, a wide red mat with a bevelled cut, and a thin gold fillet at the opening.
 Design woodMatFillet() {
     Design d;
-    d.geometry = {144, 144, 1360, 992, 144.0};
+    d.geometry = opening(144, 144, 1360, 992, 144.0);
     d.lipTone = 14.0;
     d.height = [](const Place& p) {
         const double a = p.across;
@@ -396,7 +423,7 @@ Design woodMatFillet() {
 // 4: polished mahogany with a beaded gold inner edge.
 Design mahoganyBeaded() {
     Design d;
-    d.geometry = {128, 128, 1376, 1008, 128.0};
+    d.geometry = opening(128, 128, 1376, 1008, 128.0);
     d.lipTone = 14.0;
     d.height = [](const Place& p) {
         const double a = p.across;
@@ -464,7 +491,7 @@ double leafRelief(double along, double across, double centre, double period) {
 // 5: gilded frame with a dark inner border carved with leaves.
 Design gildedLeaves() {
     Design d;
-    d.geometry = {144, 144, 1360, 992, 144.0};
+    d.geometry = opening(144, 144, 1360, 992, 144.0);
     d.lipTone = 14.0;
     d.height = [](const Place& p) {
         const double a = p.across;

@@ -15,7 +15,7 @@ Bitmap makeHatchingStrip();
 std::vector<Bitmap> makeInkTiles();
 // Ten 256 x 256 grey paper textures around 128, seamless with a 256 period.
 std::vector<Bitmap> makePaperTextures();
-// Frame picture 1..5, 1500 x 1125, with a pure white opening.
+// Frame picture 1..5, 4800 x 3600, with a pure white opening.
 Bitmap makeFramePicture(int number);
 // The 462 x 600 sample photograph, cut from the named PNG photo.
 Bitmap makeSamplePhoto(const std::string& photoPath);

@@ -210,12 +210,10 @@ void drawStroke(Grey& ink, const std::vector<StrokePoint>& points, bool wrap) {
     }
 }
 
-namespace {
 std::uint8_t roundByte(double v) {
     const long r = std::lround(v);
     return static_cast<std::uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));  // rounded, then clamped to a byte
 }
-}  // namespace
 
 Bitmap toBitmap(const Grey& grey) {
     Bitmap out(grey.width, grey.height);

@@ -94,6 +94,8 @@ Bitmap toBitmap(const Grey& grey);
 Bitmap toBitmap(const Rgb& rgb);
 
 double clamp01(double v);
+// A value in 0..255 as the byte nearest to it.
+std::uint8_t roundByte(double v);
 double smoothstep(double edge0, double edge1, double v);
 
 }  // namespace gr::tools

@@ -37,7 +37,7 @@ class FramePictureError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The five realistic frame pictures, as decoded pictures (normally 1500 x 1125, landscape). Numbers
+// The five realistic frame pictures, as decoded pictures (normally 4800 x 3600, landscape). Numbers
 // 1..5 map to entries 0..4; a user's own picture may replace any of them.
 using FramePictures = std::array<Bitmap, 5>;
 

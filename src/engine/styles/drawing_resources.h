@@ -13,7 +13,7 @@ struct DrawingResources {
     Bitmap hatchingStrip;                                  // "hatching.bmp", 512 x 166
     std::array<Bitmap, 9> inkTiles;                        // "ink0.bmp" .. "ink8.bmp", 100 x 200
     std::array<Bitmap, kPaperTextureCount> paperTextures;  // "texture1.bmp" .. "texture10.bmp", 256 x 256
-    FramePictures framePictures;                           // "frame1.jpg" .. "frame5.jpg", 1500 x 1125
+    FramePictures framePictures;                           // "frame1.jpg" .. "frame5.jpg", 4800 x 3600
 
     // Decoded from the built-in files on first use; shared, read-only afterwards.
     static const DrawingResources& builtin();
