@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/frames/frame_step.h"
+#include "engine/styles/drawing_resources.h"
 #include "reference/frames_reference.h"
 #include "support/comparison.h"
 #include "support/test_pictures.h"
@@ -235,6 +236,77 @@ TEST(AddFrame, TinyFramePicturesAndPicturesNeverReadOutsideOrComeBackEmpty) {
     frames[0] = framePicture(1500, 1125, 100, 100, 90, 90);
     Bitmap dot = test::randomPicture(1, 1, 2);
     EXPECT_THROW(AddFrame(dot, 1, frames), FramePictureError);
+}
+
+TEST(AddFrame, AFramePictureManyTimesTheFramedSizeIsAveragedDownFirst) {
+    // The largest power of two that keeps the frame picture at least as large as the framed one.
+    struct Case {
+        int frameWidth, frameHeight, framedWidth, framedHeight, reduction;
+    };
+    const Case cases[] = {
+        {4800, 3600, 4000, 3000, 1}, {4800, 3600, 2400, 1800, 2}, {4800, 3600, 2401, 900, 1},
+        {4800, 3600, 1200, 1801, 1}, {4800, 3600, 600, 450, 8},   {4800, 3600, 599, 449, 8},
+        {4800, 3600, 1, 1, 2048},    {3600, 4800, 450, 600, 8},   {64, 48, 64, 48, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frameReduction(c.frameWidth, c.frameHeight, c.framedWidth, c.framedHeight), c.reduction)
+            << c.frameWidth << "x" << c.frameHeight << " to " << c.framedWidth << "x" << c.framedHeight;
+    }
+
+    // A moulding of alternating pixels (0 and 200) framed four times smaller comes out as their mean,
+    // where resampling the whole picture would pick single pixels of one or the other.
+    Bitmap fine(512, 384);
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const int v = (x + y) % 2 == 0 ? 0 : 200;
+            paint(fine, x, y, x + 1, y + 1, {v, v, v});
+        }
+    paint(fine, 64, 64, 512 - 64, 384 - 64, {255, 255, 255});
+    FramePictures frames;
+    frames[0] = fine;
+    Bitmap picture = test::uniformPicture(40, 30, 9, 9, 9);
+    AddFrame(picture, 1, frames);
+    ASSERT_LE(picture.width() * 4, 512);
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{2, 20}, std::pair{20, 2}, std::pair{picture.width() - 1, 10}})
+        EXPECT_EQ(pixel(picture, x, y), (Rgb{100, 100, 100})) << x << ", " << y;
+    Bitmap plain = test::uniformPicture(40, 30, 9, 9, 9);
+    reference::AddFrame(plain, 1, frames);
+    EXPECT_EQ(test::firstDifference(plain, picture), "");
+
+    // Portrait drawings: the frame turned and reduced, whether its sides are whole blocks of the
+    // reduction (averaged before the turn) or not (turned first).
+    frames[1] = framePicture(250, 170, 20, 22, 18, 16);
+    for (const int number : {1, 2}) {
+        const Bitmap portrait = test::photoLikePicture(21, 33, 6);
+        Bitmap framed = portrait, expected = portrait;
+        AddFrame(framed, number, frames);
+        reference::AddFrame(expected, number, frames);
+        EXPECT_EQ(test::firstDifference(expected, framed), "") << "frame " << number;
+        EXPECT_LT(framed.width(), framed.height());
+    }
+}
+
+// The frames the program carries, around small drawings (the frame picture reduced first, turned for
+// portrait ones) and large ones, at every thread count.
+TEST(ApplyFrame, MatchesTheTranscriptionWithTheBuiltInFrames) {
+    struct Case {
+        int frameNumber, width, height;
+    };
+    const Case cases[] = {{1, 300, 200}, {2, 201, 301}, {3, 2400, 1700}, {4, 480, 640}, {5, 1001, 700}};
+    const FramePictures& frames = DrawingResources::builtin().framePictures;
+    for (const Case& c : cases) {
+        const Bitmap drawing = test::photoLikePicture(c.width, c.height, 3);
+        const FrameSettings settings = settingsFor(true, fsRealistic, 150, c.frameNumber);
+        const Bitmap expected = reference::ApplyFrame(drawing, c.width, c.height, settings, frames);
+        for (int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            ASSERT_EQ(
+                test::firstDifference(expected, ApplyFrame(drawing, c.width, c.height, settings, frames)), "")
+                << "frame " << c.frameNumber << " around " << c.width << "x" << c.height << " at " << threads
+                << " threads";
+        }
+    }
 }
 
 TEST(ApplyFrame, MatchesTheTranscriptionForEverySetting) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "reference/area_average_reference.h"
 #include "reference/ops_reference.h"
 
 namespace gr::reference {
@@ -107,39 +108,81 @@ void RotateQuarter(Bitmap& picture, int angle) {
     }
 }
 
-void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
-    Bitmap f = frames[frameNumber >= 1 && frameNumber <= 5 ? frameNumber - 1 : 0];
-    if (picture.width() < picture.height() && f.height() < f.width()) reference::RotateQuarter(f, 90);
-    const int cx = f.width() / 2, cy = f.height() / 2;
+namespace {
+
+// The opening scan and the scale factors of a frame picture f around a picture of pw x ph.
+struct FrameFit {
     int left = 0, right = 0, top = 0, bottom = 0;
+    long long sx = 0, sy = 0;
+    int framedWidth = 0, framedHeight = 0;
+};
+
+FrameFit fitFrame(const Bitmap& f, int pw, int ph) {
+    FrameFit fit;
+    const int cx = f.width() / 2, cy = f.height() / 2;
     int x = f.width() / 4;
     while (bright(f, x, cy) && x > 0) {
-        left = x;
+        fit.left = x;
         x = x - 1;
     }
     x = f.width() - f.width() / 4;
     while (bright(f, x, cy) && x < f.width() - 1) {
-        right = f.width() - x - 3;
+        fit.right = f.width() - x - 3;
         x = x + 1;
     }
     int y = f.height() / 4;
     while (bright(f, cx, y) && y > 0) {
-        top = y;
+        fit.top = y;
         y = y - 1;
     }
     y = f.height() - f.height() / 4;
     while (bright(f, cx, y) && y < f.height() - 1) {
-        bottom = f.height() - y - 3;
+        fit.bottom = f.height() - y - 3;
         y = y + 1;
     }
-    const long long ow = f.width() - (left + right);
-    const long long oh = f.height() - (top + bottom);
-    const long long sx = (picture.width() * 20000LL) / ow;
-    const long long sy = (picture.height() * 20000LL) / oh;
-    Bitmap framed(static_cast<int>((f.width() * sx) / 20000),
-                  static_cast<int>((f.height() * sy) / 20000 - 1));
+    const long long ow = f.width() - (fit.left + fit.right);
+    const long long oh = f.height() - (fit.top + fit.bottom);
+    fit.sx = (pw * 20000LL) / ow;
+    fit.sy = (ph * 20000LL) / oh;
+    fit.framedWidth = static_cast<int>((f.width() * fit.sx) / 20000);
+    fit.framedHeight = static_cast<int>((f.height() * fit.sy) / 20000 - 1);
+    return fit;
+}
+
+bool openingAtScanPoints(const Bitmap& f) {
+    const int cx = f.width() / 2, cy = f.height() / 2;
+    return bright(f, f.width() / 4, cy) && bright(f, f.width() - f.width() / 4, cy) &&
+           bright(f, cx, f.height() / 4) && bright(f, cx, f.height() - f.height() / 4);
+}
+
+}  // namespace
+
+void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
+    Bitmap f = frames[frameNumber >= 1 && frameNumber <= 5 ? frameNumber - 1 : 0];
+    if (picture.width() < picture.height() && f.height() < f.width()) reference::RotateQuarter(f, 90);
+    FrameFit fit = fitFrame(f, picture.width(), picture.height());
+    // A frame picture at least twice the framed picture's size each way is halved until it is not (one
+    // area average by the whole power of two), unless the reduced picture loses the opening at the scan
+    // points or gives no framed picture the frame step can make.
+    int k = 1;
+    while (fit.framedWidth > 0 && fit.framedHeight > 0 && 2LL * k * fit.framedWidth <= f.width() &&
+           2LL * k * fit.framedHeight <= f.height())
+        k = 2 * k;
+    if (k > 1) {
+        const Bitmap reduced = reference::downscaleAreaAverage(f, f.width() / k, f.height() / k);
+        if (openingAtScanPoints(reduced)) {
+            const FrameFit reducedFit = fitFrame(reduced, picture.width(), picture.height());
+            if (reducedFit.framedWidth > 0 && reducedFit.framedHeight > 0 &&
+                reducedFit.framedWidth <= 65535 && reducedFit.framedHeight <= 65535) {
+                f = reduced;
+                fit = reducedFit;
+            }
+        }
+    }
+    Bitmap framed(fit.framedWidth, fit.framedHeight);
     reference::ResampleBilinear(f, framed);
-    const int px = static_cast<int>((left * sx) / 20000), py = static_cast<int>((top * sy) / 20000);
+    const int px = static_cast<int>((fit.left * fit.sx) / 20000),
+              py = static_cast<int>((fit.top * fit.sy) / 20000);
     for (int j = 0; j < picture.height(); ++j)
         for (int i = 0; i < picture.width(); ++i)
             setPixel(framed, px + i, py + j, getPixel(picture, i, j));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/gated_bands.h"
+#include "engine/geometry/area_average.h"
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
 
@@ -137,16 +138,30 @@ struct Opening {
     int bottom = 0;  // height of the bottom border less 2
 };
 
+// A frame picture as the frame step uses it: the picture itself, or the picture turned a quarter
+// clockwise, read through the turn so that the scan can run before any turned copy is made.
+struct FrameView {
+    const Bitmap* picture;
+    bool turned;
+
+    int width() const { return turned ? picture->height() : picture->width(); }
+    int height() const { return turned ? picture->width() : picture->height(); }
+    // Clockwise: the turned picture's (x, y) is the picture's (y, height - 1 - x).
+    bool bright(int x, int y) const {
+        return turned ? isBright(*picture, y, picture->height() - 1 - x) : isBright(*picture, x, y);
+    }
+};
+
 // Scans the middle row and column outwards from a quarter of the way in. The bounds are tested before
 // the pixel: on frame pictures under 4 pixels the three-quarter point lies past the last column.
-Opening scanOpening(const Bitmap& frame, int frameNumber) {
+Opening scanOpening(const FrameView& frame, int frameNumber) {
     const int fw = frame.width(), fh = frame.height();
     const int cx = fw / 2, cy = fh / 2;
     const int leftStart = fw / 4, rightStart = fw - fw / 4;
     const int topStart = fh / 4, bottomStart = fh - fh / 4;
-    const bool openingAtScanPoints = rightStart < fw && bottomStart < fh && isBright(frame, leftStart, cy) &&
-                                     isBright(frame, rightStart, cy) && isBright(frame, cx, topStart) &&
-                                     isBright(frame, cx, bottomStart);
+    const bool openingAtScanPoints = rightStart < fw && bottomStart < fh && frame.bright(leftStart, cy) &&
+                                     frame.bright(rightStart, cy) && frame.bright(cx, topStart) &&
+                                     frame.bright(cx, bottomStart);
     if (!openingAtScanPoints) {
         throw FramePictureError("frame picture " + std::to_string(frameNumber) + " (" + std::to_string(fw) +
                                 " x " + std::to_string(fh) +
@@ -154,13 +169,13 @@ Opening scanOpening(const Bitmap& frame, int frameNumber) {
                                 "and column");
     }
     Opening o;
-    for (int x = leftStart; x > 0 && isBright(frame, x, cy); --x)
+    for (int x = leftStart; x > 0 && frame.bright(x, cy); --x)
         o.left = x;
-    for (int x = rightStart; x < fw - 1 && isBright(frame, x, cy); ++x)
+    for (int x = rightStart; x < fw - 1 && frame.bright(x, cy); ++x)
         o.right = fw - x - 3;
-    for (int y = topStart; y > 0 && isBright(frame, cx, y); --y)
+    for (int y = topStart; y > 0 && frame.bright(cx, y); --y)
         o.top = y;
-    for (int y = bottomStart; y < fh - 1 && isBright(frame, cx, y); ++y)
+    for (int y = bottomStart; y < fh - 1 && frame.bright(cx, y); ++y)
         o.bottom = fh - y - 3;
     return o;
 }
@@ -171,9 +186,12 @@ void FrameShadow(Bitmap& picture) {
     shadowRectangle(RowWindow::whole(picture), 0, 0, picture.width(), picture.height());
 }
 
-void RotateQuarter(Bitmap& picture, int angle) {
+namespace {
+
+// The picture a quarter turn on, as a new picture: turning a frame picture needs no copy of it first.
+Bitmap quarterTurned(const Bitmap& picture, int angle) {
     const int w = picture.width(), h = picture.height();
-    Bitmap turned(h, w);
+    Bitmap turned(h, w, Bitmap::Uninitialized{});
     if (w > 0 && h > 0) {
         // Each new row is one old column: a clockwise turn reads it from the bottom row up, a
         // counter-clockwise one from the top row down.
@@ -197,36 +215,38 @@ void RotateQuarter(Bitmap& picture, int angle) {
             },
             8);
     }
-    picture = std::move(turned);
+    return turned;
+}
+
+}  // namespace
+
+void RotateQuarter(Bitmap& picture, int angle) {
+    picture = quarterTurned(picture, angle);
+}
+
+int frameReduction(int frameWidth, int frameHeight, int framedWidth, int framedHeight) {
+    int reduction = 1;
+    while (reduction < (1 << 20) && static_cast<std::int64_t>(framedWidth) * reduction * 2 <= frameWidth &&
+           static_cast<std::int64_t>(framedHeight) * reduction * 2 <= frameHeight)
+        reduction *= 2;
+    return reduction;
 }
 
 namespace {
 
 // Where a picture of pw x ph goes in frame picture `frameNumber`, and how large the framed picture is.
 struct FrameLayout {
-    Bitmap turned;                   // the frame picture turned for a portrait picture; empty otherwise
+    Bitmap own;  // the frame picture turned for a portrait picture, or reduced; empty when used as chosen
     const Bitmap* chosen = nullptr;  // the frame picture as chosen
     int width = 0, height = 0;       // the framed picture
     int x = 0, y = 0;                // the picture's top-left corner in it
 
-    // The frame picture as used: the chosen one or its turned copy.
-    const Bitmap& frame() const { return turned.empty() ? *chosen : turned; }
+    // The frame picture as used: the chosen one or its own copy.
+    const Bitmap& frame() const { return own.empty() ? *chosen : own; }
 };
 
-FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& frames) {
-    const int number = frameNumber >= 1 && frameNumber <= static_cast<int>(frames.size()) ? frameNumber : 1;
-    const Bitmap& chosen = frames[static_cast<std::size_t>(number - 1)];
-    if (chosen.empty()) throw FramePictureError("frame picture " + std::to_string(number) + " is empty");
-
-    // Portrait drawings get the landscape frame turned; otherwise the frame picture is only read.
-    FrameLayout layout;
-    layout.chosen = &chosen;
-    if (pw < ph && chosen.height() < chosen.width()) {
-        layout.turned = chosen;
-        RotateQuarter(layout.turned, 90);
-    }
-    const Bitmap& frame = layout.frame();
-
+// The framed picture's size and the picture's place in it, from the frame picture as used.
+void measureFrame(FrameLayout& layout, const FrameView& frame, int pw, int ph, int number) {
     const Opening o = scanOpening(frame, number);
     const std::int64_t openingWidth = frame.width() - (o.left + o.right);
     const std::int64_t openingHeight = frame.height() - (o.top + o.bottom);
@@ -251,6 +271,50 @@ FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& fr
     layout.height = static_cast<int>(framedHeight);
     layout.x = static_cast<int>(o.left * sx / kScaleUnit);
     layout.y = static_cast<int>(o.top * sy / kScaleUnit);
+}
+
+FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& frames) {
+    const int number = frameNumber >= 1 && frameNumber <= static_cast<int>(frames.size()) ? frameNumber : 1;
+    const Bitmap& chosen = frames[static_cast<std::size_t>(number - 1)];
+    if (chosen.empty()) throw FramePictureError("frame picture " + std::to_string(number) + " is empty");
+
+    // Portrait drawings get the landscape frame turned; otherwise the frame picture is only read.
+    FrameLayout layout;
+    layout.chosen = &chosen;
+    const bool turn = pw < ph && chosen.height() < chosen.width();
+    const FrameView view{&chosen, turn};
+    measureFrame(layout, view, pw, ph, number);
+
+    // The bilinear resampling reads four pixels for each it makes: from a frame picture many times the
+    // framed picture's size (the frames are drawn for photos of twelve megapixels and more) it would
+    // skip most of the carving's pixels and leave its edges ragged. Such a frame picture is first
+    // reduced by area averaging, by the largest power of two that keeps it at least as large as the
+    // framed picture, and measured again.
+    const int reduction = frameReduction(view.width(), view.height(), layout.width, layout.height);
+    if (reduction > 1) {
+        FrameLayout reduced;
+        reduced.chosen = &chosen;
+        if (turn && chosen.width() % reduction == 0 && chosen.height() % reduction == 0) {
+            // Whole blocks: averaging them and turning give the same pixels in either order, and the
+            // small copy is the cheaper one to turn.
+            reduced.own =
+                downscaleAreaAverage(chosen, chosen.width() / reduction, chosen.height() / reduction);
+            RotateQuarter(reduced.own, 90);
+        } else {
+            Bitmap turned;
+            if (turn) turned = quarterTurned(chosen, 90);
+            const Bitmap& source = turn ? turned : chosen;
+            reduced.own =
+                downscaleAreaAverage(source, source.width() / reduction, source.height() / reduction);
+        }
+        try {
+            measureFrame(reduced, FrameView{&reduced.own, false}, pw, ph, number);
+            return reduced;
+        } catch (const FramePictureError&) {
+            // An opening too narrow to survive the reduction: the picture as it is.
+        }
+    }
+    if (turn) layout.own = quarterTurned(chosen, 90);
     return layout;
 }
 

@@ -45,9 +45,14 @@ using FramePictures = std::array<Bitmap, 5>;
 void FrameShadow(Bitmap& picture);
 // A quarter turn: 90 clockwise, any other angle counter-clockwise. Width and height swap.
 void RotateQuarter(Bitmap& picture, int angle);
-// Fits frame picture `frameNumber` around picture (turned for portrait pictures). Throws
-// FramePictureError when the frame picture has no opening at the scan points.
+// Fits frame picture `frameNumber` around picture (turned for portrait pictures). A frame picture at
+// least twice the framed picture's size each way is first reduced by area averaging (frameReduction).
+// Throws FramePictureError when the frame picture has no opening at the scan points.
 void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames);
+// How many times smaller each way a frame picture of frameWidth x frameHeight is made before it is
+// resampled to a framed picture of framedWidth x framedHeight: the largest power of two that keeps it
+// at least as large as the framed picture on both sides (1: used as it is).
+int frameReduction(int frameWidth, int frameHeight, int framedWidth, int framedHeight);
 
 // The whole step: result is cut back to sourceWidth x sourceHeight from its centre, then framed as the
 // settings say. Returns the new result (its size is the new ResultWidth x ResultHeight). Given a job,
