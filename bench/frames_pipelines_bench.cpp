@@ -36,8 +36,8 @@ void BM_ApplyFrame(benchmark::State& state) {
     settings.on = state.range(0) != 0;
     settings.style = state.range(0) == 2 ? gr::fsLined : state.range(0) == 3 ? gr::fsRealistic : gr::fsSolid;
     for (auto _ : state) {
-        Bitmap framed =
-            gr::ApplyFrame(photo(), photo().width(), photo().height(), settings, resources.framePictures);
+        Bitmap framed = gr::ApplyFrame(photo(), photo().width(), photo().height(), settings,
+                                       resources.framePicturesWith(1));
         benchmark::DoNotOptimize(framed.data());
     }
     setPixelCounters(state);

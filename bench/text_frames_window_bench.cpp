@@ -50,7 +50,7 @@ BENCHMARK(BM_ApplyTextOverlay)->Arg(15)->Arg(60)->Unit(benchmark::kMillisecond)-
 
 // Arg: the frame style (0 solid, 1 lined, 2 realistic), margin 150, over the 12-megapixel photo.
 void BM_FramePreviewRedraw(benchmark::State& state) {
-    const gr::FramePictures& frames = gr::DrawingResources::builtin().framePictures;
+    const gr::FramePictures& frames = gr::DrawingResources::builtin().framePreviewPicturesWith(1);
     const Bitmap& source = gr::bench::photo12mp();
     Bitmap preview(gr::kFramePreviewSize, gr::kFramePreviewSize);
     gr::FramePreviewSettings settings;

@@ -316,7 +316,9 @@ int runDraw(const Arguments& arguments) {
     std::optional<RunRecord> record;
     if (o.reportFile) record.emplace(*o.reportFile);
     // Only the built-in pictures these settings draw with, decoded while the first photos are read
-    // (when the engine may use more than one thread).
+    // (when the engine may use more than one thread). A realistic frame's picture, the largest of
+    // them, waits for the first frame step: decoded with the others it would sit in memory beside
+    // the style's work pictures.
     const DrawingResources::Needs needs = resourceNeedsOf(o.settings);
     const std::shared_future<DrawingResources> resources =
         std::async(engineThreads() > 1 ? std::launch::async : std::launch::deferred, [needs] {

@@ -97,8 +97,9 @@ TEST(FramePreviewRedraw, LinedFrameWorkedPixels) {
 }
 
 TEST(FramePreviewRedraw, RealisticFramePutsThePhotoInsideTheBuiltInFramesCorner) {
-    const FramePictures& frames = DrawingResources::builtin().framePictures;
     for (int number = 1; number <= 5; ++number) {
+        // The copies the frames window shows, reduced from the whole pictures.
+        const FramePictures& frames = DrawingResources::builtin().framePreviewPicturesWith(number);
         Bitmap preview(200, 200);
         FramePreviewSettings settings;
         settings.frameNumber = number;

@@ -294,8 +294,10 @@ TEST(ApplyFrame, MatchesTheTranscriptionWithTheBuiltInFrames) {
         int frameNumber, width, height;
     };
     const Case cases[] = {{1, 300, 200}, {2, 201, 301}, {3, 2400, 1700}, {4, 480, 640}, {5, 1001, 700}};
-    const FramePictures& frames = DrawingResources::builtin().framePictures;
     for (const Case& c : cases) {
+        // A set of its own for each case: one frame picture decoded at a time.
+        const DrawingResources builtin = DrawingResources::builtin(DrawingResources::Needs{});
+        const FramePictures& frames = builtin.framePicturesWith(c.frameNumber);
         const Bitmap drawing = test::photoLikePicture(c.width, c.height, 3);
         const FrameSettings settings = settingsFor(true, fsRealistic, 150, c.frameNumber);
         const Bitmap expected = reference::ApplyFrame(drawing, c.width, c.height, settings, frames);

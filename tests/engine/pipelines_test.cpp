@@ -468,18 +468,45 @@ TEST(DrawingResources, BuiltinPicturesHaveTheSizesTheFiltersExpect) {
         EXPECT_EQ(texture.width(), 256);
         EXPECT_EQ(texture.height(), 256);
     }
-    // Every built-in frame has an opening that holds a landscape and a portrait drawing.
+    // Every built-in frame has an opening that holds a landscape and a portrait drawing, small or large.
     for (int number = 1; number <= 5; ++number) {
-        const Bitmap& frame = builtin.framePictures[number - 1];
+        const FramePictures& frames = builtin.framePicturesWith(number);
+        const Bitmap& frame = frames[static_cast<std::size_t>(number - 1)];
         EXPECT_EQ(frame.width(), 4800);
         EXPECT_EQ(frame.height(), 3600);
-        for (const test::Size size : {test::Size{120, 90}, test::Size{90, 120}}) {
+        for (const test::Size size : {test::Size{120, 90}, test::Size{90, 120}, test::Size{4000, 3000}}) {
             Bitmap picture = test::randomPicture(size.width, size.height, 1);
-            EXPECT_NO_THROW(AddFrame(picture, number, builtin.framePictures)) << number;
+            EXPECT_NO_THROW(AddFrame(picture, number, frames)) << number;
             EXPECT_GT(picture.width(), size.width);
             EXPECT_GT(picture.height(), size.height);
         }
     }
+}
+
+// A built-in set decodes a frame picture only when a drawing first asks for it, and the frames window's
+// reduced copy without keeping the whole picture.
+TEST(DrawingResources, FramePicturesAreDecodedOnFirstUse) {
+    const DrawingResources builtin = DrawingResources::builtin(DrawingResources::Needs{});
+    for (const Bitmap& frame : builtin.framePictures)
+        EXPECT_TRUE(frame.empty());
+
+    const FramePictures& previews = builtin.framePreviewPicturesWith(2);
+    EXPECT_EQ(previews[1].width(), 4800 / kFramePreviewReduction);
+    EXPECT_EQ(previews[1].height(), 3600 / kFramePreviewReduction);
+    EXPECT_TRUE(previews[0].empty());
+
+    // A drawing with frame 3 decodes frame 3 and no other.
+    const Bitmap photo = test::photoLikePicture(64, 48, 3);
+    DrawingSettings settings;
+    settings.parameters = defaultParameters(dsFrameAndTextureOnly);
+    settings.frameNumber = 3;
+    JobContext job;
+    const Drawing drawing = drawPhoto(photo, settings, builtin, job);
+    EXPECT_TRUE(drawing.drawn);
+    const FramePictures& frames = builtin.framePicturesWith(3);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].empty(), i != 2) << "frame " << i + 1;
+    EXPECT_EQ(&builtin.framePicturesWith(3)[2], &frames[2]) << "decoded once, kept";
 }
 
 // A program that makes one kind of drawing decodes only the built-in pictures it reads: the drawing

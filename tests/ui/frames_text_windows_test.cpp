@@ -131,7 +131,7 @@ class FramesTextWindowsTest : public QObject {
         Bitmap expected(200, 200);
         FramePreviewSettings settings;
         FramePreviewRedraw(expected, settings, form1->sourcePicture(),
-                           DrawingResources::builtin().framePictures);
+                           DrawingResources::builtin().framePreviewPicturesWith(1));
         QCOMPARE(firstDifference(expected, form5->previewPicture()), QString());
         form5->hide();
         QCOMPARE(form5->Timer1->interval(), 0);

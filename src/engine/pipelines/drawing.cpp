@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
-#include <tuple>
 
 #include "engine/core/parallel.h"
 #include "engine/pipelines/pipelines.h"
@@ -41,13 +40,8 @@ DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings) {
     DrawingResources::Needs needs;
     needs.hatchingStrip = p.Style == dsPencilSketch;
     needs.inkTiles = p.Style == dsPenAndInk;
-    constexpr int frames = std::tuple_size_v<FramePictures>;
     if (p.AddTexture && settings.paperTexture == nullptr)
         needs.paperTexture = std::clamp(p.TextureNumber, 0, kPaperTextureCount - 1);
-    if (p.FrameOn && settings.frameStyle == fsRealistic && settings.framePicture == nullptr) {
-        needs.framePicture =
-            settings.frameNumber >= 1 && settings.frameNumber <= frames ? settings.frameNumber - 1 : 0;
-    }
     return needs;
 }
 
@@ -114,7 +108,8 @@ Drawing drawFrom(PipelineSource photo, const DrawingSettings& settings, const Dr
 const FramePictures& framePicturesFor(const DrawingSettings& settings, const DrawingResources& resources,
                                       FramePictures& own) {
     const FrameSettings frame = frameSettingsOf(settings);
-    if (!(frame.on && frame.style == fsRealistic && settings.framePicture)) return resources.framePictures;
+    if (!(frame.on && frame.style == fsRealistic)) return resources.framePictures;  // none is read
+    if (!settings.framePicture) return resources.framePicturesWith(frame.frameNumber);
     const int number =
         frame.frameNumber >= 1 && frame.frameNumber <= static_cast<int>(own.size()) ? frame.frameNumber : 1;
     own[static_cast<std::size_t>(number - 1)] = *settings.framePicture;

@@ -48,7 +48,7 @@ StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const Drawi
                                     int width, int height);
 
 // The built-in pictures drawPhoto reads for these settings: DrawingResources::builtin(needs) decoded
-// with them draws the same as the whole set.
+// with them draws the same as the whole set (its frame picture decoded when the frame step needs it).
 DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings);
 
 struct Drawing {

@@ -1,11 +1,15 @@
 #include "engine/styles/drawing_resources.h"
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/core/parallel.h"
+#include "engine/geometry/area_average.h"
 #include "engine/resources/builtin_resources.h"
 
 namespace gr {
@@ -26,7 +30,17 @@ Bitmap decodeBuiltin(const std::string& name) {
     return picture;
 }
 
-constexpr int kAll = -2;  // every texture or frame picture
+constexpr int kAll = -2;  // every texture
+
+std::string frameFileName(std::size_t index) {
+    return "frame" + std::to_string(index + 1) + ".jpg";
+}
+
+// Frame number 1..5 as an index into the pictures; any other number chooses frame 1.
+std::size_t frameIndex(int number) {
+    const int count = static_cast<int>(std::tuple_size_v<FramePictures>);
+    return static_cast<std::size_t>(number >= 1 && number <= count ? number - 1 : 0);
+}
 
 DrawingResources decode(const DrawingResources::Needs& needs) {
     DrawingResources resources;
@@ -45,11 +59,7 @@ DrawingResources decode(const DrawingResources::Needs& needs) {
         if (needs.paperTexture == kAll || needs.paperTexture == static_cast<int>(i))
             items.push_back({"texture" + std::to_string(i + 1) + ".bmp", &resources.paperTextures[i]});
     }
-    for (std::size_t i = 0; i < resources.framePictures.size(); ++i) {
-        if (needs.framePicture == kAll || needs.framePicture == static_cast<int>(i))
-            items.push_back({"frame" + std::to_string(i + 1) + ".jpg", &resources.framePictures[i]});
-    }
-    // The frame pictures' decoding is most of a short drawing's start-up; the files are independent.
+    // The files are independent.
     parallelFor(
         static_cast<int>(items.size()),
         [&](int begin, int end) {
@@ -64,15 +74,45 @@ DrawingResources decode(const DrawingResources::Needs& needs) {
 
 }  // namespace
 
+struct DrawingResources::LazyFrames {
+    FramePictures pictures;
+    FramePictures previews;
+    std::array<std::once_flag, std::tuple_size_v<FramePictures>> decoded;
+    std::array<std::once_flag, std::tuple_size_v<FramePictures>> reduced;
+};
+
+const FramePictures& DrawingResources::framePicturesWith(int number) const {
+    if (!lazyFrames_) return framePictures;
+    LazyFrames& lazy = *lazyFrames_;
+    const std::size_t i = frameIndex(number);
+    // A decoding that throws leaves the flag unset: the next drawing tries again and says the same.
+    std::call_once(lazy.decoded[i], [&] { lazy.pictures[i] = decodeBuiltin(frameFileName(i)); });
+    return lazy.pictures;
+}
+
+const FramePictures& DrawingResources::framePreviewPicturesWith(int number) const {
+    if (!lazyFrames_) return framePictures;
+    LazyFrames& lazy = *lazyFrames_;
+    const std::size_t i = frameIndex(number);
+    std::call_once(lazy.reduced[i], [&] {
+        const Bitmap whole = decodeBuiltin(frameFileName(i));
+        lazy.previews[i] = downscaleAreaAverage(whole, std::max(1, whole.width() / kFramePreviewReduction),
+                                                std::max(1, whole.height() / kFramePreviewReduction));
+    });
+    return lazy.previews;
+}
+
 const DrawingResources& DrawingResources::builtin() {
     // A throwing initialiser leaves the static uninitialised, so a later call tries again and throws
     // the same message rather than returning half-decoded pictures.
-    static const DrawingResources resources = decode({true, true, kAll, kAll});
+    static const DrawingResources resources = builtin({true, true, kAll});
     return resources;
 }
 
 DrawingResources DrawingResources::builtin(const Needs& needs) {
-    return decode(needs);
+    DrawingResources set = decode(needs);
+    set.lazyFrames_ = std::make_shared<LazyFrames>();
+    return set;
 }
 
 }  // namespace gr

@@ -85,7 +85,7 @@ TForm5::TForm5(QWidget* owner) : QDialog(owner, Qt::Dialog | fixedSizeWindowFlag
     FramePreviewSettings blank;
     blank.style = fsSolid;
     blank.margin = 0;  // only the border
-    FramePreviewRedraw(preview_, blank, Bitmap(), DrawingResources::builtin().framePictures);
+    FramePreviewRedraw(preview_, blank, Bitmap(), FramePictures());
     Image1->setPicture(toDisplayImage(preview_));
     applyStyleVisibility();
     connectHandlers();
@@ -308,7 +308,7 @@ void TForm5::Timer1Timer() {
     static const Bitmap noPicture;
     const TForm1* form1 = appContext().form1;
     FramePreviewRedraw(preview_, settings, form1 ? form1->sourcePicture() : noPicture,
-                       DrawingResources::builtin().framePictures);
+                       DrawingResources::builtin().framePreviewPicturesWith(settings.frameNumber));
     Image1->setPicture(toDisplayImage(preview_));
 }
 
