@@ -3,6 +3,7 @@
 // language and selections, and that neither window opens while a drawing runs.
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -72,7 +73,6 @@ class InfoWindowsTest : public QObject {
         // The settings the tests write go to a folder of their own, never to the user's.
         QVERIFY(settingsDir_.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened_, "open");
     }
 
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
@@ -81,6 +81,8 @@ class InfoWindowsTest : public QObject {
         setSetting("DonationRecipient", QStringLiteral("coffee@example.org"));
         setSetting("DonationServiceHost", QVariant());
         opened_.addresses.clear();
+        // Every test starts with the stand-in browser, whatever the one before it did.
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened_, "open");
         appContext().createWindows();
         switchLanguage(Language::English);
     }
@@ -320,6 +322,48 @@ class InfoWindowsTest : public QObject {
         }
         QCOMPARE(opened_.addresses,
                  (QStringList{"https://draw.example.com/home", "https://draw.example.com/home"}));
+        setSetting("ProductWebAddress", QVariant());
+    }
+
+    // With nothing to open a web page (no browser installed), both links and the Donate button say so
+    // in the window's language, naming the address, and the window stays open.
+    void withoutABrowserTheLinksSaySo() {
+        // The offscreen desktop opens no address: the stand-in browser's absence is all there is.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("needs the offscreen platform");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        const QString home = QStringLiteral("https://draw.example.com/home");
+        setSetting("ProductWebAddress", home);
+        for (const Language language : {Language::English, Language::French}) {
+            switchLanguage(language);
+            const QString noBrowser = language == Language::English ? QStringLiteral("No web browser")
+                                                                    : QStringLiteral("Aucun navigateur");
+            for (const bool banner : {true, false}) {
+                form1()->About2Click();
+                QWidget* link = banner ? static_cast<QWidget*>(form3()->Image1) : form3()->Label1;
+                QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
+                auto* box = form3()->findChild<QMessageBox*>(QStringLiteral("BrowserMessage"));
+                QVERIFY(box);
+                QVERIFY2(box->text().startsWith(noBrowser) && box->text().contains(home),
+                         qPrintable(box->text()));
+                QVERIFY(form3()->isVisible());
+                box->close();
+                QTRY_VERIFY(!form3()->findChild<QMessageBox*>(QStringLiteral("BrowserMessage")));
+                form3()->close();
+            }
+            form1()->Image20Click();
+            QTest::mouseClick(language == Language::English ? form8()->Image1 : form8()->Image2,
+                              Qt::LeftButton);
+            QMessageBox* box = donationMessage();
+            QVERIFY(box);
+            QVERIFY2(
+                box->text().startsWith(noBrowser) && box->text().contains(QStringLiteral("/cgi-bin/webscr?")),
+                qPrintable(box->text()));
+            box->close();
+            QTRY_VERIFY(!donationMessage());
+            QVERIFY(form8()->isVisible());
+            form8()->close();
+        }
         setSetting("ProductWebAddress", QVariant());
     }
 

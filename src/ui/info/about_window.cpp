@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -87,6 +88,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
 }
 
 void TForm3::retranslate(Language language) {
+    language_ = language;
     const bool french = language == Language::French;
     setWindowTitle(caption(language, "TForm3.Caption"));
     QString hint = caption(language, "TForm3.Label1.Hint");
@@ -127,8 +129,18 @@ void TForm3::Label3Click() {
 }
 
 void TForm3::openProductPage() {
-    QDesktopServices::openUrl(QUrl(productWebAddress()));
-    close();
+    const QString address = productWebAddress();
+    if (QDesktopServices::openUrl(QUrl(address))) {
+        close();
+        return;
+    }
+    // Nothing took the address (no browser installed): say so, naming it, and leave the window open
+    // with the address in its link. Window-modal, without a loop of its own.
+    auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
+                                caption(language_, "Message.NoBrowser").arg(address), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("BrowserMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TForm3::Image1Click() {

@@ -49,6 +49,8 @@ class TForm3 : public QDialog {
 
   private:
     void openProductPage();
+
+    Language language_ = Language::English;
 };
 
 }  // namespace gr

@@ -138,7 +138,8 @@ void TForm8::donate(Language language, const QListWidget* list) {
         return;
     }
     const QString address = donationAddress(language, list->currentRow(), account);
-    QDesktopServices::openUrl(QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode));
+    if (!QDesktopServices::openUrl(QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode)))
+        say(caption(language, "Message.NoBrowser").arg(address));
 }
 
 void TForm8::say(const QString& message) {

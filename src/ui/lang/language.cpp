@@ -261,6 +261,11 @@ const CaptionRow kCaptions[] = {
     {"TForm10.Button2", "cancel", "annuler"},
     {"TForm10.NotAnInteger", "'%1' is not a valid integer value", "'%1' is not a valid integer value"},
 
+    // A web page the desktop could not open: no browser installed, or none it can start. %1 is the
+    // address, for the user to open some other way.
+    {"Message.NoBrowser", "No web browser could be started to open %1",
+                          "Aucun navigateur web n'a pu être lancé pour ouvrir %1"},
+
     // Texts that are the same in every language.
     {"Message.FileNotFound", "File not found", "File not found"},
 };
