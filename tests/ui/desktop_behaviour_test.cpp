@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -312,6 +313,32 @@ class DesktopBehaviourTest : public QObject {
         switchLanguage(Language::French);
         QCOMPARE(cancelText(), QStringLiteral("Annuler"));
         switchLanguage(Language::English);
+    }
+
+    // The type column of the open dialog's list names a folder in the interface language: Qt 6 asks
+    // for it under another name than the one the French catalogue holds it under.
+    void fileDialogsTypeColumnFollowsTheLanguage() {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("holiday")));
+        const QString holiday = QDir(folder.path()).filePath(QStringLiteral("holiday"));
+        const auto typeShown = [&] {
+            QFileDialog* dialog = form1->OpenPictureDialog1;
+            QString type;
+            QTimer::singleShot(0, dialog, [&] {
+                auto* files = dialog->findChild<QFileSystemModel*>();
+                QTRY_VERIFY(files && files->index(holiday).isValid() &&
+                            !files->type(files->index(holiday)).isEmpty());
+                type = files->index(holiday).siblingAtColumn(2).data().toString();
+                dialog->reject();
+            });
+            dialog->setDirectory(folder.path());
+            dialog->exec();
+            return type;
+        };
+        switchLanguage(Language::French);
+        QCOMPARE(typeShown(), QStringLiteral("Dossier"));
+        switchLanguage(Language::English);
+        QCOMPARE(QFileIconProvider().type(QFileInfo(holiday)), QStringLiteral("Folder"));
     }
 
     // --- Controls that cannot act do not look usable.

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/styles/drawing_resources.h"
@@ -350,6 +351,40 @@ class FramesTextWindowsTest : public QObject {
         form9->Edit3->setText(QString());
         QCOMPARE(message, QStringLiteral("'' is not a valid integer value"));
         form9->close();
+    }
+
+    // The colour and font dialogs speak the interface language however often it changed since the
+    // windows were built: Qt's French texts in their titles and the font dialog's writing systems.
+    void colourAndFontDialogsSpeakTheInterfaceLanguage() {
+        openPhoto(gradientPhoto(60, 40));
+        struct Seen {
+            QString title, firstWritingSystem;
+        };
+        const auto opened = [](const std::function<void()>& open) {
+            Seen seen;
+            QTimer::singleShot(0, [&seen] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                seen.title = dialog->windowTitle();
+                if (auto* systems = dialog->findChild<QComboBox*>())
+                    seen.firstWritingSystem = systems->itemText(0);
+                dialog->reject();
+            });
+            open();
+            return seen;
+        };
+        for (const Language language : {Language::French, Language::English, Language::French}) {
+            switchLanguage(language);
+            const bool french = language == Language::French;
+            const QString colour =
+                french ? QStringLiteral("Sélectionner une couleur") : QStringLiteral("Select Color");
+            QCOMPARE(opened([this] { form5->Shape1MouseDown(); }).title, colour);
+            QCOMPARE(opened([this] { form9->BitBtn2Click(); }).title, colour);
+            const Seen font = opened([this] { form9->BitBtn1Click(); });
+            QCOMPARE(font.title,
+                     french ? QStringLiteral("Choisir une police") : QStringLiteral("Select Font"));
+            QCOMPARE(font.firstWritingSystem, french ? QStringLiteral("Tous") : QStringLiteral("Any"));
+        }
     }
 
     void bothWindowsInBothLanguages_data() {

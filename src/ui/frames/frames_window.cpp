@@ -139,9 +139,6 @@ void TForm5::buildControls() {
     Button1->setGeometry(89, 259, 200, 43);
     Button1->setAutoDefault(false);
 
-    ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
-
     const struct {
         QObject* object;
         const char* name;
@@ -274,8 +271,12 @@ void TForm5::UpDown2MouseUp() {
 }
 
 ColourValue TForm5::chooseColour(ColourValue start) {
-    ColorDialog1->setCurrentColor(toQColor(start));
-    if (ColorDialog1->exec() == QDialog::Accepted) return fromQColor(ColorDialog1->currentColor());
+    // Built as it opens: Qt titles a colour dialog in the language of the moment it is built, and a
+    // later language switch leaves the title as it was.
+    QColorDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    dialog.setCurrentColor(toQColor(start));
+    if (dialog.exec() == QDialog::Accepted) return fromQColor(dialog.currentColor());
     return start;
 }
 

@@ -13,7 +13,6 @@
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
 
-class QColorDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -87,7 +86,6 @@ class TForm5 : public QDialog {
     TUpDown* UpDown1;
     TPreviewImage* Image1;
     QPushButton* Button1;
-    QColorDialog* ColorDialog1;
     TIntervalTimer* Timer1;
 
   protected:

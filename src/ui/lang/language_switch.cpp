@@ -26,14 +26,40 @@ namespace gr {
 
 namespace {
 
-// Qt's own texts (file dialogs, standard buttons such as Cancel on the overwrite question) in the
-// interface language. English is Qt's own language and needs no catalogue.
+// Qt 6 asks for the type names of the file dialog's list ("Folder", "Drive", "Shortcut", "Unknown")
+// under the context QAbstractFileIconProvider, where Qt 5 asked under QFileDialog; the French catalogue
+// Debian 12 carries (qtbase_fr.qm, Qt 6.4) still holds them under the old name only, so a folder read
+// "Folder" in a French file dialog. Installed after the catalogue, this asks the catalogue for such a
+// text under the new name first and then under the old one.
+class TRenamedContexts : public QTranslator {
+  public:
+    TRenamedContexts(const QTranslator* catalogue, QObject* parent)
+        : QTranslator(parent), catalogue_(catalogue) {}
+
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        if (!catalogue_ || qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        const QString own = catalogue_->translate(context, source, disambiguation, n);
+        return own.isEmpty() ? catalogue_->translate("QFileDialog", source, disambiguation, n) : own;
+    }
+    bool isEmpty() const override { return false; }
+
+  private:
+    QPointer<const QTranslator> catalogue_;
+};
+
+// Qt's own texts (file dialogs, standard buttons such as Cancel on the overwrite question, the colour
+// and font dialogs) in the interface language. English is Qt's own language and needs no catalogue.
 void loadQtTranslations(Language language) {
-    static QPointer<QTranslator> translator;  // owned by the application
+    // Owned by the application.
+    static QPointer<QTranslator> translator;
+    static QPointer<QTranslator> renamed;
     if (!qApp) return;
-    if (translator) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
+    for (QPointer<QTranslator>* installed : {&renamed, &translator}) {
+        if (*installed) {
+            QCoreApplication::removeTranslator(*installed);
+            delete installed->data();
+        }
     }
     if (language == Language::English) return;
     auto* next = new QTranslator(qApp);
@@ -47,6 +73,8 @@ void loadQtTranslations(Language language) {
     }
     translator = next;
     QCoreApplication::installTranslator(translator);
+    renamed = new TRenamedContexts(translator, qApp);
+    QCoreApplication::installTranslator(renamed);
 }
 
 }  // namespace

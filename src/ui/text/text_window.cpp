@@ -138,11 +138,6 @@ void TForm9::buildControls() {
     Button1->setGeometry(199, 120, 162, 58);
     Button1->setAutoDefault(false);
 
-    FontDialog1 = new QFontDialog(this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-    ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
-
     const struct {
         QObject* object;
         const char* name;
@@ -332,16 +327,23 @@ void TForm9::BitBtn1Click() {
     start.setItalic(font_.italic);
     start.setUnderline(font_.underline);
     start.setStrikeOut(font_.strikeOut);
-    FontDialog1->setCurrentFont(start);
-    if (FontDialog1->exec() == QDialog::Accepted) font_ = fromQFont(FontDialog1->selectedFont());
+    // The font and colour dialogs are built as they open: Qt gives them their titles, and the font
+    // dialog its list of writing systems ("Any" first), in the language of the moment they are built,
+    // and a later language switch leaves those as they were.
+    QFontDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    dialog.setCurrentFont(start);
+    if (dialog.exec() == QDialog::Accepted) font_ = fromQFont(dialog.selectedFont());
     // The font dialog's colour is the text colour: the colour dialog keeps it.
     PreviewRedraw();
 }
 
 void TForm9::BitBtn2Click() {
-    ColorDialog1->setCurrentColor(toQColor(colour_));
-    if (ColorDialog1->exec() != QDialog::Accepted) return;
-    const QColor c = ColorDialog1->currentColor();
+    QColorDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    dialog.setCurrentColor(toQColor(colour_));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QColor c = dialog.currentColor();
     colour_ = rgbColour(c.red(), c.green(), c.blue());
     PreviewRedraw();
 }

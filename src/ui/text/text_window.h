@@ -10,9 +10,7 @@
 #include "engine/text/text_overlay.h"
 #include "ui/lang/language.h"
 
-class QColorDialog;
 class QComboBox;
-class QFontDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,8 +77,6 @@ class TForm9 : public QDialog {
     QLineEdit* Edit3;
     QScrollBar* ScrollBar2;
     QPushButton* Button1;
-    QFontDialog* FontDialog1;
-    QColorDialog* ColorDialog1;
 
   protected:
     void changeEvent(QEvent* event) override;
