@@ -16,6 +16,7 @@
 #include "ui/info/donation_window.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
+#include "ui/widgets/interface_pictures.h"
 
 using namespace gr;
 
@@ -285,6 +286,26 @@ class InfoWindowsTest : public QObject {
         f3->Timer1->setInterval(10);
         f3->Timer1Timer();
         QCOMPARE(f3->Timer1->interval(), 0);
+    }
+
+    // The banner's notice is written in the interface language over a picture that carries none.
+    void bannerNoticeFollowsTheLanguage() {
+        const QRect strip(250, 20, 735, 30);  // between the two logos
+        const auto notice = [&] {
+            return form3()->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(strip);
+        };
+        const QImage bare =
+            interfaceImage(QStringLiteral("banner.png")).convertToFormat(QImage::Format_RGB32).copy(strip);
+        QImage white(bare.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QCOMPARE(bare, white);
+        switchLanguage(Language::French);
+        const QImage french = notice();
+        switchLanguage(Language::English);
+        const QImage english = notice();
+        QVERIFY(english != white && french != white);
+        QVERIFY(english != french);
+        QCOMPARE(form3()->Image1->width(), 1225);
     }
 
     void headingFoldsAndUnfoldsTheNotice() {

@@ -39,22 +39,10 @@ void drawBanner(QPainter& p) {
     drawSmallLogo(p, 0);
     drawSmallLogo(p, 1000);
 
-    static const QString family = loadFontFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
-    QFont font(family);
-    font.setPixelSize(14);
-    p.setFont(font);
-    const QString notice = QStringLiteral(
-        "Photo in, drawing out  \u2022  Copyright \u00a9 2026 the Graphitorium authors  \u2022  "
-        "Free software: GNU GPL version 3 or later");
+    // Between the two logos the about window writes the author's notice, in the interface language,
+    // from 250 to 985 units; under it, a pencil line drawn as the logo's underline is.
     const qreal left = 250;
     const qreal right = 985;
-    // The notice, grey on white, between the two logos and centred on the banner's height.
-    const QFontMetricsF metrics(font);
-    p.setPen(QColor(110, 114, 118));
-    const qreal width = metrics.horizontalAdvance(notice);
-    const qreal x = left + std::max(0.0, (right - left - width) / 2);
-    p.drawText(QPointF(x, 37.5 + metrics.capHeight() / 2), notice);
-    // A pencil line under it, drawn as the logo's underline is.
     p.setPen(QPen(QColor(170, 174, 178), 1.2, Qt::SolidLine, Qt::RoundCap));
     QPainterPath line;
     line.moveTo(left, 52);

@@ -1,5 +1,6 @@
 // Writes pictures of the program's windows into a folder: each window in both languages
-// (parameters_en.png, parameters_fr.png, frames_en.png, ...) and main.png. The windows are made as at
+// (parameters_en.png, parameters_fr.png, frames_en.png, ...), the about window's whole banner
+// (about_banner_en.png, about_banner_fr.png) and main.png. The windows are made as at
 // start-up, with the sample photo and its drawing.
 
 #include <QApplication>
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
             written = save(w.widget, folder.filePath(QLatin1String(w.name) + suffix)) && written;
             w.widget->hide();
         }
+        // The about window's banner shows a window's width at a time: the whole of it, notice included.
+        written =
+            context.form3->Image1->grab().save(folder.filePath(QStringLiteral("about_banner") + suffix)) &&
+            written;
     }
     gr::switchLanguage(gr::Language::English);
     written = save(context.form1, folder.filePath(QStringLiteral("main.png")), QSize(1000, 700)) && written;

@@ -2,11 +2,17 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+
+#include "ui/widgets/interface_pictures.h"
+#include "ui/widgets/window_font.h"
 
 namespace gr {
 namespace {
@@ -26,6 +32,28 @@ QPlainTextEdit* makeNotice(QWidget* parent, const QString& text) {
     small.setPixelSize(11);
     memo->setFont(small);
     return memo;
+}
+
+// The banner as the window shows it: the interface picture with the notice written between its two
+// logos (from 250 to 985 units), grey on white, centred on its height, in the windows' face; a notice
+// too long for the room is set smaller.
+QPixmap bannerWithNotice(const QString& notice) {
+    QPixmap banner = interfacePixmap(QStringLiteral("banner.png"));
+    constexpr qreal left = 250, right = 985;
+    QFont font = windowFont();
+    int size = 14;
+    for (; size > 8; --size) {
+        font.setPixelSize(size);
+        if (QFontMetricsF(font).horizontalAdvance(notice) <= right - left) break;
+    }
+    const QFontMetricsF metrics(font);
+    QPainter painter(&banner);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(QColor(110, 114, 118));
+    const qreal x = left + std::max(0.0, (right - left - metrics.horizontalAdvance(notice)) / 2);
+    painter.drawText(QPointF(x, 37.5 + metrics.capHeight() / 2), notice);
+    return banner;
 }
 
 TClickLabel* makeHeading(QWidget* parent, const QString& text, int left) {
@@ -91,6 +119,7 @@ void TForm3::retranslate(Language language) {
     language_ = language;
     const bool french = language == Language::French;
     setWindowTitle(caption(language, "TForm3.Caption"));
+    Image1->setPicture(bannerWithNotice(caption(language, "TForm3.Banner")));
     QString hint = caption(language, "TForm3.Label1.Hint");
     if (french) hint += productWebSiteName();
     Label1->setToolTip(hint);

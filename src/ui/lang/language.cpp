@@ -193,6 +193,12 @@ const CaptionRow kCaptions[] = {
 
     // About window. Each notice sits in its own box, shown in its language; the headings likewise.
     {"TForm3.Caption", "About Graphitorium", "A propos de Graphitorium"},
+    // The line the banner scrolls past, between its two logos.
+    {"TForm3.Banner",
+     "Photo in, drawing out  \u2022  Copyright \u00a9 2026 the Graphitorium authors  \u2022  "
+     "Free software: GNU GPL version 3 or later",
+     "Une photo entre, un dessin sort  \u2022  Copyright \u00a9 2026 les auteurs de Graphitorium  \u2022  "
+     "Logiciel libre : GNU GPL version 3 ou ultérieure"},
     {"TForm3.Label1.Hint", "Go to Graphitorium homepage", "Visitez le site web "},
     {"TForm3.Label2", "COPYRIGHT NOTICE AND DISCLAIMER", "COPYRIGHT NOTICE AND DISCLAIMER"},
     {"TForm3.Label3", "NOTE LEGALE ET COPYRIGHT", "NOTE LEGALE ET COPYRIGHT"},

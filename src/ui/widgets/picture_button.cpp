@@ -13,6 +13,12 @@ TPictureButton::TPictureButton(const QString& pictureName, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
 }
 
+void TPictureButton::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    setFixedSize(picture_.deviceIndependentSize().toSize());
+    update();
+}
+
 void TPictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Pressed, the button sinks by a pixel, as a button does.

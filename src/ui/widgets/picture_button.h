@@ -12,6 +12,9 @@ class TPictureButton : public QWidget {
   public:
     TPictureButton(const QString& pictureName, QWidget* parent);
 
+    // Shows another picture (one made from the interface picture, say), at its own size.
+    void setPicture(const QPixmap& picture);
+
   signals:
     void clicked();
 
