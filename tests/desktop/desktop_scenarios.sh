@@ -25,11 +25,9 @@ cli=$3
 screenshot_tool=$4
 screenshot_dir=$5
 
-fail() {
-    echo "FAIL: $*"
-    [ -n "${work:-}" ] && [ -f "$work/app.log" ] && { echo "--- program output:"; cat "$work/app.log"; }
-    exit 1
-}
+# fail, wait_for, log_has, make_photo, is_jpeg.
+# shellcheck source=tests/desktop/scenario_support.sh
+source "$(dirname "$0")/scenario_support.sh"
 
 for tool in openbox xdotool xprop; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
@@ -70,17 +68,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    local end=$((SECONDS + seconds))
-    while ! "$@" >/dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-    return 0
-}
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 wait_for 10 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
 
@@ -97,14 +84,7 @@ wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p
 is_iconic() { [ "$(wm_state "$1")" = "Iconic" ]; }
 is_shown() { [ "$(wm_state "$1")" = "Normal" ] && xwininfo -id "$1" | grep -q IsViewable; }
 is_top_and_active() { same_window "$(top_window)" "$1" && same_window "$(active_window)" "$1"; }
-log_has() { grep -q "$1" "$work/app.log"; }
 key() { xdotool key --clearmodifiers "$@"; }
-
-# Pictures made by the program's own command-line tool from its built-in frame picture.
-make_photo() {  # name, size WxH
-    [ -d "$work/res" ] || "$cli" resources export "$work/res" >/dev/null || fail "cannot export pictures"
-    "$cli" filter "$work/res/frame1.jpg" "$work/$1" "resize:$2" || fail "cannot make $1"
-}
 
 start_program() {  # command-line argument
     # From the work folder: the open dialog starts there.
@@ -199,7 +179,7 @@ save-after-drawing)
     xdotool type --delay 20 "$work/drawing"
     key Return
     wait_for 30 test -s "$work/drawing.jpg" || fail "the drawing was not saved"
-    [ "$(head -c 3 "$work/drawing.jpg" | od -An -tx1 | tr -d ' ')" = "ffd8ff" ] || fail "the file is not a JPEG"
+    is_jpeg "$work/drawing.jpg" || fail "the file is not a JPEG"
     shot 2-saved
     ;;
 
