@@ -502,7 +502,8 @@ TEST_F(CliFilter, PicturesOverThePixelLimitAreRefusedAndTheOptionRaisesIt) {
 TEST_F(CliFilter, EndlessInputsAreRefusedAndControlCharactersAreEscaped) {
     Result result = run({"filter", "/dev/zero", file("out.bmp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("/dev/zero: not a JPEG, PNG, TIFF, WebP or BMP picture"), std::string::npos)
+    EXPECT_NE(result.err.find("/dev/zero: not a " + readableFormatNamesText() + " picture"),
+              std::string::npos)
         << result.err;
 
     const std::string hostile = file("a\x1b[31mred\nline\x07.bmp");

@@ -166,7 +166,7 @@ TEST(PictureFiles, ReadsByContentWhateverTheName) {
     expectFileError([&] { readPictureFile(folder.file("damaged.jpg")); }, "damaged.jpg", "JPEG");
     writeBytes(folder.file("notes.txt"), Bytes{'h', 'e', 'l', 'l', 'o'});
     expectFileError([&] { readPictureFile(folder.file("notes.txt")); }, "notes.txt",
-                    "not a JPEG, PNG, TIFF, WebP or BMP");
+                    "not a " + readableFormatNamesText());
     writeBytes(folder.file("empty.bmp"), Bytes{});
     expectFileError([&] { readPictureFile(folder.file("empty.bmp")); }, "empty.bmp", "empty");
     expectFileError([&] { readPictureFile(folder.file("missing.jpg")); }, "missing.jpg", "No such file");
@@ -235,7 +235,7 @@ TEST(PictureFiles, ReadingIsCappedAndEndlessFilesAreRefusedAtOnce) {
     std::filesystem::create_symlink("/dev/zero", folder.file("zero.jpg"));
     std::filesystem::create_symlink("/dev/zero", folder.file("zero.bmp"));
     expectFileError([&] { readPictureFile("/dev/zero"); }, "/dev/zero",
-                    "not a JPEG, PNG, TIFF, WebP or BMP picture");
+                    "not a " + readableFormatNamesText() + " picture");
     expectFileError([&] { readPictureFile(folder.file("zero.jpg")); }, "zero.jpg", "Not a JPEG file");
     expectFileError([&] { readPictureFile(folder.file("zero.bmp")); }, "zero.bmp", "not a BMP file");
     expectFileError([&] { readWholeFile("/dev/zero", 100000); }, "/dev/zero", "larger than 97 KiB");

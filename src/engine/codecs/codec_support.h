@@ -2,6 +2,7 @@
 // Small helpers the picture codecs share: error messages that name the file, and allocation of the
 // decoded picture that turns "too large" into a message instead of an abort.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -50,6 +51,28 @@ inline void rgbaRowOnWhite(const std::uint8_t* rgba, std::uint8_t* bgr, int widt
         bgr[0] = static_cast<std::uint8_t>((rgba[2] * a + paper + 127) / 255);
         bgr[1] = static_cast<std::uint8_t>((rgba[1] * a + paper + 127) / 255);
         bgr[2] = static_cast<std::uint8_t>((rgba[0] * a + paper + 127) / 255);
+    }
+}
+
+// The same for premultiplied colour: white shows through by what the alpha leaves uncovered. A damaged
+// file may hold colour above its alpha; it saturates.
+inline void premultipliedRgbaRowOnWhite(const std::uint8_t* rgba, std::uint8_t* bgr, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4, bgr += 3) {
+        const int uncovered = 255 - rgba[3];
+        bgr[0] = static_cast<std::uint8_t>(std::min(255, rgba[2] + uncovered));
+        bgr[1] = static_cast<std::uint8_t>(std::min(255, rgba[1] + uncovered));
+        bgr[2] = static_cast<std::uint8_t>(std::min(255, rgba[0] + uncovered));
+    }
+}
+
+// The picture turned upright by an EXIF orientation (1..8; other values leave it as it is), the
+// memory for the turned copy refused with a message.
+inline Bitmap upright(Bitmap picture, int orientation, const std::string& name) {
+    if (orientation < 2 || orientation > 8) return picture;
+    try {
+        return applyExifOrientation(picture, orientation);
+    } catch (const std::bad_alloc&) {
+        fail(name, "not enough memory to turn the picture upright");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 
 #include "engine/core/parallel.h"
 
@@ -79,6 +80,81 @@ bool convertToSrgb(Bitmap& picture, std::span<const std::uint8_t> iccProfile) {
             cmsDoTransform(t, picture.row(y), picture.row(y), width);
     });
     return true;
+}
+
+CodedColourSpace CodedColourSpace::srgbPrimaries(Curve curve) {
+    return {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290, curve};
+}
+
+std::vector<std::uint8_t> rgbProfileFor(const CodedColourSpace& space) {
+    std::unique_ptr<void, ContextCloser> context(cmsCreateContext(nullptr, nullptr));
+    if (!context) return {};
+    const auto ctx = static_cast<cmsContext>(context.get());
+    cmsSetLogErrorHandlerTHR(ctx, ignoreLcmsError);
+    // The curves from code value to light: sRGB's and BT.709's (its camera curve inverted), type 4,
+    // Y = (aX + b)^g from X = d up and cX below; the plain powers, type 1, Y = X^g.
+    struct Parametric {
+        int type;
+        double parameters[5];
+    };
+    Parametric shape{1, {2.2, 0, 0, 0, 0}};
+    switch (space.curve) {
+        case CodedColourSpace::Curve::Srgb:
+            shape = {4, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}};
+            break;
+        case CodedColourSpace::Curve::Bt709:
+            shape = {4, {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081}};
+            break;
+        case CodedColourSpace::Curve::Linear:
+            shape = {1, {1.0, 0, 0, 0, 0}};
+            break;
+        case CodedColourSpace::Curve::Gamma22:
+            shape = {1, {2.2, 0, 0, 0, 0}};
+            break;
+        case CodedColourSpace::Curve::Gamma28:
+            shape = {1, {2.8, 0, 0, 0, 0}};
+            break;
+    }
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(ctx, shape.type, shape.parameters);
+    if (curve == nullptr) return {};
+    const cmsCIExyY white{space.whiteX, space.whiteY, 1.0};
+    const cmsCIExyYTRIPLE primaries{
+        {space.redX, space.redY, 1.0}, {space.greenX, space.greenY, 1.0}, {space.blueX, space.blueY, 1.0}};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    std::unique_ptr<void, ProfileCloser> profile(cmsCreateRGBProfileTHR(ctx, &white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    if (!profile) return {};
+    cmsUInt32Number size = 0;
+    if (cmsSaveProfileToMem(profile.get(), nullptr, &size) == 0 || size == 0) return {};
+    std::vector<std::uint8_t> icc(size);
+    if (cmsSaveProfileToMem(profile.get(), icc.data(), &size) == 0) return {};
+    return icc;
+}
+
+CmykToSrgb::CmykToSrgb(std::span<const std::uint8_t> iccProfile, bool inverted) {
+    if (iccProfile.empty()) return;
+    std::unique_ptr<void, ContextCloser> context(cmsCreateContext(nullptr, nullptr));
+    if (!context) return;
+    const auto ctx = static_cast<cmsContext>(context.get());
+    cmsSetLogErrorHandlerTHR(ctx, ignoreLcmsError);
+    std::unique_ptr<void, ProfileCloser> source(
+        cmsOpenProfileFromMemTHR(ctx, iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
+    if (!source || cmsGetColorSpace(source.get()) != cmsSigCmykData) return;
+    std::unique_ptr<void, ProfileCloser> srgb(cmsCreate_sRGBProfileTHR(ctx));
+    if (!srgb) return;
+    // TYPE_CMYK_8_REV reads each byte as 255 minus the ink.
+    transform_ = cmsCreateTransformTHR(ctx, source.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8,
+                                       srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    if (transform_ != nullptr) context_ = context.release();
+}
+
+CmykToSrgb::~CmykToSrgb() {
+    if (transform_ != nullptr) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
+    if (context_ != nullptr) cmsDeleteContext(static_cast<cmsContext>(context_));
+}
+
+void CmykToSrgb::convertRow(const std::uint8_t* cmyk, std::uint8_t* bgr, int width) const {
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), cmyk, bgr, static_cast<cmsUInt32Number>(width));
 }
 
 }  // namespace gr

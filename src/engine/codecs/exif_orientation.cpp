@@ -1,4 +1,4 @@
-// The EXIF orientation of a JPEG file, and turning a picture upright by it. Phone cameras store the
+// The EXIF orientation of a photo, and turning a picture upright by it. Phone cameras store the
 // sensor's rows as they come and only record how the phone was held; without this, portrait photos
 // open lying on their side.
 
@@ -24,21 +24,29 @@ struct ExifDataRelease {
 }  // namespace
 
 int jpegExifOrientation(std::span<const unsigned char> bytes) {
-    const std::span<const unsigned char> segment = jpegExifBlock(bytes);
-    if (segment.empty()) return 1;
+    return exifOrientation(jpegExifBlock(bytes));
+}
+
+int exifOrientation(std::span<const unsigned char> exifBlock) {
+    if (exifBlock.empty()) return 1;
     std::unique_ptr<ExifData, ExifDataRelease> data(exif_data_new());
     if (!data) return 1;
     // Read the tags as written: "fixing" them to the standard could invent an orientation entry.
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(data.get(), segment.data(), static_cast<unsigned int>(segment.size()));
+    exif_data_load_data(data.get(), exifBlock.data(), static_cast<unsigned int>(exifBlock.size()));
     // Only the main picture's directory counts; IFD 1 describes the thumbnail.
     ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
-        entry->data == nullptr || entry->size < 2) {
+    if (entry == nullptr || entry->components < 1 || entry->data == nullptr) return 1;
+    const ExifByteOrder order = exif_data_get_byte_order(data.get());
+    long value = 0;
+    if (entry->format == EXIF_FORMAT_SHORT && entry->size >= 2) {
+        value = exif_get_short(entry->data, order);
+    } else if (entry->format == EXIF_FORMAT_LONG && entry->size >= 4) {
+        value = static_cast<long>(exif_get_long(entry->data, order));
+    } else {
         return 1;
     }
-    const int value = exif_get_short(entry->data, exif_data_get_byte_order(data.get()));
-    return value >= 1 && value <= 8 ? value : 1;
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
 Bitmap applyExifOrientation(const Bitmap& picture, int orientation) {

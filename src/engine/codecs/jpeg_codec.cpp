@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
@@ -216,6 +217,16 @@ void cmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool invert
     }
 }
 
+// A CMYK row through the file's own profile when it has a usable one, else through the formula above.
+void cmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverted,
+                  const CmykToSrgb* managed) {
+    if (managed != nullptr) {
+        managed->convertRow(cmyk, bgr, width);
+        return;
+    }
+    cmykRowToBgr(cmyk, bgr, width, inverted);
+}
+
 }  // namespace
 
 Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -268,6 +279,10 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
                                   std::to_string(info->num_components) + " components)");
     }
     const bool inverted = info->saw_Adobe_marker != 0;
+    // A CMYK file's profile describes its inks: the colour-managed way from them to sRGB.
+    const std::span<const std::uint8_t> iccProfile(profile.get(), profileLength);
+    const CmykToSrgb managedCmyk(cmyk ? iccProfile : std::span<const std::uint8_t>{}, inverted);
+    const CmykToSrgb* managed = managedCmyk.usable() ? &managedCmyk : nullptr;
 
     const int width = static_cast<int>(info->image_width);
     const int height = static_cast<int>(info->image_height);
@@ -286,7 +301,7 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
     std::uint8_t* pixels = picture.data();
     const std::size_t stride = picture.stride();
     JSAMPLE* cmykBuffer = cmykRow.data();
-    if (!guarded(d.errors, [info, pixels, stride, cmykBuffer, inverted] {
+    if (!guarded(d.errors, [info, pixels, stride, cmykBuffer, inverted, managed] {
             jpeg_start_decompress(info);
             // A progressive file has been read whole by now. A component whose DC scan never came
             // has no brightness at all, only edges: libjpeg shows it as a grey relief.
@@ -307,8 +322,8 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
                 while (static_cast<int>(info->output_scanline) < rows) {
                     const int y = static_cast<int>(info->output_scanline);
                     if (jpeg_read_scanlines(info, &line, 1) != 1) break;
-                    cmykRowToBgr(cmykBuffer, pixels + static_cast<std::size_t>(y) * stride, columns,
-                                 inverted);
+                    cmykRowToBgr(cmykBuffer, pixels + static_cast<std::size_t>(y) * stride, columns, inverted,
+                                 managed);
                 }
             } else {
                 // Several rows per call where the library can give them (it decodes in row groups).
@@ -338,17 +353,9 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
     }
 
     // A CMYK file's profile describes its inks; those pixels are already made RGB above.
-    if (!cmyk) convertToSrgb(picture, std::span<const std::uint8_t>(profile.get(), profileLength));
+    if (!cmyk) convertToSrgb(picture, iccProfile);
 
-    const int orientation = jpegExifOrientation(bytes);
-    if (orientation != 1) {
-        try {
-            return applyExifOrientation(picture, orientation);
-        } catch (const std::bad_alloc&) {
-            codec::fail(name, "not enough memory to turn the picture upright");
-        }
-    }
-    return picture;
+    return codec::upright(std::move(picture), jpegExifOrientation(bytes), name);
 }
 
 namespace {

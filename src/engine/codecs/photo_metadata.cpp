@@ -10,8 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
+
+#include "engine/codecs/picture_file.h"
 
 namespace gr {
 
@@ -34,6 +38,21 @@ void removeEveryEntry(ExifContent* content) {
 
 void removeEntry(ExifContent* content, ExifTag tag) {
     if (ExifEntry* entry = exif_content_get_entry(content, tag)) exif_content_remove_entry(content, entry);
+}
+
+// The orientation, whatever form the photo stored it in (a SHORT as the standard has it, a LONG as
+// some writers do), becomes a SHORT 1: a viewer that read a LONG 6 would turn the drawing.
+void setUpright(ExifData* data) {
+    ExifContent* ifd = data->ifd[EXIF_IFD_0];
+    if (exif_content_get_entry(ifd, EXIF_TAG_ORIENTATION) == nullptr) return;
+    removeEntry(ifd, EXIF_TAG_ORIENTATION);
+    ExifEntry* upright = exif_entry_new();
+    if (upright == nullptr) return;
+    exif_content_add_entry(ifd, upright);
+    exif_entry_initialize(upright, EXIF_TAG_ORIENTATION);  // a SHORT, 1
+    if (upright->data != nullptr && upright->size >= 2)
+        exif_set_short(upright->data, exif_data_get_byte_order(data), 1);
+    exif_entry_unref(upright);
 }
 
 }  // namespace
@@ -66,6 +85,67 @@ std::span<const unsigned char> jpegExifBlock(std::span<const unsigned char> byte
     return {};
 }
 
+std::vector<std::uint8_t> exifBlockFromTiffHeader(std::span<const std::uint8_t> data) {
+    static constexpr unsigned char kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+    const auto startsWith = [&](std::span<const unsigned char> prefix) {
+        return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
+    };
+    static constexpr unsigned char kIntel[] = {'I', 'I', 42, 0};
+    static constexpr unsigned char kMotorola[] = {'M', 'M', 0, 42};
+    std::vector<std::uint8_t> block;
+    try {
+        if (startsWith(kExifId)) {
+            block.assign(data.begin(), data.end());
+        } else if (startsWith(kIntel) || startsWith(kMotorola)) {
+            block.resize(sizeof kExifId + data.size());
+            std::memcpy(block.data(), kExifId, sizeof kExifId);
+            std::memcpy(block.data() + sizeof kExifId, data.data(), data.size());
+        }
+    } catch (const std::bad_alloc&) {
+        block.clear();  // a drawing without the photo's EXIF, not a failure
+    }
+    return block;
+}
+
+std::vector<std::uint8_t> pngExifBlock(std::span<const unsigned char> bytes) {
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
+        return {};
+    // The chunks, each a length, a type, the data and a check sum; the first eXIf counts.
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                                   (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        const std::span<const unsigned char> type = bytes.subspan(at + 4, 4);
+        if (length > bytes.size() - at - 12) return {};
+        if (std::equal(type.begin(), type.end(), "eXIf"))
+            return exifBlockFromTiffHeader(bytes.subspan(at + 8, length));
+        if (std::equal(type.begin(), type.end(), "IEND")) return {};
+        at += 12 + length;
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> photoExifBlock(std::span<const unsigned char> bytes) {
+    switch (pictureFormatFromContent(bytes)) {
+        case PictureFormat::Jpeg: {
+            const std::span<const unsigned char> block = jpegExifBlock(bytes);
+            return {block.begin(), block.end()};
+        }
+        case PictureFormat::Png:
+            return pngExifBlock(bytes);
+        case PictureFormat::Webp:
+            return webpExifBlock(bytes);
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+            return heifExifBlock(bytes);
+        case PictureFormat::JpegXl:
+            return jxlExifBlock(bytes);
+        default:
+            return {};
+    }
+}
+
 std::vector<std::uint8_t> readPhotoExif(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
@@ -79,8 +159,20 @@ std::vector<std::uint8_t> readPhotoExif(const std::string& path) {
     }
     ::close(fd);
     start.resize(used);
-    const std::span<const unsigned char> block = jpegExifBlock(start);
-    return {block.begin(), block.end()};
+    if (pictureFormatFromContent(start) == PictureFormat::Jpeg) {
+        const std::span<const unsigned char> block = jpegExifBlock(start);
+        return {block.begin(), block.end()};
+    }
+    // Elsewhere the block may come anywhere in the file, after the picture data too: the whole file,
+    // no more than a picture within the pixel limit takes.
+    const PictureFormat format = pictureFormatFromContent(start);
+    if (format == PictureFormat::Unknown || format == PictureFormat::Tiff || format == PictureFormat::Bmp)
+        return {};
+    try {
+        return photoExifBlock(readWholeFile(path, maxPictureFileBytes()));
+    } catch (const std::exception&) {
+        return {};  // the picture reader says what is wrong with the file
+    }
 }
 
 std::vector<std::uint8_t> exifForDrawing(std::span<const std::uint8_t> exifBlock, bool keepGps) {
@@ -91,10 +183,7 @@ std::vector<std::uint8_t> exifForDrawing(std::span<const std::uint8_t> exifBlock
     exif_data_load_data(data.get(), exifBlock.data(), static_cast<unsigned int>(exifBlock.size()));
     ExifData* d = data.get();
 
-    if (ExifEntry* orientation = exif_content_get_entry(d->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)) {
-        if (orientation->format == EXIF_FORMAT_SHORT && orientation->size >= 2)
-            exif_set_short(orientation->data, exif_data_get_byte_order(d), 1);
-    }
+    setUpright(d);
     removeEveryEntry(d->ifd[EXIF_IFD_1]);  // the thumbnail's own tags
     if (d->data != nullptr) {
         std::free(d->data);  // libexif's default allocator

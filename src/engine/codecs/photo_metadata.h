@@ -14,11 +14,27 @@ namespace gr {
 // when the file has none or is no JPEG.
 std::span<const unsigned char> jpegExifBlock(std::span<const unsigned char> bytes);
 
-// The EXIF block of the photo file at path, read from its first segments only; empty when there is
-// none or the file cannot be read (the picture reader says why, not this).
+// The other formats keep the same data elsewhere, usually without the identifier: PNG in its eXIf
+// chunk, WebP in its EXIF chunk, HEIF and AVIF in an "Exif" item, JPEG XL in an "Exif" box. Each of
+// these gives the block in JPEG's form ("Exif\0\0" and the TIFF header), empty when there is none.
+std::vector<std::uint8_t> pngExifBlock(std::span<const unsigned char> bytes);
+std::vector<std::uint8_t> webpExifBlock(std::span<const unsigned char> bytes);
+std::vector<std::uint8_t> heifExifBlock(std::span<const unsigned char> bytes);
+std::vector<std::uint8_t> jxlExifBlock(std::span<const unsigned char> bytes);
+// The block of a file of any of these formats, chosen by content; empty for the others (TIFF's tags
+// are not carried) and for a file without one.
+std::vector<std::uint8_t> photoExifBlock(std::span<const unsigned char> bytes);
+// data starting with the TIFF header ("II*\0" or "MM\0*"), or already with the identifier, as a
+// block in JPEG's form; empty when it is neither.
+std::vector<std::uint8_t> exifBlockFromTiffHeader(std::span<const std::uint8_t> data);
+
+// The EXIF block of the photo file at path (photoExifBlock), reading only its first segments where the
+// format keeps the block there; empty when there is none or the file cannot be read (the picture
+// reader says why, not this).
 std::vector<std::uint8_t> readPhotoExif(const std::string& path);
 
-// The block made fit for a drawing of the photo: orientation upright (the drawing is turned already),
+// The block made fit for a drawing of the photo: orientation upright, a SHORT 1 whatever it was (the
+// drawing is turned already),
 // no thumbnail (it shows the photo, not the drawing), no pixel sizes (the drawing's differ), no maker
 // note (its offsets break when moved), and no GPS position unless keepGps. Date, camera, author,
 // copyright and the rest stay. Empty when the block cannot be read, or is too large for a JPEG segment.

@@ -32,19 +32,28 @@ bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-}  // namespace
-
-std::string lowerCaseExtension(const std::string& path) {
-    // Only the last path component: a dot in a folder name is no extension.
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string extension = path.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// An ISO media file (HEIF, AVIF) says what it is in its first box, "ftyp": a major brand and the
+// compatible ones. AVIF is HEIF with AV1 pictures; a file that names an AV1 brand anywhere is taken
+// for AVIF, one that names a HEIF brand for HEIC.
+PictureFormat isoMediaFormat(std::span<const unsigned char> bytes) {
+    if (bytes.size() < 16 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0) return PictureFormat::Unknown;
+    const std::size_t boxSize = (std::size_t{bytes[0]} << 24) | (std::size_t{bytes[1]} << 16) |
+                                (std::size_t{bytes[2]} << 8) | bytes[3];
+    const std::size_t end = std::min(bytes.size(), std::max<std::size_t>(boxSize, 12));
+    static constexpr const char* kAvifBrands[] = {"avif", "avis"};
+    static constexpr const char* kHeifBrands[] = {"heic", "heix", "heim", "heis", "hevc",
+                                                  "hevx", "hevm", "hevs", "mif1", "msf1"};
+    bool heif = false;
+    // The major brand at 8, the minor version at 12, the compatible brands from 16.
+    for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        const auto is = [&](const char* brand) { return std::memcmp(bytes.data() + at, brand, 4) == 0; };
+        if (std::any_of(std::begin(kAvifBrands), std::end(kAvifBrands), is)) return PictureFormat::Avif;
+        heif = heif || std::any_of(std::begin(kHeifBrands), std::end(kHeifBrands), is);
     }
-    return extension;
+    return heif ? PictureFormat::Heif : PictureFormat::Unknown;
 }
+
+}  // namespace
 
 std::string drawingFileName(const std::string& photoPath) {
     return drawingFileName(photoPath, kDrawingNamePattern);
@@ -119,16 +128,6 @@ std::string drawingFileName(const std::string& photoPath, const std::string& pat
     return result;
 }
 
-PictureFormat pictureFormatFromExtension(const std::string& path) {
-    const std::string extension = lowerCaseExtension(path);
-    if (extension == ".jpg" || extension == ".jpeg") return PictureFormat::Jpeg;
-    if (extension == ".bmp") return PictureFormat::Bmp;
-    if (extension == ".png") return PictureFormat::Png;
-    if (extension == ".tif" || extension == ".tiff") return PictureFormat::Tiff;
-    if (extension == ".webp") return PictureFormat::Webp;
-    return PictureFormat::Unknown;
-}
-
 PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes) {
     if (startsWith(bytes, {0xFF, 0xD8})) return PictureFormat::Jpeg;
     if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return PictureFormat::Png;
@@ -142,29 +141,43 @@ PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes) {
         return PictureFormat::Webp;
     }
     if (startsWith(bytes, {'B', 'M'})) return PictureFormat::Bmp;
-    return PictureFormat::Unknown;
+    // A bare JPEG XL code stream, or one in its ISO box container.
+    if (startsWith(bytes, {0xFF, 0x0A}) ||
+        startsWith(bytes, {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A})) {
+        return PictureFormat::JpegXl;
+    }
+    return isoMediaFormat(bytes);
 }
 
-std::vector<std::string> readableExtensions() {
-    return {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp", ".bmp"};
+bool hasCameraRawSignature(std::span<const unsigned char> bytes) {
+    const auto at = [&](std::size_t offset, std::string_view text) {
+        return bytes.size() >= offset + text.size() &&
+               std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
+    // Canon's CR2 is a TIFF file with "CR" and its version after the header.
+    if (at(0, std::string_view("II*\0", 4)) && at(8, std::string_view("CR\2\0", 4))) return true;
+    return at(0, "IIRO") || at(0, "IIRS") || at(0, "MMOR") ||      // Olympus ORF
+           at(0, std::string_view("IIU\0", 4)) ||                  // Panasonic RW2
+           at(0, "FUJIFILMCCD-RAW") ||                             // Fujifilm RAF
+           at(0, std::string_view("II\x1a\0\0\0HEAPCCDR", 14)) ||  // Canon CRW
+           at(0, std::string_view("\0MRM", 4)) ||                  // Minolta MRW
+           at(0, "FOVb") ||                                        // Sigma X3F
+           (at(4, "ftyp") && at(8, "crx "));                       // Canon CR3
 }
 
-std::vector<std::string> writableExtensions() {
-    return {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp", ".bmp"};
-}
-
-std::string writableExtensionsText() {
-    const std::vector<std::string> extensions = writableExtensions();
+std::string PictureFileNotes::text() const {
     std::string text;
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
-        if (i > 0) text += i + 1 == extensions.size() ? " or " : ", ";
-        text += extensions[i];
+    if (pages > 1) text = "it has " + std::to_string(pages) + " pages; the first is read";
+    if (images > 1) {
+        if (!text.empty()) text += "; ";
+        text += "it holds " + std::to_string(images) + " images; the primary one is read";
     }
     return text;
 }
 
 Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
-                     std::int64_t maxPixels) {
+                     std::int64_t maxPixels, PictureFileNotes* notes) {
+    if (hasCameraRawSignature(bytes)) codec::fail(nameForErrors, kCameraRawProblem);
     PictureFormat format = pictureFormatFromContent(bytes);
     if (format == PictureFormat::Unknown) format = pictureFormatFromExtension(nameForErrors);
     switch (format) {
@@ -175,14 +188,19 @@ Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& na
         case PictureFormat::Png:
             return decodePng(bytes, nameForErrors, maxPixels);
         case PictureFormat::Tiff:
-            return decodeTiff(bytes, nameForErrors, maxPixels);
+            return decodeTiff(bytes, nameForErrors, maxPixels, notes);
         case PictureFormat::Webp:
             return decodeWebp(bytes, nameForErrors, maxPixels);
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+            return decodeHeif(bytes, nameForErrors, maxPixels, notes);
+        case PictureFormat::JpegXl:
+            return decodeJxl(bytes, nameForErrors, maxPixels);
         case PictureFormat::Unknown:
             break;
     }
     if (bytes.empty()) codec::fail(nameForErrors, "the file is empty");
-    codec::fail(nameForErrors, "not a JPEG, PNG, TIFF, WebP or BMP picture");
+    codec::fail(nameForErrors, "not a " + readableFormatNamesText() + " picture");
 }
 
 namespace {
@@ -323,7 +341,7 @@ std::vector<unsigned char> readWholeFile(const std::string& path, std::uint64_t 
     return {read.begin(), read.end()};
 }
 
-Bitmap readPictureFile(const std::string& path) {
+Bitmap readPictureFile(const std::string& path, PictureFileNotes* notes) {
     const std::uint64_t limit = maxPictureFileBytes();
     CappedReader reader(
         path, limit,
@@ -332,11 +350,11 @@ Bitmap readPictureFile(const std::string& path) {
     // before the rest of it is read.
     FileBytes bytes = reader.start(65536);
     if (bytes.empty()) codec::fail(path, "the file is empty");
-    if (pictureFormatFromContent(bytes) == PictureFormat::Unknown) {
+    if (hasCameraRawSignature(bytes) || pictureFormatFromContent(bytes) == PictureFormat::Unknown) {
         decodePicture(bytes, path);  // throws, with the message of the reader the extension names
     }
     reader.rest(bytes);
-    return decodePicture(bytes, path);
+    return decodePicture(bytes, path, maxPicturePixels(), notes);
 }
 
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality,
@@ -364,6 +382,10 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
     if (format == PictureFormat::Unknown) {
         codec::fail(path, "cannot tell the picture type from the extension \"" + lowerCaseExtension(path) +
                               "\" (use " + writableExtensionsText() + ")");
+    }
+    if (!hasWritableExtension(path)) {
+        codec::fail(path, "drawings cannot be saved as " + std::string(pictureFormatInfo(format)->name) +
+                              " (use " + writableExtensionsText() + ")");
     }
     if (rows.width() <= 0 || rows.height() <= 0)
         codec::fail(path, "there is no picture to write (it has no pixels)");
@@ -402,9 +424,13 @@ std::vector<unsigned char> encodePicture(PictureRows& rows, PictureFormat format
         case PictureFormat::Webp:
             return encodeWebp(*picture);
         case PictureFormat::Bmp:
-        case PictureFormat::Jpeg:     // above
-        case PictureFormat::Unknown:  // the callers refuse it first
             break;
+        case PictureFormat::Jpeg:  // above
+        case PictureFormat::Heif:  // only read, and no type at all: the callers refuse them first
+        case PictureFormat::Avif:
+        case PictureFormat::JpegXl:
+        case PictureFormat::Unknown:
+            throw PictureFileError("drawings cannot be saved in this format");
     }
     return encodeBmp(*picture);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Reading and writing picture files. JPEG through libjpeg-turbo (turned upright by its EXIF
-// orientation), PNG, TIFF and WebP through their libraries, BMP of every common depth. A file is read
-// by what its first bytes say it is, so a PNG named ".jpg" still opens. A picture with a colour profile
-// (JPEG, PNG, TIFF and WebP can carry one) comes out converted to sRGB (colour_profile.h). Failures throw
+// Reading and writing picture files. JPEG through libjpeg-turbo, PNG, TIFF and WebP through their
+// libraries, BMP of every common depth, HEIC and AVIF through libheif, JPEG XL through libjxl; which
+// formats there are, and which of them can be written, is the table in picture_formats.h. A file is
+// read by what its first bytes say it is, so a PNG named ".jpg" still opens. Every picture comes out
+// upright (by its EXIF orientation, TIFF's Orientation tag, or the container's own turn), and one with
+// a colour profile comes out converted to sRGB (colour_profile.h). Failures throw
 // PictureFileError with a message that names the file and what is wrong; a failed read never hands back a
 // half-made picture, and a write goes to a temporary file renamed into place, so an existing file is never
 // left half-written.
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/picture_formats.h"
 #include "engine/codecs/picture_limits.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/picture_rows.h"
@@ -30,22 +33,9 @@ class PictureTooLargeError : public PictureFileError {
     using PictureFileError::PictureFileError;
 };
 
-enum class PictureFormat { Jpeg, Bmp, Png, Tiff, Webp, Unknown };
-
-// By the path's extension, lower-cased, from the last dot: ".jpg"/".jpeg" Jpeg, ".bmp" Bmp, ".png"
-// Png, ".tif"/".tiff" Tiff, ".webp" Webp.
-PictureFormat pictureFormatFromExtension(const std::string& path);
-// By the file's first bytes (its signature); Unknown when they match none of the formats above.
+// By the file's first bytes (its signature); Unknown when they match none of the formats of the table
+// (picture_formats.h).
 PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes);
-// The extensions readPictureFile knows a picture by (a folder's pictures are the files that have one),
-// and those writePictureFile writes by, lower-cased with their dot; each format's usual one comes first
-// among its own.
-std::vector<std::string> readableExtensions();
-std::vector<std::string> writableExtensions();
-// The extensions writePictureFile accepts, for messages: ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp".
-std::string writableExtensionsText();
-// The extension from the last dot (dot included), lower-cased; empty when there is none.
-std::string lowerCaseExtension(const std::string& path);
 
 // The name a drawing of a photo is saved or converted under: "Graphitorium - " followed by the
 // photo's file name, its folder left out and its extension kept: "/photos/cat.jpg" gives
@@ -64,6 +54,24 @@ std::string drawingNamePatternProblem(const std::string& pattern);
 // for: empty, ".", ".." or holding a "/".
 std::string drawingFileName(const std::string& photoPath, const std::string& pattern,
                             const std::string& styleName = {});
+
+// What a file held beside the picture that was read, for the reader to tell the user.
+struct PictureFileNotes {
+    int pages = 1;   // a multi-page TIFF's pages: the first is read
+    int images = 1;  // a HEIF or AVIF collection's images: the primary one is read
+    // "" when there is nothing to tell, else what the command line says: "it has 3 pages; the first
+    // is read".
+    std::string text() const;
+};
+
+// What a camera's RAW file is refused with, whatever it is named: the drawing would otherwise be made
+// from the small preview picture such files carry.
+inline constexpr char kCameraRawProblem[] = "camera RAW photo: export it as JPEG or TIFF first";
+// Whether the bytes start as one of the cameras' own RAW formats do (those that are not TIFF inside:
+// Canon CR3 and CRW, Fujifilm RAF, Olympus ORF, Panasonic RW2, Minolta MRW, Sigma X3F), or as a
+// Canon CR2, which is. The other TIFF-based RAW files (NEF, DNG, ARW, PEF ...) are found by their
+// directories when decodeTiff reads them.
+bool hasCameraRawSignature(std::span<const unsigned char> bytes);
 
 // Full size, greyscale and CMYK included, already turned upright by the file's EXIF orientation.
 // Truncated or damaged picture data is an error, not a picture with grey rows.
@@ -98,9 +106,11 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
 // 8-bit RGB, not interlaced, the library's default compression.
 std::vector<unsigned char> encodePng(const Bitmap& picture);
 // The first page of the file; grey, palette, RGB, YCbCr and CMYK of 1 to 16 bits a channel, tiled or
-// in strips, rounded to 8 bits, transparency laid on white.
+// in strips, rounded to 8 bits, transparency laid on white, turned upright by the Orientation tag.
+// CMYK with an embedded profile is converted through it. A camera's RAW file that is TIFF inside is
+// refused (kCameraRawProblem); notes, when given, receive the number of pages.
 Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
-                  std::int64_t maxPixels = maxPicturePixels());
+                  std::int64_t maxPixels = maxPicturePixels(), PictureFileNotes* notes = nullptr);
 // 24-bit RGB, LZW with horizontal prediction.
 std::vector<unsigned char> encodeTiff(const Bitmap& picture);
 // Still pictures, lossy or lossless, transparency laid on white; animations are refused.
@@ -108,15 +118,26 @@ Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameF
                   std::int64_t maxPixels = maxPicturePixels());
 // Lossless, so a drawing saved as WebP keeps every pixel. At most 16383 pixels a side.
 std::vector<unsigned char> encodeWebp(const Bitmap& picture);
+// HEIC (HEVC) and AVIF (AV1) files: the primary image (notes receive how many there are), upright by
+// the container's own turn and mirror, 10 and 12 bits reduced to 8, alpha laid on white.
+Bitmap decodeHeif(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels = maxPicturePixels(), PictureFileNotes* notes = nullptr);
+// JPEG XL files, lossy or lossless, upright by the orientation they carry, more than 8 bits reduced
+// to 8, alpha laid on white; animations are refused.
+Bitmap decodeJxl(std::span<const unsigned char> bytes, const std::string& nameForErrors,
+                 std::int64_t maxPixels = maxPicturePixels());
 
 // Decodes by content; bytes no reader recognises are tried by nameForErrors' extension, so that a
 // damaged file gets that reader's message. Every reader checks the size its header claims against
-// maxPixels (picture_limits.h) before it allocates anything.
+// maxPixels (picture_limits.h) before it allocates anything. A camera's RAW file is refused.
 Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
-                     std::int64_t maxPixels = maxPicturePixels());
+                     std::int64_t maxPixels = maxPicturePixels(), PictureFileNotes* notes = nullptr);
 
-// The EXIF orientation (1..8) of a JPEG file's bytes, 1 when absent or unreadable.
+// The EXIF orientation (1..8) of a JPEG file's bytes, 1 when absent or unreadable. Stored as a
+// SHORT, as the standard has it, or as a LONG, as some writers do.
 int jpegExifOrientation(std::span<const unsigned char> bytes);
+// The same of an EXIF block ("Exif\0\0" and the TIFF header, photo_metadata.h).
+int exifOrientation(std::span<const unsigned char> exifBlock);
 // Turns a picture upright according to an EXIF orientation value 1..8.
 Bitmap applyExifOrientation(const Bitmap& picture, int orientation);
 
@@ -125,7 +146,7 @@ inline constexpr int kDefaultJpegQuality = 90;
 // Reads a picture file of any of the formats above, chosen by content (see decodePicture). A file
 // whose first bytes are no picture's is refused before the rest is read, and one larger than a
 // picture within the pixel limit can be (maxPictureFileBytes) is refused without reading it all.
-Bitmap readPictureFile(const std::string& path);
+Bitmap readPictureFile(const std::string& path, PictureFileNotes* notes = nullptr);
 // Writes by extension: JPEG (baseline, at jpegQuality, with the exif block when one is given), PNG,
 // TIFF, lossless WebP or 24-bit BMP; other extensions are an error, and so is a size the format cannot
 // hold (writableSizeProblem), before anything is encoded.

@@ -65,6 +65,9 @@ std::string writableSizeProblem(const std::string& path, std::int64_t width, std
                 return "a picture of " + sizeText(width, height) + " pixels is too large for a BMP file";
             return {};
         }
+        case PictureFormat::Heif:  // not written at all (writePictureFile says so)
+        case PictureFormat::Avif:
+        case PictureFormat::JpegXl:
         case PictureFormat::Unknown:
             break;
     }

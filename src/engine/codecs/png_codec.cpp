@@ -15,10 +15,12 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/first_touch.h"
 
@@ -202,7 +204,7 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     png_uint_32 profileLength = 0;
     if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileLength) != 0)
         convertToSrgb(picture, std::span<const std::uint8_t>(profile, profileLength));
-    return picture;
+    return codec::upright(std::move(picture), exifOrientation(pngExifBlock(bytes)), name);
 }
 
 namespace {

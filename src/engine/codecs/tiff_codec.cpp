@@ -15,11 +15,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
+#include "engine/codecs/tiff_inspection.h"
 #include "engine/core/first_touch.h"
 
 namespace gr {
@@ -162,7 +164,7 @@ class RgbaImage {
 }  // namespace
 
 Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
-                  std::int64_t maxPixels) {
+                  std::int64_t maxPixels, PictureFileNotes* notes) {
     const std::string& name = nameForErrors;
     if (bytes.empty()) codec::fail(name, "the file is empty");
 
@@ -177,6 +179,11 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
         codec::fail(name, "not enough memory to decode the TIFF picture");
     }
     if (!tiff) codec::fail(name, "the TIFF picture cannot be read: " + reasonOf(errors, "damaged header"));
+    // A camera's RAW file shows its small preview as the first page: refused, never drawn from it.
+    if (hasCameraRawSignature(bytes) || tiff::holdsCameraRaw(tiff.get()))
+        codec::fail(name, kCameraRawProblem);
+    if (notes != nullptr) notes->pages = tiff::pageCount(tiff.get());
+    errors.message.clear();  // what the walk through the directories met is no fault of the first page
 
     std::uint32_t width32 = 0, height32 = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width32);
@@ -192,7 +199,11 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
     if (TIFFRGBAImageBegin(&rgba.image, tiff.get(), 1, reason) == 0)
         codec::fail(name, std::string("the TIFF picture cannot be read: ") + reason);
     rgba.begun = true;
-    rgba.image.req_orientation = ORIENTATION_TOPLEFT;
+    // The rows as stored, turned upright below by the same rule as every other format's: libtiff's
+    // own turning flips where it should turn (orientations 5 to 8).
+    rgba.image.req_orientation = rgba.image.orientation;
+    const CmykToSrgb managedCmyk(tiff::cmykProfile(tiff.get()), false);
+    if (managedCmyk.usable()) tiff::cmykPassThrough(rgba.image);
     // Grey with alpha comes out with its grey as stored; every other layout with alpha comes out
     // premultiplied (the library multiplies unassociated alpha in itself).
     const bool straightAlpha = (rgba.image.photometric == PHOTOMETRIC_MINISBLACK ||
@@ -219,6 +230,10 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
         for (int y = 0; y < rows; ++y) {
             const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * width;
             std::uint8_t* out = picture.row(top + y);
+            if (managedCmyk.usable()) {
+                managedCmyk.convertRow(reinterpret_cast<const std::uint8_t*>(in), out, width);
+                continue;
+            }
             for (int x = 0; x < width; ++x, out += 3) {
                 const std::uint32_t p = in[x];
                 const int a = static_cast<int>(TIFFGetA(p));
@@ -242,11 +257,12 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
     }
     std::uint32_t profileLength = 0;
     void* profile = nullptr;
-    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &profileLength, &profile) == 1 && profile != nullptr) {
+    if (!managedCmyk.usable() &&
+        TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &profileLength, &profile) == 1 && profile != nullptr) {
         convertToSrgb(
             picture, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(profile), profileLength));
     }
-    return picture;
+    return codec::upright(std::move(picture), tiff::orientation(tiff.get()), name);
 }
 
 std::vector<unsigned char> encodeTiff(const Bitmap& picture) {

@@ -10,10 +10,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/first_touch.h"
 
@@ -48,23 +50,28 @@ std::string statusText(VP8StatusCode status) {
 
 void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const std::string& name);
 
-// The colour profile of an extended-format file (its ICCP chunk); empty when there is none.
-std::vector<std::uint8_t> colourProfileOf(std::span<const unsigned char> bytes) {
-    std::vector<std::uint8_t> profile;
+// The first chunk of an extended-format file of that name (four letters); empty when there is none.
+std::vector<std::uint8_t> chunkOf(std::span<const unsigned char> bytes, const char* fourLetters) {
+    std::vector<std::uint8_t> content;
     const WebPData data{bytes.data(), bytes.size()};
     WebPDemuxer* demuxer = WebPDemux(&data);
-    if (demuxer == nullptr) return profile;
+    if (demuxer == nullptr) return content;
     WebPChunkIterator chunk;
-    if (WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk) != 0) {
+    if (WebPDemuxGetChunk(demuxer, fourLetters, 1, &chunk) != 0) {
         try {
-            profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+            content.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
         } catch (const std::bad_alloc&) {
-            profile.clear();  // shown as sRGB, as with no profile
+            content.clear();  // a profile or EXIF block left out, as if there were none
         }
         WebPDemuxReleaseChunkIterator(&chunk);
     }
     WebPDemuxDelete(demuxer);
-    return profile;
+    return content;
+}
+
+// The colour profile of an extended-format file (its ICCP chunk); empty when there is none.
+std::vector<std::uint8_t> colourProfileOf(std::span<const unsigned char> bytes) {
+    return chunkOf(bytes, "ICCP");
 }
 
 }  // namespace
@@ -102,7 +109,12 @@ Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameF
         decodeOnWhite(bytes, picture, name);
     }
     convertToSrgb(picture, colourProfileOf(bytes));
-    return picture;
+    return codec::upright(std::move(picture), exifOrientation(webpExifBlock(bytes)), name);
+}
+
+std::vector<std::uint8_t> webpExifBlock(std::span<const unsigned char> bytes) {
+    // The chunk holds the TIFF header straight, or (as some writers make it) after JPEG's identifier.
+    return exifBlockFromTiffHeader(chunkOf(bytes, "EXIF"));
 }
 
 namespace {
