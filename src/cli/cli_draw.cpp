@@ -87,10 +87,8 @@ Plan planOutputs(const DrawOptions& o) {
     plan.intoDirectory = gathered.intoFolder || photos.size() > 1 || trailingSlash || isDirectory ||
                          lowerCaseExtension(o.output).empty();
     if (!plan.intoDirectory) {
-        if (pictureFormatFromExtension(o.output) == PictureFormat::Unknown) {
-            throw UsageError("cannot tell the picture type of \"" + o.output + "\" from its extension: use " +
-                             writableExtensionsText() + " (or end it with / for a directory)");
-        }
+        if (const std::string problem = unwritableNameProblem(o.output); !problem.empty())
+            throw UsageError(o.output + ": " + problem + "; or end it with / for a directory");
         if (o.outputName) {
             throw UsageError("--output-name names drawings written into a directory, and \"" + o.output +
                              "\" is the drawing's file itself (a directory is written -o NAME/)");
@@ -184,17 +182,17 @@ ResizeSize workingSizeFor(const DrawOptions& o, int width, int height) {
 
 // The photo as it is drawn: read (with its EXIF block, for the drawing), at its working size, then
 // changed by the --before commands.
-Bitmap preparedPhoto(const std::string& input, const DrawOptions& o, std::vector<std::uint8_t>& exif) {
+Bitmap preparedPhoto(const std::string& input, const DrawOptions& o, std::vector<std::uint8_t>& exif,
+                     PictureFileNotes& notes) {
     Bitmap photo;
     if (input == kStandardStream) {
         const std::vector<unsigned char> bytes = readStandardInput(maxPictureFileBytes());
         if (bytes.empty())
             throw PictureFileError(std::string(kStandardInputName) + ": holds no picture (it is empty)");
-        photo = decodePicture(bytes, kStandardInputName);
-        const std::span<const unsigned char> block = jpegExifBlock(bytes);
-        exif.assign(block.begin(), block.end());
+        photo = decodePicture(bytes, kStandardInputName, maxPicturePixels(), &notes);
+        exif = photoExifBlock(bytes);
     } else {
-        photo = readPictureFile(input);
+        photo = readPictureFile(input, &notes);
         exif = readPhotoExif(input);
     }
     if (const ResizeSize size = workingSizeFor(o, photo.width(), photo.height());
@@ -228,7 +226,11 @@ void drawOne(BatchRunner::Photo& photo, const Task& task, const Plan& plan, cons
         return;
     }
     std::vector<std::uint8_t> exifBlock;
-    Bitmap picture = preparedPhoto(task.input, o, exifBlock);
+    PictureFileNotes notes;
+    Bitmap picture = preparedPhoto(task.input, o, exifBlock, notes);
+    // Other pages or images of the file: said beside its name, the first or primary one drawn.
+    if (const std::string note = notes.text(); !note.empty() && verbosity() != Verbosity::Quiet)
+        progress.message(aboutInput(task.input, note));
     photo.needMemory(drawingMemoryEstimate(settings, picture.width(), picture.height()));
     // The drawing is at least the photo's size: one too large for the output's format is refused now,
     // not after the work.

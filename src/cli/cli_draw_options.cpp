@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <string>
+
+#include "cli/cli_common.h"
+#include "engine/codecs/picture_formats.h"
 
 #include "engine/codecs/picture_limits.h"
 #include "engine/parameters/parameter_file.h"
@@ -299,6 +303,8 @@ help::Page drawHelp() {
 std::string drawHelpText() {
     return help::terminalText(drawHelp());
 }
+
+}  // namespace
 
 namespace {
 

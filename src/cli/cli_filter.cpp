@@ -315,10 +315,8 @@ int runFilter(const Arguments& arguments) {
     if (positional.size() < 2) throw UsageError("filter needs an INPUT and an OUTPUT file");
     const std::string& input = positional[0];
     const std::string& output = positional[1];
-    if (pictureFormatFromExtension(output) == PictureFormat::Unknown) {
-        throw UsageError("cannot tell the picture type of \"" + output + "\" from its extension: use " +
-                         writableExtensionsText());
-    }
+    if (const std::string problem = unwritableNameProblem(output); !problem.empty())
+        throw UsageError(output + ": " + problem);
 
     JobContext job;  // not busy: the operations report no progress
     std::vector<Operation> operations;
@@ -339,7 +337,9 @@ int runFilter(const Arguments& arguments) {
         return kExitSuccess;
     }
 
-    Bitmap picture = readPictureFile(input);
+    PictureFileNotes notes;
+    Bitmap picture = readPictureFile(input, &notes);
+    if (const std::string note = notes.text(); !note.empty()) printError(aboutFile(input, note));
     for (const Operation& op : operations) {
         if (op.load) op.load();
     }

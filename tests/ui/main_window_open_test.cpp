@@ -114,8 +114,10 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         form1->setZoom(150);
         QTest::keyClick(form1, Qt::Key_O, Qt::ControlModifier);
         QTRY_VERIFY(answerer.done());
-        QCOMPARE(answerer.filters.first(),
-                 QStringLiteral("Image files (*.BMP *.JPG *.JPEG *.PNG *.TIF *.TIFF *.WEBP)"));
+        QCOMPARE(
+            answerer.filters.first(),
+            QStringLiteral("Image files (*.JPG *.JPEG *.PNG *.TIF *.TIFF *.WEBP *.BMP *.HEIC *.HEIF *.AVIF "
+                           "*.JXL)"));
         expectDocumentIsPhoto(fromQImage(palette));
         QCOMPARE(form1->zoom(), 100);
         QCOMPARE(form1->Label1->text(), bmp + QStringLiteral(" - 37x21"));

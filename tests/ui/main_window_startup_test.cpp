@@ -102,11 +102,16 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
         QCOMPARE(form1->currentFileName(), capitals);
         QVERIFY(!form4->isVisible());  // the command line does not show the parameters window
 
-        // A .bmp argument is ignored without a message; a missing .grh says "File not found" once.
+        // A .bmp argument opens as a drop does; one of no picture type is ignored without a message; a
+        // missing .grh says "File not found" once.
         test::ModalAnswerer answerer;
         answerer.pressInMessageBox(QMessageBox::Ok);
-        form1->handleCommandLine(writeBmp(QStringLiteral("ignored.bmp"), test::photoLikePicture(10, 10, 0)));
-        QCOMPARE(form1->SourceWidth(), 64);
+        const Bitmap bmpPhoto = test::photoLikePicture(10, 12, 0);
+        form1->handleCommandLine(writeBmp(QStringLiteral("opened.bmp"), bmpPhoto));
+        expectDocumentIsPhoto(bmpPhoto);
+        test::writeFile(path(QStringLiteral("ignored.gif")), "GIF89a");
+        form1->handleCommandLine(path(QStringLiteral("ignored.gif")));
+        QCOMPARE(form1->SourceWidth(), 10);
         form1->handleCommandLine(path(QStringLiteral("missing.grh")));
         QTRY_VERIFY(answerer.done());
         QCOMPARE(answerer.messages, QStringList{QStringLiteral("File not found")});

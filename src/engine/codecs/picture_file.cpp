@@ -379,14 +379,7 @@ void writeJpegFile(PictureRows& rows, const std::string& path, int quality,
 void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality,
                       std::span<const std::uint8_t> exif) {
     const PictureFormat format = pictureFormatFromExtension(path);
-    if (format == PictureFormat::Unknown) {
-        codec::fail(path, "cannot tell the picture type from the extension \"" + lowerCaseExtension(path) +
-                              "\" (use " + writableExtensionsText() + ")");
-    }
-    if (!hasWritableExtension(path)) {
-        codec::fail(path, "drawings cannot be saved as " + std::string(pictureFormatInfo(format)->name) +
-                              " (use " + writableExtensionsText() + ")");
-    }
+    if (const std::string problem = unwritableNameProblem(path); !problem.empty()) codec::fail(path, problem);
     if (rows.width() <= 0 || rows.height() <= 0)
         codec::fail(path, "there is no picture to write (it has no pixels)");
     if (const std::string problem = writableSizeProblem(path, rows.width(), rows.height()); !problem.empty())

@@ -117,6 +117,19 @@ bool hasWritableExtension(const std::string& path) {
     return info != nullptr && info->writable;
 }
 
+std::string unwritableNameProblem(const std::string& path) {
+    if (hasWritableExtension(path)) return {};
+    const PictureFormatInfo* info = pictureFormatInfo(pictureFormatFromExtension(path));
+    std::string problem;
+    if (info == nullptr) {
+        problem.append("cannot tell the picture type from the extension \"").append(lowerCaseExtension(path));
+        problem.append("\"");
+    } else {
+        problem.append(info->name).append(" pictures are read but not written");
+    }
+    return problem.append(" (use ").append(writableExtensionsText()).append(")");
+}
+
 std::vector<std::string> readableExtensions() {
     std::vector<std::string> extensions;
     for (const PictureFormatInfo& info : kFormats)

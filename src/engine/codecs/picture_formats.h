@@ -51,6 +51,10 @@ bool hasWritableExtension(const std::string& path);
 std::vector<std::string> readableExtensions();
 std::vector<std::string> writableExtensions();
 
+// "" when hasWritableExtension(path); otherwise why not, for messages: no format has its extension, or
+// its format is only read. Both name the extensions that can be written.
+std::string unwritableNameProblem(const std::string& path);
+
 // The extensions writePictureFile accepts, for messages: ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp".
 std::string writableExtensionsText();
 // The readable formats' names for help texts: "JPEG, PNG, TIFF, WebP, BMP, HEIC, AVIF or JPEG XL".

@@ -31,7 +31,6 @@
 #include "ui/app/app_context.h"
 #include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
-#include "ui/session/save_naming.h"
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
@@ -47,18 +46,6 @@ constexpr int kCloseDelay = 1000;
 // The list scrolls sideways over the widest entry, and at least over this many pixels, plus a margin.
 constexpr int kMinimumExtent = 320;
 constexpr int kExtentMargin = 30;
-
-// "Description|*.a;*.b" with upper-case copies of the patterns: file names are case-sensitive here,
-// and photos from cameras are often named IMG_0001.JPG.
-QString withUpperCasePatterns(const QString& filter) {
-    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
-    if (bar < 0) return filter;
-    QStringList patterns = filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const QStringList lower = patterns;
-    for (const QString& p : lower)
-        if (p.toUpper() != p && !patterns.contains(p.toUpper())) patterns << p.toUpper();
-    return filter.left(bar + 1) + patterns.join(QLatin1Char(';'));
-}
 
 QString withSeparator(const QString& directory) {
     return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
@@ -164,8 +151,10 @@ void TForm2::retranslate(Language language) {
     Button1->setText(text("TForm2.Button1"));
     Button4->setText(text("TForm2.Button4"));
     Button5->setText(text("TForm2.Button5"));
-    OpenDialog1->setNameFilters({dialogNameFilter(withUpperCasePatterns(text("TForm2.OpenDialog1.Filter"))),
-                                 dialogNameFilter(withUpperCasePatterns(text("TForm2.AllPictures.Filter")))});
+    const PictureFormat jpeg[] = {PictureFormat::Jpeg};
+    OpenDialog1->setNameFilters(
+        {pictureDialogFilter(language, "TForm2.OpenDialog1.Filter", jpeg),
+         pictureDialogFilter(language, "TForm2.AllPictures.Filter", readablePictureFormats())});
     FolderDialog1->setWindowTitle(text("TForm2.FolderDialog.Title"));
 }
 
@@ -228,12 +217,11 @@ void TForm2::Edit1Exit() {
 QString TForm2::outputNameFor(const QString& sourcePath) const {
     const QString directory =
         running_ ? outputDirectory_ : withSeparator(QDir::fromNativeSeparators(Edit1->text().trimmed()));
-    QString name = proposedSaveName(sourcePath);
     // The drawing is a JPEG file: a photo of another type gets ".jpg" after its own extension, as the
     // command line names it ("cat.bmp" gives "Graphitorium - cat.bmp.jpg").
-    const std::string extension = lowerCaseExtension(QFile::encodeName(sourcePath).toStdString());
-    if (extension != ".jpg" && extension != ".jpeg") name += QStringLiteral(".jpg");
-    return directory + name;
+    const std::string name =
+        withJpegFileExtension(drawingFileName(QFile::encodeName(sourcePath).toStdString()));
+    return directory + QFile::decodeName(name.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------

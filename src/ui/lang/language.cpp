@@ -61,15 +61,21 @@ const CaptionRow kCaptions[] = {
     // Main window: messages and dialog filters.
     {"TForm1.OverwriteQuestion", "A file with this name already exists. Do you wish to overwrite it?",
                                  "Ce fichier existe déjà. Souhaitez-vous le remplacer ?"},
-    {"TForm1.OpenPictureDialog1.Filter",
-     "Image files (*.bmp, *.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp)|*.BMP;*.JPG;*.JPEG;*.PNG;*.TIF;*.TIFF;*.WEBP",
-     "Image files (*.bmp, *.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp)|*.BMP;*.JPG;*.JPEG;*.PNG;*.TIF;*.TIFF;*.WEBP"},
-    // One description and pattern list per type, in the order of kSaveTypes (save_naming.h).
-    {"TForm1.SavePictureDialog1.Filter",
-     "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG|PNG Image files (*.png)|*.PNG|TIFF Image files (*.tif, "
-     "*.tiff)|*.TIF;*.TIFF|WebP Image files, lossless (*.webp)|*.WEBP|BMP Image files (*.bmp)|*.BMP",
-     "JPG Image files (*.jpg, *.jpeg)|*.JPG;*.JPEG|PNG Image files (*.png)|*.PNG|TIFF Image files (*.tif, "
-     "*.tiff)|*.TIF;*.TIFF|WebP Image files, lossless (*.webp)|*.WEBP|BMP Image files (*.bmp)|*.BMP"},
+    // The dialogs' filters are these words and the patterns of the formats' table (picture_formats.h):
+    // the open dialog offers every format it reads.
+    {"TForm1.OpenPictureDialog1.Filter", "Image files", "Image files"},
+    // The words of each format's own filter, the save dialog's (the rows the table's caption keys name).
+    {"Format.Jpeg", "JPG Image files", "JPG Image files"},
+    {"Format.Png", "PNG Image files", "PNG Image files"},
+    {"Format.Tiff", "TIFF Image files", "TIFF Image files"},
+    {"Format.Webp", "WebP Image files, lossless", "WebP Image files, lossless"},
+    {"Format.Bmp", "BMP Image files", "BMP Image files"},
+    {"Format.Heif", "HEIC Image files", "HEIC Image files"},
+    {"Format.Avif", "AVIF Image files", "AVIF Image files"},
+    {"Format.JpegXl", "JPEG XL Image files", "JPEG XL Image files"},
+    // What the status bar adds after the photo's size when its file held more: %1 the count.
+    {"TForm1.OtherPages", "page 1 of %1", "page 1 sur %1"},
+    {"TForm1.OtherImages", "primary image of %1", "image principale sur %1"},
     // Main window: what running the drawing on a worker thread, memory and the many desktops the
     // wallpaper may meet can bring. %1 is filled in: what went wrong, a file's name.
     {"TForm1.DrawingFailed", "The drawing could not be made: %1", "Le dessin n'a pas pu être réalisé : %1"},
@@ -114,11 +120,10 @@ const CaptionRow kCaptions[] = {
     // %1: the file, %2: what went wrong, %3: how many drawings were written before it.
     {"TForm2.Failed", "The batch stopped at %1:\n%2\n\nDrawings written: %3.",
                       "La conversion s'est arrêtée à %1 :\n%2\n\nDessins enregistrés : %3."},
-    {"TForm2.OpenDialog1.Filter", "JPEG Image File (*.jpg)|*.jpg;*.jpeg", "JPEG Image File (*.jpg)|*.jpg;*.jpeg"},
-    // The other pictures the program opens, offered beside the JPEG filter.
-    {"TForm2.AllPictures.Filter",
-     "Pictures (*.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp, *.bmp)|*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.webp;*.bmp",
-     "Images (*.jpg, *.jpeg, *.png, *.tif, *.tiff, *.webp, *.bmp)|*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.webp;*.bmp"},
+    // The words of the add-files dialog's JPEG filter, and of the one beside it with every format the
+    // program opens; the patterns come from the formats' table.
+    {"TForm2.OpenDialog1.Filter", "JPEG Image File", "JPEG Image File"},
+    {"TForm2.AllPictures.Filter", "Pictures", "Images"},
     {"TForm2.FolderDialog.Title", "Select a directory", "Select a directory"},
 
     // Drawing parameters window.
@@ -380,6 +385,20 @@ QStringList dialogNameFilters(const QString& descriptionsAndPatterns) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters << dialogNameFilter(parts[i] + QLatin1Char('|') + parts[i + 1]);
     if (parts.size() % 2 == 1) filters << dialogNameFilter(parts.last());
+    return filters;
+}
+
+QString pictureDialogFilter(Language language, const char* wordsKey, std::span<const PictureFormat> formats) {
+    return dialogNameFilter(
+        QString::fromStdString(dialogFilterText(caption(language, wordsKey).toStdString(), formats)));
+}
+
+QStringList saveDialogFilters(Language language) {
+    QStringList filters;
+    for (const PictureFormat format : writablePictureFormats()) {
+        const PictureFormat one[] = {format};
+        filters << pictureDialogFilter(language, pictureFormatInfo(format)->captionKey, one);
+    }
     return filters;
 }
 

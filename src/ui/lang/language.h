@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
+#include "engine/codecs/picture_formats.h"
+
 namespace gr {
 
 enum class Language { English, French };
@@ -44,6 +48,13 @@ SliderCaptions sliderCaptions(Language language, int style);
 QString dialogNameFilter(const QString& descriptionAndPatterns);
 // Several such pairs in one text, "A (*.a)|*.A|B (*.b)|*.B", as one Qt name filter each.
 QStringList dialogNameFilters(const QString& descriptionsAndPatterns);
+
+// The file-dialog filter of the picture formats given (picture_formats.h) as Qt's name filter: the
+// words of the row wordsKey ("Image files") and the formats' patterns.
+QString pictureDialogFilter(Language language, const char* wordsKey, std::span<const PictureFormat> formats);
+// The save dialog's filters: one for each writable format, in the table's order (JPEG first), each
+// with its own words (the format's caption key).
+QStringList saveDialogFilters(Language language);
 
 // The product's web page (a setting: "ProductWebAddress" in the settings file of organisation and
 // application "Graphitorium", ~/.config/Graphitorium/Graphitorium.conf on Linux, with a default) and

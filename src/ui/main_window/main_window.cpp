@@ -479,10 +479,8 @@ void TForm1::whenPainted(std::function<void()> then, int attemptsLeft) {
 void TForm1::handleCommandLine(const QString& firstArgument) {
     if (firstArgument.isEmpty()) return;
     const std::string path = QFile::encodeName(firstArgument).toStdString();
-    const PictureFormat format = pictureFormatFromExtension(path);
-    // A JPEG photo opens, and so do the PNG, TIFF and WebP pictures the program reads; a ".bmp" name
-    // stays ignored here, as it always was.
-    if (format != PictureFormat::Unknown && format != PictureFormat::Bmp) {
+    // A photo of every format the program reads opens, by the same check as a drop.
+    if (hasPictureExtension(path)) {
         // Reading a large photo takes a moment: the busy cursor says so.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         processPendingPaints();
@@ -496,7 +494,7 @@ void TForm1::handleCommandLine(const QString& firstArgument) {
         }
         if (TForm4* form4 = appContext().form4) form4->readParameterFile(firstArgument);
     }
-    // Any other extension, ".bmp" included, is ignored without a message.
+    // Any other extension is ignored without a message.
 }
 
 void TForm1::FormKeyPress(int key) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/pipelines/drawing.h"
@@ -109,6 +110,7 @@ class TForm1 : public QMainWindow {
     struct BatchPhoto {
         std::shared_ptr<const Bitmap> picture;  // shared with a drawing made ahead of its turn
         std::vector<std::uint8_t> exif;
+        PictureFileNotes notes;
         std::exception_ptr failure;
     };
     static BatchPhoto readBatchPhoto(const QString& path);
@@ -308,7 +310,8 @@ class TForm1 : public QMainWindow {
     void setSizeFieldsFromSource();
     // Reads a picture file through the engine's readers, which go by what the file holds. Without
     // anyName, a file whose extension names no picture type is passed over (false, no message).
-    // Shows the error (or hands it back in error) and returns false on failure.
+    // Shows the error (or hands it back in error) and returns false on failure. What the file held
+    // besides the picture (other pages or images) goes to readNotes_.
     bool readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error = nullptr);
     // What a failed reading of the picture file at path says to the user.
     QString readFailure(const QString& path, const std::exception_ptr& failure) const;
@@ -341,6 +344,8 @@ class TForm1 : public QMainWindow {
     int ResultHeight_ = 0;
     QString currentFileName_;
     std::vector<std::uint8_t> sourceExif_;  // the EXIF block of the photo file shown, as read
+    PictureFileNotes readNotes_;            // what the last file read held besides its picture
+    PictureFileNotes currentNotes_;         // the same of the photo file shown, for the status text
     Language language_ = Language::English;
     bool resultHintOn_ = true;
     bool commandLineHandled_ = false;

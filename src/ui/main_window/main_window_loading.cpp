@@ -18,21 +18,15 @@
 
 namespace gr {
 
-namespace {
-
-// Drops and the command line take only files named as pictures; what the file holds then decides.
-bool hasPictureExtension(const QString& path) {
-    return pictureFormatFromExtension(QFile::encodeName(path).toStdString()) != PictureFormat::Unknown;
-}
-
-}  // namespace
-
 bool TForm1::readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error) {
     try {
-        if (!anyName && !hasPictureExtension(path)) return false;
+        // Drops and the command line take only files named as pictures; what the file holds then
+        // decides.
+        if (!anyName && !hasPictureExtension(QFile::encodeName(path).toStdString())) return false;
         // The engine's readers, as for the command line: a picture opens the same way everywhere, held
         // to the same pixel limit.
-        picture = readPictureFile(QFile::encodeName(path).toStdString());
+        readNotes_ = {};
+        picture = readPictureFile(QFile::encodeName(path).toStdString(), &readNotes_);
         return true;
     } catch (...) {
         const QString message = readFailure(path, std::current_exception());
@@ -58,6 +52,7 @@ QString TForm1::readFailure(const QString& path, const std::exception_ptr& failu
 
 void TForm1::setCurrentFile(const QString& path) {
     setCurrentFile(path, readPhotoExif(QFile::encodeName(path).toStdString()));
+    currentNotes_ = readNotes_;
 }
 
 void TForm1::setCurrentFile(const QString& path, std::vector<std::uint8_t> exif) {
@@ -123,7 +118,13 @@ void TForm1::setSizeFieldsFromSource() {
 }
 
 void TForm1::setStatusText() {
-    Label1->setText(QStringLiteral("%1 - %2x%3").arg(currentFileName_).arg(SourceWidth_).arg(SourceHeight_));
+    QString text = QStringLiteral("%1 - %2x%3").arg(currentFileName_).arg(SourceWidth_).arg(SourceHeight_);
+    // A multi-page file or an image collection says that what is shown is one of several.
+    if (currentNotes_.pages > 1)
+        text += QStringLiteral(" - ") + caption(language_, "TForm1.OtherPages").arg(currentNotes_.pages);
+    if (currentNotes_.images > 1)
+        text += QStringLiteral(" - ") + caption(language_, "TForm1.OtherImages").arg(currentNotes_.images);
+    Label1->setText(text);
 }
 
 void TForm1::Openpicture1Click() {
@@ -131,7 +132,7 @@ void TForm1::Openpicture1Click() {
     appContext().closeTextWindow();
     naturalSize();
     OpenPictureDialog1->setNameFilter(
-        dialogNameFilter(caption(language_, "TForm1.OpenPictureDialog1.Filter")));
+        pictureDialogFilter(language_, "TForm1.OpenPictureDialog1.Filter", readablePictureFormats()));
     // The dialog's file name is the current picture file.
     if (!currentFileName_.isEmpty()) OpenPictureDialog1->selectFile(currentFileName_);
     if (OpenPictureDialog1->exec() == QDialog::Accepted && !OpenPictureDialog1->selectedFiles().isEmpty()) {
@@ -205,8 +206,7 @@ void TForm1::Reverttooriginalsourceimage1Click() {
     if (isBusy() || !Reverttooriginalsourceimage1->isEnabled()) return;
     Bitmap picture = *source_;
     if (!currentFileName_.isEmpty() && !readPicture(currentFileName_, true, picture)) return;
-    if (!currentFileName_.isEmpty())
-        sourceExif_ = readPhotoExif(QFile::encodeName(currentFileName_).toStdString());
+    if (!currentFileName_.isEmpty()) setCurrentFile(currentFileName_);
     processPendingPaints();
     naturalSize();
     setSourceAndResult(std::move(picture));
@@ -221,7 +221,7 @@ TForm1::BatchPhoto TForm1::readBatchPhoto(const QString& path) {
     BatchPhoto photo;
     try {
         const std::string name = QFile::encodeName(path).toStdString();
-        photo.picture = std::make_shared<const Bitmap>(readPictureFile(name));
+        photo.picture = std::make_shared<const Bitmap>(readPictureFile(name, &photo.notes));
         photo.exif = readPhotoExif(name);
     } catch (...) {
         photo.failure = std::current_exception();
@@ -240,6 +240,7 @@ bool TForm1::OpenBatchImage(const QString& path, BatchPhoto photo, QString& erro
     }
     naturalSize();
     setCurrentFile(path, std::move(photo.exif));
+    currentNotes_ = photo.notes;
     setSourceAndResult(std::move(photo.picture));
     setSizeFieldsFromSource();
     setZoom(100);

@@ -36,7 +36,7 @@ void TForm1::Savepicture1Click() {
     processPendingPaints();
     if (isBusy()) return;
     setZoom(100);
-    const QStringList filters = dialogNameFilters(caption(language_, "TForm1.SavePictureDialog1.Filter"));
+    const QStringList filters = saveDialogFilters(language_);
     SavePictureDialog1->setNameFilters(filters);
     SavePictureDialog1->selectNameFilter(filters.first());  // JPEG, whatever was chosen last time
     // Every save starts from the proposed name, next to the opened photo when there is one.

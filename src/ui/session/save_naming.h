@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <iterator>
+#include <vector>
 
 #include "engine/codecs/picture_file.h"
 
@@ -18,31 +18,19 @@ inline QString proposedSaveName(const QString& currentFileName) {
     return QFile::decodeName(drawingFileName(QFile::encodeName(currentFileName).toStdString()).c_str());
 }
 
-// A name that does not end in exactly ".jpg" (case counts) gets ".jpg" appended: "sketch.JPG" and
-// "cat.bmp" become "sketch.JPG.jpg" and "cat.bmp.jpg".
-inline QString withJpgExtension(const QString& name) {
-    return name.endsWith(QStringLiteral(".jpg"), Qt::CaseSensitive) ? name : name + QStringLiteral(".jpg");
-}
-
-// The types the save dialog offers, in the order of its filters; JPEG first, the default.
-struct SaveType {
-    const char* extension;    // appended when the name has none of the type's extensions
-    const char* alternative;  // another extension of the type, or nullptr
-};
-inline constexpr SaveType kSaveTypes[] = {
-    {".jpg", nullptr}, {".png", nullptr}, {".tif", ".tiff"}, {".webp", nullptr}, {".bmp", nullptr}};
-
-// The name a drawing is written under when the dialog's filter number typeIndex was chosen: JPEG by
-// the rule above; the other types keep a name already ending in one of their extensions (in any
-// case, as the writers read it) and otherwise get their extension appended.
+// The name a drawing is written under when the save dialog's filter number typeIndex (of
+// saveDialogFilters, the writable formats in the table's order) was chosen: the engine's rule,
+// withSaveFormatExtension. JPEG's: a name not ending in exactly ".jpg" (case counts) gets ".jpg"
+// appended, "sketch.JPG" and "cat.bmp" becoming "sketch.JPG.jpg" and "cat.bmp.jpg".
 inline QString withSaveTypeExtension(const QString& name, qsizetype typeIndex) {
-    if (typeIndex <= 0 || typeIndex >= static_cast<qsizetype>(std::size(kSaveTypes)))
-        return withJpgExtension(name);
-    const SaveType& type = kSaveTypes[typeIndex];
-    for (const char* extension : {type.extension, type.alternative}) {
-        if (extension != nullptr && name.endsWith(QLatin1String(extension), Qt::CaseInsensitive)) return name;
-    }
-    return name + QLatin1String(type.extension);
+    const std::vector<PictureFormat> formats = writablePictureFormats();
+    const PictureFormat format = typeIndex > 0 && typeIndex < static_cast<qsizetype>(formats.size())
+                                     ? formats[static_cast<std::size_t>(typeIndex)]
+                                     : PictureFormat::Jpeg;
+    return QFile::decodeName(withSaveFormatExtension(QFile::encodeName(name).toStdString(), format).c_str());
+}
+inline QString withJpgExtension(const QString& name) {
+    return withSaveTypeExtension(name, 0);
 }
 
 }  // namespace gr
