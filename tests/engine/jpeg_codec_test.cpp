@@ -14,6 +14,7 @@
 
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
+#include "reference/orientation_reference.h"
 #include "support/codec_test_files.h"
 #include "support/comparison.h"
 #include "support/test_pictures.h"
@@ -45,48 +46,6 @@ struct Rgb {
     return ::testing::AssertionFailure()
            << "pixel (" << x << ", " << y << ") is rgb " << got.red << "/" << got.green << "/" << got.blue
            << ", expected " << expected.red << "/" << expected.green << "/" << expected.blue;
-}
-
-// The orientation rule as the EXIF standard words it: where stored row 0 and stored column 0 belong
-// in the upright picture. Maps every stored pixel forward to its upright place.
-Bitmap uprightByDefinition(const Bitmap& stored, int orientation) {
-    const int w = stored.width(), h = stored.height();
-    const bool swapped = orientation >= 5;
-    Bitmap upright(swapped ? h : w, swapped ? w : h);
-    for (int sy = 0; sy < h; ++sy) {
-        for (int sx = 0; sx < w; ++sx) {
-            int x = 0, y = 0;
-            switch (orientation) {
-                case 1:
-                    x = sx, y = sy;
-                    break;  // row 0 top, column 0 left
-                case 2:
-                    x = w - 1 - sx, y = sy;
-                    break;  // row 0 top, column 0 right
-                case 3:
-                    x = w - 1 - sx, y = h - 1 - sy;
-                    break;  // row 0 bottom, column 0 right
-                case 4:
-                    x = sx, y = h - 1 - sy;
-                    break;  // row 0 bottom, column 0 left
-                case 5:
-                    x = sy, y = sx;
-                    break;  // row 0 left, column 0 top
-                case 6:
-                    x = h - 1 - sy, y = sx;
-                    break;  // row 0 right, column 0 top
-                case 7:
-                    x = h - 1 - sy, y = w - 1 - sx;
-                    break;  // row 0 right, column 0 bottom
-                case 8:
-                    x = sy, y = w - 1 - sx;
-                    break;  // row 0 left, column 0 bottom
-            }
-            for (int c = 0; c < 3; ++c)
-                upright.row(y)[3 * x + c] = stored.row(sy)[3 * sx + c];
-        }
-    }
-    return upright;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +215,8 @@ TEST(Jpeg, TurnsPicturesUprightByEveryExifOrientation) {
             EXPECT_TRUE(colourNear(upright, right, 4, c.topRight, 6));
             EXPECT_TRUE(colourNear(upright, 4, bottom, c.bottomLeft, 6));
             EXPECT_TRUE(colourNear(upright, right, bottom, c.bottomRight, 6));
-            EXPECT_EQ(test::firstDifference(uprightByDefinition(plainDecoded, c.orientation), upright), "");
+            EXPECT_EQ(test::firstDifference(reference::uprightByExif(plainDecoded, c.orientation), upright),
+                      "");
         }
     }
 }
@@ -290,7 +250,9 @@ TEST(ExifOrientation, MatchesTheDefinitionOnAwkwardSizesAtAnyThreadCount) {
     test::compareWithReference(
         test::awkwardPictures({.random = 11}),
         std::vector<Orientation>{{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}},
-        [](const Bitmap& picture, const Orientation& o) { return uprightByDefinition(picture, o.value); },
+        [](const Bitmap& picture, const Orientation& o) {
+            return reference::uprightByExif(picture, o.value);
+        },
         [](const Bitmap& picture, const Orientation& o) { return applyExifOrientation(picture, o.value); });
     const Bitmap picture = test::randomPicture(5, 3, 1);
     EXPECT_EQ(applyExifOrientation(picture, 0), picture);

@@ -75,6 +75,7 @@ struct LibjpegFile {
     std::vector<unsigned char> samples;  // rows top to bottom, components interleaved
     bool progressive = false;
     bool arithmetic = false;
+    std::vector<unsigned char> icc{};  // an embedded colour profile, when not empty
 
     Bytes encode() const {
         jpeg_compress_struct info{};
@@ -95,6 +96,7 @@ struct LibjpegFile {
         if (progressive) jpeg_simple_progression(&info);
         if (arithmetic) info.arith_code = TRUE;
         jpeg_start_compress(&info, TRUE);
+        if (!icc.empty()) jpeg_write_icc_profile(&info, icc.data(), static_cast<unsigned int>(icc.size()));
         while (info.next_scanline < info.image_height) {
             JSAMPROW row =
                 const_cast<JSAMPROW>(samples.data() + info.next_scanline * static_cast<std::size_t>(width) *
