@@ -2,6 +2,7 @@
 // compared bit for bit with the engine's drawPhoto called here with the settings the options stand for.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
@@ -24,6 +26,7 @@
 #include "engine/styles/drawing_resources.h"
 #include "support/cli_test.h"
 #include "support/exif_test_files.h"
+#include "support/heif_jxl_test_files.h"
 #include "support/test_pictures.h"
 
 namespace gr {
@@ -340,6 +343,69 @@ TEST_F(CliDraw, JpegDrawingsCarryThePhotosExifUprightWithoutThumbnailOrPosition)
     // The two options contradict each other.
     EXPECT_EQ(run({"draw", photo, "-o", file("x.jpg"), "--strip", "--keep-gps"}).status, 2);
     EXPECT_FALSE(fs::exists(file("x.jpg")));
+}
+
+// A phone's HEIC photo draws as a JPEG photo does: turned upright once by its container (its EXIF
+// says the same turn, which is not applied again), its EXIF carried without the position. A camera's
+// RAW file is refused, a TIFF's other pages are named, and a format that is only read is no OUTPUT.
+TEST_F(CliDraw, PhonesAndCamerasFilesAreDrawnOrRefusedAsTheyShouldBe) {
+    const Bytes thumbnail = encodeJpeg(test::photoLikePicture(8, 6, 2));
+    const auto jpegWithExif = exif_test::withExif(encodeJpeg(test::photoLikePicture(8, 8, 1)), 6, thumbnail);
+    const auto block = jpegExifBlock(jpegWithExif);
+    const Bytes heic = heif_jxl_test::heifFile(test::photoLikePicture(40, 24, 3),
+                                               {.orientation = 6, .exif = Bytes(block.begin(), block.end())});
+    const std::string photo = file("IMG_0042.HEIC");
+    std::ofstream(photo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(heic.data()), static_cast<std::streamsize>(heic.size()));
+    const Result drawn = run({"draw", photo, "-o", file("out.jpg"), "--frame", "none"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const Bytes out = readWholeFile(file("out.jpg"));
+    EXPECT_EQ(decodeJpeg(out, "out.jpg").width(), 24);
+    std::map<std::string, std::string> exif = exif_test::exifSummary(out);
+    EXPECT_EQ(exif["make"], "Graphitorium Optics");
+    EXPECT_EQ(exif["orientation"], "1");
+    EXPECT_EQ(exif["gps"], "0");
+    EXPECT_EQ(exif["thumbnail"], "0");
+    // Into a folder, named as JPEG files.
+    ASSERT_EQ(run({"draw", photo, photo, "-o", file("out/"), "--frame", "none"}).status, 0);
+    EXPECT_TRUE(fs::exists(file("out/Graphitorium - IMG_0042.HEIC.jpg")));
+
+    const Result heicOutput = run({"draw", photo, "-o", file("drawing.heic")});
+    EXPECT_EQ(heicOutput.status, 2);
+    EXPECT_NE(heicOutput.err.find("HEIC pictures are read but not written"), std::string::npos)
+        << heicOutput.err;
+
+    const std::string raw = file("DSC_0001.NEF");
+    {
+        Bytes orf = {'I', 'I', 'R', 'O', 8, 0, 0, 0};
+        orf.resize(4096, 0);
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(orf.data()), static_cast<std::streamsize>(orf.size()));
+    }
+    const Result refused = run({"draw", raw, "-o", file("raw.jpg")});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find(raw + ": " + kCameraRawProblem), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(file("raw.jpg")));
+
+    const std::string pages = file("scan.tif");
+    {
+        TIFF* tiff = TIFFOpen(pages.c_str(), "w");
+        for (int page = 0; page < 3; ++page) {
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            std::vector<std::uint8_t> row(8, static_cast<std::uint8_t>(40 * page));
+            for (std::uint32_t y = 0; y < 8; ++y)
+                TIFFWriteScanline(tiff, row.data(), y, 0);
+            TIFFWriteDirectory(tiff);
+        }
+        TIFFClose(tiff);
+    }
+    const Result paged = run({"draw", pages, "-o", file("scan.jpg"), "--frame", "none"});
+    ASSERT_EQ(paged.status, 0) << paged.err;
+    EXPECT_NE(paged.err.find(pages + ": it has 3 pages; the first is read"), std::string::npos) << paged.err;
 }
 
 // --max-size and --size make the photo smaller by area averaging before it is drawn (the strokes keep

@@ -8,14 +8,26 @@
 #include <QTest>
 
 #include "engine/codecs/picture_file.h"
+#include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
 #include "ui/widgets/qt_pictures.h"
 
+#include "support/format_test_files.h"
+#include "support/heif_jxl_test_files.h"
+#include "support/temp_folder.h"
 #include "support/test_pictures.h"
 #include "support/ui_fixture.h"
 
 using namespace gr;
+
+namespace {
+
+QByteArray asBytes(const std::vector<unsigned char>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
 
 class MainWindowOpenTest : public QObject, public test::UiFixture {
     Q_OBJECT
@@ -156,6 +168,33 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         test::sendDrop(form1->ScrollBox1, {first, second, text});
         expectDocumentIsPhoto(decoded(first));
         QCOMPARE(form1->currentFileName(), first);
+    }
+
+    // A phone's HEIC photo dropped opens upright; a multi-page TIFF or a HEIC collection says in the
+    // status bar that the picture shown is one of several, in the interface's language.
+    void photosFromPhonesAndScannersSayWhatTheyHold() {
+        const Bitmap photo = test::photoLikePicture(40, 24, 6);
+        const QString heic = path(QStringLiteral("IMG_0007.HEIC"));
+        test::writeFile(heic, asBytes(heif_jxl_test::heifFile(photo, {.orientation = 6})));
+        test::sendDrop(form1->ScrollBox1, {heic});
+        QCOMPARE(form1->SourceWidth(), 24);
+        QCOMPARE(form1->SourceHeight(), 40);
+        QCOMPARE(form1->Label1->text(), heic + QStringLiteral(" - 24x40"));
+
+        const QString burst = path(QStringLiteral("burst.heic"));
+        test::writeFile(burst, asBytes(heif_jxl_test::heifFile(photo, {.moreImages = {photo, photo}})));
+        form1->LoadImageFile(burst);
+        QCOMPARE(form1->Label1->text(), burst + QStringLiteral(" - 40x24 - primary image of 3"));
+
+        const QString scan = path(QStringLiteral("scan.tif"));
+        test::writeFile(scan,
+                        asBytes(codec_test::makeTiff(codec_test::TiffLayout::TwoPages, test::TempFolder())));
+        form1->LoadImageFile(scan);
+        QVERIFY(form1->Label1->text().endsWith(QStringLiteral(" - page 1 of 2")));
+        switchLanguage(Language::French);
+        form1->Reverttooriginalsourceimage1Click();
+        QVERIFY(form1->Label1->text().endsWith(QStringLiteral(" - page 1 sur 2")));
+        switchLanguage(Language::English);
     }
 
     void pasteFromTheClipboard() {
