@@ -33,4 +33,14 @@ void readAndRoundTrip(const std::uint8_t* data, std::size_t size, Decode decode,
     }
 }
 
+// The same for readers of formats the program does not write: any bytes give a picture with pixels
+// or a PictureFileError.
+template <typename Decode>
+void readOnly(std::span<const unsigned char> bytes, Decode decode) {
+    try {
+        if (decode(bytes).empty()) std::abort();
+    } catch (const PictureFileError&) {
+    }
+}
+
 }  // namespace gr::fuzz

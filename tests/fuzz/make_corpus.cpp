@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/photo_metadata.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
 #include "support/codec_test_files.h"
 #include "support/format_test_files.h"
+#include "support/heif_jxl_test_files.h"
 #include "support/temp_folder.h"
 #include "support/test_pictures.h"
 
@@ -34,6 +36,13 @@ std::vector<unsigned char> samples(int width, int height, int components, std::u
             for (int c = 0; c < components; ++c)
                 out.push_back(picture.row(y)[3 * x + c % 3]);
     return out;
+}
+
+// An EXIF block's TIFF header with one orientation, as the containers store it.
+Bytes orientationExif(int orientation) {
+    const Bytes jpeg = withExifOrientation(encodeJpeg(test::photoLikePicture(4, 4, 1)), orientation, false);
+    const auto block = jpegExifBlock(jpeg);
+    return Bytes(block.begin() + 6, block.end());
 }
 
 void jpegs(const fs::path& folder) {
@@ -106,6 +115,30 @@ void webps(const fs::path& folder) {
     WebPFree(encoded);
 }
 
+void heifs(const fs::path& folder) {
+    using heif_jxl_test::heifFile;
+    const Bitmap photo = test::photoLikePicture(16, 12, 10);
+    save(folder / "hevc.heic", heifFile(photo));
+    save(folder / "hevc-turned-exif.heic", heifFile(photo, {.orientation = 6, .exif = orientationExif(3)}));
+    save(folder / "hevc-10-bit.heic", heifFile(photo, {.bitDepth = 10}));
+    save(folder / "hevc-alpha.heic",
+         heifFile(photo, {.alpha = [](int x, int y) { return (x * 16 + y) % 256; }}));
+    save(folder / "av1.avif", heifFile(photo, {.compression = heif_compression_AV1}));
+    save(folder / "av1-mirrored-two-images.avif",
+         heifFile(photo, {.compression = heif_compression_AV1, .orientation = 2, .moreImages = {photo}}));
+}
+
+void jxls(const fs::path& folder) {
+    using heif_jxl_test::jxlFile;
+    const Bitmap photo = test::photoLikePicture(16, 12, 11);
+    save(folder / "lossy.jxl", jxlFile(photo));
+    save(folder / "lossless-turned.jxl", jxlFile(photo, {.lossless = true, .orientation = 8}));
+    save(folder / "lossless-16-bit-alpha.jxl",
+         jxlFile(photo,
+                 {.lossless = true, .bits = 16, .alpha = [](int x, int y) { return (x + y * 20) % 256; }}));
+    save(folder / "container-exif.jxl", jxlFile(photo, {.exif = orientationExif(5)}));
+}
+
 void parameterFiles(const fs::path& folder) {
     const std::vector<std::string> names = {"Pencil sketch ", "Pen and ink", "Painting 1", "Painting 2",
                                             "Painting 3"};
@@ -133,6 +166,8 @@ int main(int argc, char** argv) {
     pngs(folder / "png");
     tiffs(folder / "tiff");
     webps(folder / "webp");
+    heifs(folder / "heif");
+    jxls(folder / "jxl");
     parameterFiles(folder / "parameter_file");
     return 0;
 }
