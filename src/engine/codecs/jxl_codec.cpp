@@ -38,6 +38,7 @@ struct Output {
     int channels;  // 3, or 4 with alpha
 };
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): libjxl's own signature
 void writeRow(void* opaque, size_t x, size_t y, size_t count, const void* pixels) {
     const auto* output = static_cast<const Output*>(opaque);
     const auto* in = static_cast<const std::uint8_t*>(pixels);

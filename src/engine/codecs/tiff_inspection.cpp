@@ -72,7 +72,8 @@ bool holdsCameraRaw(TIFF* tiff) {
 }
 
 int pageCount(TIFF* tiff) {
-    return std::max<int>(1, TIFFNumberOfDirectories(tiff));
+    const tdir_t pages = TIFFNumberOfDirectories(tiff);
+    return pages < 1 ? 1 : static_cast<int>(std::min<tdir_t>(pages, 65535));
 }
 
 int orientation(TIFF* tiff) {
@@ -106,6 +107,7 @@ namespace {
 
 // libtiff's put routine for contiguous samples, with the CMYK bytes copied instead of converted: each
 // raster pixel's four bytes are the stored C, M, Y and K (any alpha after them is left out).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): libtiff's own signature
 void putCmykAsStored(TIFFRGBAImage* image, std::uint32_t* raster, std::uint32_t, std::uint32_t,
                      std::uint32_t width, std::uint32_t height, std::int32_t fromSkew, std::int32_t toSkew,
                      unsigned char* samples) {
