@@ -79,9 +79,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core, qt6-translations-l10n")
 # CPack puts the summary above this as the description's first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Graphitorium turns a photograph into a pencil sketch, a pen-and-ink drawing
-or one of three kinds of painting, with a live preview, and finishes it with
-soft edges, a paper texture, a frame and a line of text. Drawings are saved
-as JPEG, copied, printed or set as the wallpaper; graphitorium-cli does the
-same from the command line. The interface is in English and French.")
+    "Graphitorium turns a photograph (JPEG, PNG, TIFF, WebP, BMP, HEIC, AVIF or
+JPEG XL) into a pencil sketch, a pen-and-ink drawing or one of three kinds of
+painting, with a live preview, and finishes it with soft edges, a paper
+texture, a frame and a line of text. Drawings are saved as JPEG, PNG, TIFF,
+WebP or BMP, copied, printed or set as the wallpaper; graphitorium-cli does
+the same from the command line. The interface is in English and French.")
 include(CPack)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,23 +118,26 @@ std::set<std::string> expectedMimeTypes() {
 
 TEST(PictureFormats, TheMenuEntryAndTheAppStreamMetadataOfferWhatTheTableReads) {
     const std::string desktop = sourceFile("resources/desktop/io.github.graphitorium.Graphitorium.desktop");
-    std::smatch line;
-    ASSERT_TRUE(std::regex_search(desktop, line, std::regex("\nMimeType=([^\n]*)")));
+    const std::size_t key = desktop.find("\nMimeType=");
+    ASSERT_NE(key, std::string::npos);
+    const std::size_t start = key + std::string("\nMimeType=").size();
     std::set<std::string> listed;
-    std::stringstream types(line[1].str());
-    for (std::string type; std::getline(types, type, ';');)
+    std::stringstream types(desktop.substr(start, desktop.find('\n', start) - start));
+    for (std::string type; std::getline(types, type, ';');) {
         if (!type.empty()) {
             EXPECT_TRUE(listed.insert(type).second) << "twice: " << type;
         }
+    }
     EXPECT_EQ(listed, expectedMimeTypes());
 
     const std::string metainfo =
         sourceFile("resources/desktop/io.github.graphitorium.Graphitorium.metainfo.xml.in");
     std::set<std::string> provided;
-    const std::regex mediatype("<mediatype>([^<]*)</mediatype>");
-    for (auto it = std::sregex_iterator(metainfo.begin(), metainfo.end(), mediatype);
-         it != std::sregex_iterator(); ++it)
-        provided.insert((*it)[1].str());
+    const std::string open = "<mediatype>", close = "</mediatype>";
+    for (std::size_t at = metainfo.find(open); at != std::string::npos; at = metainfo.find(open, at + 1)) {
+        const std::size_t begin = at + open.size();
+        provided.insert(metainfo.substr(begin, metainfo.find(close, begin) - begin));
+    }
     EXPECT_EQ(provided, expectedMimeTypes());
 }
 
