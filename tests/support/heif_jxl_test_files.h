@@ -111,6 +111,12 @@ inline Bytes heifFile(const Bitmap& picture, const HeifOptions& options = {}) {
     // 4:2:0, as phones store them (the AV1 encoder's other choices trip its own checks for deep
     // pictures).
     if (!options.lossless) heif_encoder_set_parameter_string(encoder, "chroma", "420");
+    // One thread: x265's thread pool races on its own data (ThreadSanitizer says so), and fixtures
+    // this small gain nothing from it.
+    if (options.compression == heif_compression_HEVC) {
+        heif_encoder_set_parameter_string(encoder, "x265:pools", "none");
+        heif_encoder_set_parameter_string(encoder, "x265:frame-threads", "1");
+    }
     heif_encoding_options* encoding = heif_encoding_options_alloc();
     encoding->image_orientation = static_cast<heif_orientation>(options.orientation);
     // Stored as YCbCr of BT.601, full range, as the program's own tools and phones write them.
