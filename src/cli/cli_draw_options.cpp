@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
-#include <string>
-
-#include "cli/cli_common.h"
-#include "engine/codecs/picture_formats.h"
 
 #include "engine/codecs/picture_limits.h"
 #include "engine/parameters/parameter_file.h"
@@ -303,8 +299,6 @@ help::Page drawHelp() {
 std::string drawHelpText() {
     return help::terminalText(drawHelp());
 }
-
-}  // namespace
 
 namespace {
 

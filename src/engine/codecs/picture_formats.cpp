@@ -140,7 +140,8 @@ std::vector<std::string> readableExtensions() {
 std::vector<std::string> writableExtensions() {
     std::vector<std::string> extensions;
     for (const PictureFormatInfo& info : kFormats) {
-        if (info.writable) extensions.insert(extensions.end(), info.extensions.begin(), info.extensions.end());
+        if (info.writable)
+            extensions.insert(extensions.end(), info.extensions.begin(), info.extensions.end());
     }
     return extensions;
 }
