@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "engine/core/parallel.h"
 #include "engine/pipelines/pipelines.h"
@@ -230,13 +232,39 @@ const Bitmap* DrawingRows::whole() const {
     return state_->frame ? nullptr : &state_->picture;
 }
 
+namespace {
+
+// Frame step rows [first, end) into band (row y at band.row(y - first)), split over the engine's threads
+// in pieces that cut through no shadow corner: the rows that hold only the frame picture are resampled,
+// and one core making them kept the encoder waiting.
+void renderFrameBand(const FrameStepRows& frame, Bitmap& band, int first, int end) {
+    constexpr int kPieceRows = 8;
+    std::vector<std::pair<int, int>> pieces;
+    for (int from = first; from < end;) {
+        const int to = std::min(end, frame.bandEnd(from, from + kPieceRows));
+        pieces.emplace_back(from, to);
+        from = to;
+    }
+    parallelFor(
+        static_cast<int>(pieces.size()),
+        [&](int begin, int stop) {
+            for (int i = begin; i < stop; ++i) {
+                const auto [from, to] = pieces[static_cast<std::size_t>(i)];
+                frame.render(band, first, from, to);
+            }
+        },
+        1);
+}
+
+}  // namespace
+
 const std::uint8_t* DrawingRows::row(int y) {
     State& s = *state_;
     if (!s.frame) return s.picture.row(y);
     if (y >= s.bandFirst && y < s.bandEnd) return s.band.row(y - s.bandFirst);
-    // Bands of 64 rows, stretched over a shadow's corner, each made on another core while the writer
+    // Bands of rows, stretched over a shadow's corner, each made on the other cores while the writer
     // encodes the one before.
-    constexpr int kBandRows = 64;
+    constexpr int kBandRows = 128;
     const FrameStepRows& frame = *s.frame;
     if (s.band.empty()) {
         const int rows = kBandRows + frame.tallestCorner();
@@ -252,12 +280,12 @@ const std::uint8_t* DrawingRows::row(int y) {
         s.making.wait();
         s.bandFirst = y;
         s.bandEnd = frame.bandEnd(y, y + kBandRows);
-        frame.render(s.band, y, y, s.bandEnd);
+        renderFrameBand(frame, s.band, y, s.bandEnd);
     }
     if (s.bandEnd < frame.height()) {
         s.nextFirst = s.bandEnd;
         s.nextEnd = frame.bandEnd(s.nextFirst, s.nextFirst + kBandRows);
-        s.making = BackgroundWork([&s] { s.frame->render(s.next, s.nextFirst, s.nextFirst, s.nextEnd); });
+        s.making = BackgroundWork([&s] { renderFrameBand(*s.frame, s.next, s.nextFirst, s.nextEnd); });
     }
     return s.band.row(y - s.bandFirst);
 }
