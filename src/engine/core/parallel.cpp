@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -15,6 +16,40 @@
 namespace gr {
 
 namespace {
+
+// The meter's state: off unless a ThreadActivityMeter runs.
+struct Activity {
+    std::atomic<bool> on{false};
+    std::mutex mutex;
+    int working = 0;
+    std::chrono::steady_clock::time_point since;
+    ThreadActivityMeter::Report report;
+
+    // A thread starts (+1) or stops (-1) working.
+    void change(int by) {
+        if (!on.load(std::memory_order_relaxed)) return;
+        const std::lock_guard lock(mutex);
+        const auto now = std::chrono::steady_clock::now();
+        const int counted = std::clamp(working, 0, ThreadActivityMeter::kMostCounted);
+        report.secondsWith[static_cast<std::size_t>(counted)] +=
+            std::chrono::duration<double>(now - since).count();
+        since = now;
+        working += by;
+    }
+};
+
+Activity& activity() {
+    static Activity state;
+    return state;
+}
+
+// Counts the calling thread as not working for its lifetime (a wait for other threads).
+struct Waiting {
+    Waiting() { activity().change(-1); }
+    ~Waiting() { activity().change(+1); }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
 
 struct Job {
     const std::function<void(int, int)>* body = nullptr;
@@ -52,6 +87,8 @@ struct Job {
 // Waits until every range of the job has finished, after taking any range still unclaimed.
 void finish(Job& job) {
     job.work();
+    if (job.finished.load(std::memory_order_acquire) == job.chunks) return;
+    const Waiting waiting;
     std::unique_lock<std::mutex> lock(job.mutex);
     job.allDone.wait(lock, [&] { return job.finished.load(std::memory_order_acquire) == job.chunks; });
 }
@@ -118,7 +155,9 @@ class Pool {
                 job = std::move(tickets_.front());
                 tickets_.pop_front();
             }
+            activity().change(+1);
             job->work();
+            activity().change(-1);
         }
     }
 
@@ -228,6 +267,37 @@ void EngineThreadShare::leave() {
     const std::lock_guard lock(mutex_);
     --drawing_;
     setEngineThreads(std::max(1, threads_ / std::max(1, drawing_)));
+}
+
+ThreadActivityMeter::ThreadActivityMeter() {
+    Activity& a = activity();
+    const std::lock_guard lock(a.mutex);
+    a.report = {};
+    a.working = 1;
+    a.since = std::chrono::steady_clock::now();
+    a.on.store(true, std::memory_order_relaxed);
+}
+
+ThreadActivityMeter::~ThreadActivityMeter() {
+    activity().on.store(false, std::memory_order_relaxed);
+}
+
+ThreadActivityMeter::Report ThreadActivityMeter::stop() {
+    Activity& a = activity();
+    a.change(0);
+    const std::lock_guard lock(a.mutex);
+    a.on.store(false, std::memory_order_relaxed);
+    Report report = a.report;
+    for (const double part : report.secondsWith)
+        report.seconds += part;
+    return report;
+}
+
+double ThreadActivityMeter::Report::averageWorking() const {
+    double threadSeconds = 0;
+    for (std::size_t n = 0; n < secondsWith.size(); ++n)
+        threadSeconds += static_cast<double>(n) * secondsWith[n];
+    return seconds > 0 ? threadSeconds / seconds : 0;
 }
 
 void parallelFor(int count, const std::function<void(int, int)>& body, int minChunk) {

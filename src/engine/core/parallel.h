@@ -6,6 +6,7 @@
 // deadlock. Only for work whose result does not depend on the order of the ranges: every caller's
 // output must be bit-identical at 1 and at N threads, and the tests check that.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,27 @@ class EngineThreadShare {
     std::mutex mutex_;
     const int threads_;
     int drawing_ = 0;
+};
+
+// How many of the engine's threads work at each moment, for a benchmark that reports the time during
+// which only one of them does (the part of a drawing more cores cannot shorten). While a meter is on,
+// the thread that started it counts as working except while it waits for the pool, and a worker counts
+// while it runs ranges. One meter at a time; the engine pays one relaxed load per range otherwise.
+class ThreadActivityMeter {
+  public:
+    static constexpr int kMostCounted = 16;
+    struct Report {
+        double seconds = 0;  // from start to stop
+        // seconds[n]: how long exactly n threads worked (the last entry: that many or more).
+        std::array<double, kMostCounted + 1> secondsWith{};
+        double atMostOne() const { return secondsWith[0] + secondsWith[1]; }
+        double averageWorking() const;
+    };
+    ThreadActivityMeter();
+    ~ThreadActivityMeter();
+    ThreadActivityMeter(const ThreadActivityMeter&) = delete;
+    ThreadActivityMeter& operator=(const ThreadActivityMeter&) = delete;
+    Report stop();
 };
 
 }  // namespace gr
