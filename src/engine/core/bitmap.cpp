@@ -131,6 +131,27 @@ constexpr bool kKeepMappings = false;
 constexpr bool kKeepMappings = true;
 #endif
 
+// Brings a fresh mapping's pages in before anything writes it, each large page by one thread, the
+// pages spread over the engine's threads. Left to the rows that first write it, a large page shared by
+// the bands of several threads is faulted in by each of them at once: every one but the first clears
+// its own 2 MB in vain and gives it back, and on a virtual machine clearing fresh memory is dear.
+void populate(std::uint8_t* data, std::size_t mapped) {
+#if defined(MADV_POPULATE_WRITE)
+    if (engineThreads() <= 1) return;
+    parallelFor(
+        static_cast<int>(mapped / kLargePage),
+        [data](int begin, int end) {
+            // Only advice: a system that refuses it leaves the pages to the first writes.
+            ::madvise(data + static_cast<std::size_t>(begin) * kLargePage,
+                      static_cast<std::size_t>(end - begin) * kLargePage, MADV_POPULATE_WRITE);
+        },
+        1);
+#else
+    (void)data;
+    (void)mapped;
+#endif
+}
+
 MappingCache& mappingCache() {
     // Never destroyed: pictures of static lifetime may give their memory back after it would be.
     static auto* cache = new MappingCache();
@@ -201,6 +222,7 @@ PixelMemory::PixelMemory(std::size_t size) {
                     data_ = mapLargePages(size, mapped_);
                 }
                 if (data_ == nullptr) mappingCache().forget(mapped_);
+                if (data_ != nullptr) populate(data_, mapped_);
             }
         } else {
             data_ = mapLargePages(size, mapped_);
