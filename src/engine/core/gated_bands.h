@@ -19,13 +19,15 @@ namespace gr {
 
 // How many units a band holds: one at a single thread (polls and work interleave exactly as in a
 // plain loop), otherwise enough units to keep every thread busy for a while, each unit costing
-// about unitPixels pixels of work.
+// about unitPixels pixels of work. A thread's share of a band stays the same whatever the thread
+// count: a cancel waits for one band, and every band ends in a wait for its slowest range, so bands of
+// a fixed size left sixteen threads waiting more than working.
 inline int gatedBandUnits(long long unitPixels) {
     const int threads = engineThreads();
     if (threads <= 1) return 1;
-    constexpr long long kBandPixels = 1 << 19;
-    const long long byWork = kBandPixels / std::max(1LL, unitPixels);
-    return static_cast<int>(std::clamp<long long>(byWork, 2LL * threads, 256));
+    constexpr long long kThreadPixels = 1 << 18;
+    const long long byWork = kThreadPixels * threads / std::max(1LL, unitPixels);
+    return static_cast<int>(std::clamp<long long>(byWork, 2LL * threads, 1024));
 }
 
 // Calls gate(i) for i = 0, 1, ... on the calling thread before unit i may start; a false answer

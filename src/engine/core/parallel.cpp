@@ -84,11 +84,32 @@ struct Job {
     }
 };
 
+// Spins for a few microseconds until done() answers true; false when it did not. Ranges of one pass
+// over a picture end within microseconds of each other, and the next pass follows as soon: falling
+// asleep and being woken by the system costs more than that, on every thread, at every pass.
+template <class Done>
+bool spinUntil(Done&& done) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSpin = std::chrono::microseconds(20);
+    const Clock::time_point until = Clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (Clock::now() >= until) return false;
+    }
+}
+
 // Waits until every range of the job has finished, after taking any range still unclaimed.
 void finish(Job& job) {
     job.work();
-    if (job.finished.load(std::memory_order_acquire) == job.chunks) return;
+    const auto allFinished = [&] { return job.finished.load(std::memory_order_acquire) == job.chunks; };
+    if (allFinished()) return;
     const Waiting waiting;
+    if (spinUntil(allFinished)) return;
     std::unique_lock<std::mutex> lock(job.mutex);
     job.allDone.wait(lock, [&] { return job.finished.load(std::memory_order_acquire) == job.chunks; });
 }
@@ -109,6 +130,7 @@ class Pool {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             tickets_.push_back(job);
+            waiting_.store(tickets_.size(), std::memory_order_relaxed);
         }
         wake_.notify_one();
     }
@@ -119,6 +141,7 @@ class Pool {
             std::lock_guard<std::mutex> lock(mutex_);
             for (int i = 0; i < helpers; ++i)
                 tickets_.push_back(job);
+            waiting_.store(tickets_.size(), std::memory_order_relaxed);
         }
         wake_.notify_all();
         finish(*job);
@@ -148,12 +171,14 @@ class Pool {
     void loop() {
         for (;;) {
             std::shared_ptr<Job> job;
+            spinUntil([this] { return waiting_.load(std::memory_order_relaxed) != 0; });
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [&] { return quitting_ || !tickets_.empty(); });
                 if (quitting_) return;
                 job = std::move(tickets_.front());
                 tickets_.pop_front();
+                waiting_.store(tickets_.size(), std::memory_order_relaxed);
             }
             activity().change(+1);
             job->work();
@@ -165,6 +190,7 @@ class Pool {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> tickets_;
+    std::atomic<std::size_t> waiting_{0};  // tickets_.size(), read by spinning workers without the lock
     std::vector<std::thread> workers_;
     bool quitting_ = false;
 };
@@ -187,7 +213,7 @@ void runRanges(int count, const std::function<void(int, int)>& body, const std::
         return;
     }
     // Several ranges per thread even out uneven rows; never smaller than minChunk.
-    const int wantedChunks = threads * 4;
+    const int wantedChunks = threads * 8;
     auto job = std::make_shared<Job>();
     job->body = &body;
     job->stop = stop;
