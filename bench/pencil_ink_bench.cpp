@@ -8,6 +8,7 @@
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
+#include "engine/core/parallel.h"
 #include "engine/styles/soften_extremes.h"
 #include "engine/styles/style_filters.h"
 
@@ -58,8 +59,9 @@ BENCHMARK(BM_PencilSketch)
     ->Iterations(3);
 
 // The softening of the pencil's extremes on its own, on the pencil drawing of the turned photo made
-// without it (mostly white paper and the turn's white corners). It runs on one thread in reading
-// order, each pixel taking its upper and left neighbours already softened.
+// without it (mostly white paper and the turn's white corners), each pixel taking its upper and left
+// neighbours already softened: in reading order on one thread, as a wave of rows on several. Arg: the
+// engine's threads (0: every core).
 void BM_SoftenExtremes(benchmark::State& state) {
     static const Bitmap drawing = [] {
         auto env = environment(gr::dsPencilSketch);
@@ -70,6 +72,8 @@ void BM_SoftenExtremes(benchmark::State& state) {
         gr::PencilSketchFilter(turnedPhoto(), destination, env, job);
         return destination;
     }();
+    const int cores = gr::engineThreads();
+    gr::setEngineThreads(state.range(0) > 0 ? static_cast<int>(state.range(0)) : cores);
     Bitmap work;
     for (auto _ : state) {
         state.PauseTiming();
@@ -78,8 +82,16 @@ void BM_SoftenExtremes(benchmark::State& state) {
         gr::SoftenExtremes(work);
         benchmark::DoNotOptimize(work.data());
     }
+    gr::setEngineThreads(cores);
 }
-BENCHMARK(BM_SoftenExtremes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SoftenExtremes)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 void BM_PenAndInk(benchmark::State& state) {
     const auto env = environment(gr::dsPenAndInk);

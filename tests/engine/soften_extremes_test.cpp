@@ -45,8 +45,10 @@ Bitmap extremeRuns(int width, int height, std::uint32_t seed, int longestRun) {
     return picture;
 }
 
-// The step works in reading order on one thread, so there is no thread count to vary; the pictures
-// are chosen to reach every path of the chain instead.
+// The step works in reading order; over several threads its rows run as a wave of stretches, each
+// row a stretch behind the one above. The pictures are chosen to reach every path of the chain, the
+// stretch widths to cut the rows where runs and extreme pixels cross them (a settled run is stopped
+// at a stretch's end), at one thread and at several.
 TEST(SoftenExtremes, MatchesTheReferenceOnAwkwardSizesAndExtremeAreas) {
     for (const test::Size size : test::awkwardSizes()) {
         const Bitmap pictures[] = {
@@ -64,6 +66,16 @@ TEST(SoftenExtremes, MatchesTheReferenceOnAwkwardSizesAndExtremeAreas) {
             SoftenExtremes(actual);
             ASSERT_EQ(test::firstDifference(expected, actual), "")
                 << size.width << "x" << size.height << ", picture " << kind;
+            for (const int threads : test::kThreadCounts) {
+                test::EngineThreads scoped(threads);
+                for (const int stretch : {1, 2, 5, 16}) {
+                    Bitmap waved = pictures[kind];
+                    detail::softenExtremesInStretches(waved, nullptr, stretch);
+                    ASSERT_EQ(test::firstDifference(expected, waved), "")
+                        << size.width << "x" << size.height << ", picture " << kind << ", " << threads
+                        << " threads, stretches of " << stretch;
+                }
+            }
         }
     }
 }

@@ -19,4 +19,10 @@ void SoftenExtremes(Bitmap& picture);
 // row, and once it is set the softening stops there, for a caller that discards the picture.
 void SoftenExtremes(Bitmap& picture, const JobContext* job);
 
+namespace detail {
+// The same with rows cut into stretches of the given number of pixels for the threads' wave, so that
+// the tests reach every meeting of stretches and rows on small pictures.
+void softenExtremesInStretches(Bitmap& picture, const JobContext* job, int stretchPixels);
+}  // namespace detail
+
 }  // namespace gr
