@@ -34,7 +34,7 @@ inline void checkPictureSize(std::int64_t width, std::int64_t height, const std:
 // The decoded picture, its memory untouched: every decoder writes every pixel or fails.
 inline Bitmap allocatePicture(int width, int height, const std::string& name) {
     try {
-        return Bitmap(width, height, Bitmap::Uninitialized{});
+        return Bitmap(width, height, Bitmap::FilledFromTheTop{});
     } catch (const std::bad_alloc&) {
         fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
     } catch (const std::length_error&) {

@@ -135,7 +135,7 @@ constexpr bool kKeepMappings = true;
 // pages spread over the engine's threads. Left to the rows that first write it, a large page shared by
 // the bands of several threads is faulted in by each of them at once: every one but the first clears
 // its own 2 MB in vain and gives it back, and on a virtual machine clearing fresh memory is dear.
-void populate(std::uint8_t* data, std::size_t mapped) {
+void populateSpread(std::uint8_t* data, std::size_t mapped) {
 #if defined(MADV_POPULATE_WRITE)
     if (engineThreads() <= 1) return;
     parallelFor(
@@ -206,7 +206,7 @@ std::size_t checkedBytes(int width, int height) {
 
 }  // namespace
 
-PixelMemory::PixelMemory(std::size_t size) {
+PixelMemory::PixelMemory(std::size_t size, bool populate) {
     if (size == 0) return;
 #if defined(__linux__)
     if (size >= kOwnMappingFrom) {
@@ -222,7 +222,7 @@ PixelMemory::PixelMemory(std::size_t size) {
                     data_ = mapLargePages(size, mapped_);
                 }
                 if (data_ == nullptr) mappingCache().forget(mapped_);
-                if (data_ != nullptr) populate(data_, mapped_);
+                if (data_ != nullptr && populate) populateSpread(data_, mapped_);
             }
         } else {
             data_ = mapLargePages(size, mapped_);
@@ -308,6 +308,9 @@ Bitmap::Bitmap(int width, int height) : width_(width), height_(height), pixels_(
 
 Bitmap::Bitmap(int width, int height, Uninitialized)
     : width_(width), height_(height), pixels_(checkedBytes(width, height)) {}
+
+Bitmap::Bitmap(int width, int height, FilledFromTheTop)
+    : width_(width), height_(height), pixels_(checkedBytes(width, height), false) {}
 
 void Bitmap::reset(int width, int height) {
     const std::size_t bytes = checkedBytes(width, height);

@@ -17,8 +17,10 @@ namespace gr {
 class PixelMemory {
   public:
     PixelMemory() = default;
-    // size bytes, not initialised. Throws std::bad_alloc.
-    explicit PixelMemory(std::size_t size);
+    // size bytes, not initialised. Throws std::bad_alloc. Fresh memory from the system is brought in
+    // before it is handed out, spread over the engine's threads, unless populate is false (for a
+    // writer that brings it in its own way: FirstTouchFromTheEnd).
+    explicit PixelMemory(std::size_t size, bool populate = true);
     PixelMemory(const PixelMemory& other);
     // Reuses this memory when the sizes match: no allocation, no page faults.
     PixelMemory& operator=(const PixelMemory& other);
@@ -56,6 +58,10 @@ class Bitmap {
     // touched here, so a picture that fails half way has cost no more than the rows it got.
     struct Uninitialized {};
     Bitmap(int width, int height, Uninitialized);
+    // The same for a decoder that fills the rows from the top as it goes: fresh memory is not brought
+    // in up front, which would keep the decoder waiting (FirstTouchFromTheEnd brings it in beside it).
+    struct FilledFromTheTop {};
+    Bitmap(int width, int height, FilledFromTheTop);
     Bitmap(const Bitmap&) = default;
     Bitmap& operator=(const Bitmap&) = default;
     // A moved-from picture is empty.

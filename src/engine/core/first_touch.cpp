@@ -20,13 +20,21 @@ FirstTouchFromTheEnd::FirstTouchFromTheEnd(Bitmap& picture) {
     const std::uintptr_t first = (start + pageSize - 1) & ~(pageSize - 1);
     const std::uintptr_t end = (start + bytes) & ~(pageSize - 1);
     if (end <= first) return;
-    work_ = BackgroundWork([this, first, end] {
-        for (std::uintptr_t stop = end; stop > first && !stop_.load(std::memory_order_relaxed);) {
-            const std::uintptr_t from = stop - first > kStep ? stop - kStep : first;
-            // Only advice: a system that refuses it leaves the pages to the decoder.
-            if (::madvise(reinterpret_cast<void*>(from), stop - from, MADV_POPULATE_WRITE) != 0) return;
-            stop = from;
-        }
+    const std::size_t blocks = (end - first + kStep - 1) / kStep;
+    // The blocks from the last row up, each by one of the other cores: brought in by one core alone,
+    // the pages came in no faster than the decoder filled them.
+    work_ = BackgroundWork([this, first, end, blocks] {
+        parallelForUntil(
+            static_cast<int>(blocks),
+            [first, end](int begin, int stop) {
+                for (int block = begin; block < stop; ++block) {
+                    const std::uintptr_t to = end - static_cast<std::uintptr_t>(block) * kStep;
+                    const std::uintptr_t from = to - first > kStep ? to - kStep : first;
+                    // Only advice: a system that refuses it leaves the pages to the decoder.
+                    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+                }
+            },
+            [this] { return stop_.load(std::memory_order_relaxed); }, 1);
     });
 #else
     (void)picture;

@@ -2,10 +2,10 @@
 // The first write to a fresh page of memory makes the system clear it, and on the virtual machines
 // photos are often drawn on that costs about a tenth of a second for a 12-megapixel picture: as long
 // as decoding the JPEG itself. A decoder fills its picture row by row on one thread; while it does,
-// FirstTouchFromTheEnd has a second thread bring the picture's pages in from the last row up, so the
-// two meet in the middle and the clearing runs on two cores. No byte of the picture is written by the
-// second thread (the system is only asked to make the pages present), so what the decoder writes is
-// never disturbed, whichever of the two reaches a page first.
+// FirstTouchFromTheEnd has the other cores bring the picture's pages in from the last row up, a large
+// page each at a time, so that they meet the decoder near the top and the clearing runs beside it. No
+// byte of the picture is written by those threads (the system is only asked to make the pages
+// present), so what the decoder writes is never disturbed, whichever reaches a page first.
 
 #include <atomic>
 
@@ -18,7 +18,7 @@ class FirstTouchFromTheEnd {
   public:
     // Does nothing for small pictures, at one engine thread, or where the system cannot do it.
     explicit FirstTouchFromTheEnd(Bitmap& picture);
-    // Stops the second thread (within one large page) and waits for it.
+    // Stops the other threads (within one large page each) and waits for them.
     ~FirstTouchFromTheEnd();
     FirstTouchFromTheEnd(const FirstTouchFromTheEnd&) = delete;
     FirstTouchFromTheEnd& operator=(const FirstTouchFromTheEnd&) = delete;
