@@ -1,5 +1,6 @@
 // The part of a whole drawing that more cores cannot shorten: a 12-megapixel JPEG decoded, drawn at
-// each style's start-up settings with the realistic frame, and encoded as the command line does it, with
+// each style's start-up settings with the realistic frame, and encoded as the command line does it (the
+// photo's rows handed on as they are decoded, the drawing's to the encoder as they are made), with
 // the engine's working threads counted over time (ThreadActivityMeter). serial_ms is the time during
 // which at most one thread worked; it bounds what any number of cores can bring, and it can be measured
 // on a machine of two cores as well as of sixteen. threads_avg is the average number working.
@@ -39,8 +40,9 @@ void BM_SerialPart(benchmark::State& state) {
     for (auto _ : state) {
         gr::ThreadActivityMeter meter;
         gr::JobContext job;
-        gr::Bitmap photo = gr::decodeJpeg(std::span<const unsigned char>(jpeg), "photo.jpg");
-        gr::DrawingRows drawing = gr::drawPhotoRows(std::move(photo), settings, resources, job);
+        gr::DrawingRows drawing = gr::drawPhotoRows(
+            gr::decodeJpegArriving(std::span<const unsigned char>(jpeg), nullptr, "photo.jpg"), settings,
+            resources, job);
         const gr::EncodedBytes encoded = gr::encodeJpegBytes(drawing, gr::kDefaultJpegQuality);
         benchmark::DoNotOptimize(encoded.size);
         const gr::ThreadActivityMeter::Report report = meter.stop();

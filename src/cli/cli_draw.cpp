@@ -227,7 +227,13 @@ void drawOne(BatchRunner::Photo& photo, const Task& task, const Plan& plan, cons
     }
     std::vector<std::uint8_t> exifBlock;
     PictureFileNotes notes;
-    Bitmap picture = preparedPhoto(task.input, o, exifBlock, notes);
+    // A photo file drawn as it is read has its rows handed on as they are decoded, so that a style that
+    // can start on the first rows does; one that is made smaller or changed first comes whole.
+    const bool asRead = task.input != kStandardStream && o.before.empty() && o.maxSize <= 0 &&
+                        o.size.width == 0 && o.size.height == 0;
+    ArrivingPicture picture = asRead ? readPictureFileArriving(task.input, &notes)
+                                     : ArrivingPicture(preparedPhoto(task.input, o, exifBlock, notes));
+    if (asRead) exifBlock = readPhotoExif(task.input);
     // Other pages or images of the file: said beside its name, the first or primary one drawn.
     if (const std::string note = notes.text(); !note.empty() && verbosity() != Verbosity::Quiet)
         progress.message(aboutInput(task.input, note));
@@ -257,7 +263,9 @@ void drawOne(BatchRunner::Photo& photo, const Task& task, const Plan& plan, cons
     const std::vector<std::uint8_t> exif =
         o.strip ? std::vector<std::uint8_t>{} : exifForDrawing(exifBlock, o.keepGps);
     if (toStandardOutput) {
-        writeToStandardOutput(encodePicture(drawing, plan.format, o.quality, exif));
+        const std::vector<unsigned char> bytes = encodePicture(drawing, plan.format, o.quality, exif);
+        drawing.rethrowFailure();  // rows that could not be made: nothing is written
+        writeToStandardOutput(bytes);
     } else {
         writePictureFile(drawing, task.output, o.quality, exif);
     }

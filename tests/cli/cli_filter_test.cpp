@@ -552,8 +552,9 @@ TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
             EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "out.bmp"}));
         }
     }
-    // Most of the runs were stopped on the way, or the test would show nothing.
-    EXPECT_GT(interrupted, 6);
+    // Some runs were stopped on the way, or the test would show nothing: at least those stopped at
+    // once (how many of the later ones finish first depends on the machine's speed).
+    EXPECT_GE(interrupted, 3);
 }
 
 }  // namespace

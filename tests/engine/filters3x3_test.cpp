@@ -146,5 +146,27 @@ TEST(Filters3x3, MatchReferenceAtEveryThreadCount) {
         });
 }
 
+// Softened from the top a band at a time, as a photo's rows arrive: the same bytes as the whole pass,
+// whatever the bands (single rows, uneven ones, the whole picture at once) and the threads.
+TEST(Soften3x3FromTheTop, GivesTheWholePassWhateverTheBands) {
+    for (const test::Size size : test::awkwardSizes()) {
+        const Bitmap photo = test::randomPicture(size.width, size.height, 21);
+        Bitmap expected = photo;
+        reference::Soften3x3(expected);
+        for (const int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            for (const int step : {1, 2, 7, 100000}) {
+                Bitmap picture = photo;
+                Soften3x3FromTheTop soften(picture);
+                for (int end = step; end < picture.height() + step; end += step)
+                    soften.advance(end);
+                ASSERT_EQ(test::firstDifference(expected, picture), "")
+                    << size.width << "x" << size.height << ", bands of " << step << ", " << threads
+                    << " threads";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gr

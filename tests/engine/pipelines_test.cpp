@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codecs/picture_file.h"
 #include "engine/frames/frame_step.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/pipelines/pipelines.h"
@@ -390,6 +391,73 @@ TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
             EXPECT_TRUE(rows.drawn);
             EXPECT_EQ(test::firstDifference(expected, test::gatheredRows(rows)), "")
                 << styleName(c.style) << ", as rows at " << threads << " threads";
+        }
+    }
+}
+
+// A photo whose rows arrive as they are decoded: the frame and texture style follows the decoder from
+// the top and the frame step follows it, the others wait for the whole photo; every way, the rows are
+// those of the whole photo drawn. A photo whose data prove damaged half way gives blank rows and the
+// decoder's message once the writer asks, and no file.
+TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
+    const DrawingResources& builtin = DrawingResources::builtin();
+    struct Case {
+        int style, frameStyle, margin;
+        bool frameOn, soften, texture;
+    };
+    const Case cases[] = {
+        {dsFrameAndTextureOnly, fsRealistic, 150, true, true, true},
+        {dsFrameAndTextureOnly, fsSolid, 7, true, true, false},
+        {dsFrameAndTextureOnly, fsLined, 20, true, false, true},
+        {dsFrameAndTextureOnly, fsSolid, 0, false, true, true},
+        {dsPenAndInk, fsRealistic, 30, true, true, true},
+    };
+    for (const test::Size size :
+         {test::Size{3, 3}, test::Size{31, 29}, test::Size{211, 157}, test::Size{640, 480}}) {
+        const std::vector<unsigned char> jpeg =
+            encodeJpeg(test::photoLikePicture(size.width, size.height, 6), 92);
+        const Bitmap photo = decodeJpeg(jpeg, "photo.jpg");
+        for (const Case& c : cases) {
+            DrawingSettings settings;
+            settings.parameters = defaultParameters(c.style);
+            settings.parameters.FrameOn = c.frameOn;
+            settings.parameters.SoftenEdges = c.soften;
+            settings.parameters.AddTexture = c.texture;
+            settings.frameStyle = c.frameStyle;
+            settings.margin = c.margin;
+            JobContext wholeJob;
+            DrawingRows wholeRows = drawPhotoRows(Bitmap(photo), settings, builtin, wholeJob);
+            const Bitmap expected = test::gatheredRows(wholeRows);
+            for (const int threads : test::kThreadCounts) {
+                test::EngineThreads scoped(threads);
+                JobContext job;
+                DrawingRows rows =
+                    drawPhotoRows(decodeJpegArriving(jpeg, nullptr, "photo.jpg"), settings, builtin, job);
+                EXPECT_TRUE(rows.drawn);
+                EXPECT_EQ(test::firstDifference(expected, test::gatheredRows(rows)), "")
+                    << styleName(c.style) << ", frame style " << c.frameStyle << ", " << size.width << "x"
+                    << size.height << ", " << threads << " threads";
+                EXPECT_NO_THROW(rows.rethrowFailure());
+            }
+        }
+        // Cut off half way: the header is sound, the data end early.
+        const std::vector<unsigned char> cut(jpeg.begin(),
+                                             jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+        DrawingSettings settings;
+        settings.parameters = defaultParameters(dsFrameAndTextureOnly);
+        for (const int threads : test::kThreadCounts) {
+            test::EngineThreads scoped(threads);
+            JobContext job;
+            try {
+                DrawingRows rows =
+                    drawPhotoRows(decodeJpegArriving(cut, nullptr, "cut.jpg"), settings, builtin, job);
+                test::gatheredRows(rows);
+                rows.rethrowFailure();
+                ADD_FAILURE() << "a truncated photo was drawn, " << size.width << "x" << size.height;
+            } catch (const PictureFileError& fault) {
+                EXPECT_EQ(std::string(fault.what()), "cut.jpg: the JPEG file is truncated")
+                    << size.width << "x" << size.height << ", " << threads << " threads";
+            }
         }
     }
 }

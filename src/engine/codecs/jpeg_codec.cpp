@@ -27,7 +27,9 @@
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/colour_profile.h"
 #include "engine/codecs/picture_file.h"
+#include "engine/core/arriving_picture.h"
 #include "engine/core/first_touch.h"
+#include "engine/core/parallel.h"
 
 namespace gr {
 
@@ -360,6 +362,102 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
 
 namespace {
 
+// Decodes the rows of a picture whose header d has read, telling rows how far it has got.
+void fillJpegRows(Decompressor& d, Bitmap& picture, RowsArriving& rows, const std::string& name) {
+    jpeg_decompress_struct* info = &d.info;
+    const FirstTouchFromTheEnd touch(picture);
+    std::uint8_t* pixels = picture.data();
+    const std::size_t stride = picture.stride();
+    RowsArriving* arrived = &rows;
+    if (!guarded(d.errors, [info, pixels, stride, arrived] {
+            jpeg_start_decompress(info);
+            if (info->progressive_mode) {
+                const auto* watch = reinterpret_cast<const ScanWatch*>(info->progress);
+                for (int c = 0; c < info->num_components; ++c) {
+                    if ((watch->dcCoded & (1u << c)) == 0) {
+                        failWith(reinterpret_cast<j_common_ptr>(info),
+                                 "the progressive JPEG file lacks the first scan of a colour component "
+                                 "(it is damaged)");
+                    }
+                }
+            }
+            const int height = static_cast<int>(info->output_height);
+            constexpr int kBatch = 16;
+            JSAMPROW lines[kBatch];
+            while (static_cast<int>(info->output_scanline) < height) {
+                const int y = static_cast<int>(info->output_scanline);
+                const int count = std::min(kBatch, height - y);
+                for (int i = 0; i < count; ++i)
+                    lines[i] = pixels + static_cast<std::size_t>(y + i) * stride;
+                if (jpeg_read_scanlines(info, lines, static_cast<JDIMENSION>(count)) == 0) break;
+                arrived->arrived(static_cast<int>(info->output_scanline));
+            }
+            jpeg_finish_decompress(info);
+        })) {
+        failDecoding(d.errors, name);
+    }
+    if (info->output_scanline < info->output_height) codec::fail(name, "the JPEG file is truncated");
+    if (d.watch.markerMetEarly) {
+        const int band = info->max_v_samp_factor * DCTSIZE;
+        const int end = static_cast<int>(d.watch.rowsBeforeMarker) * band;
+        if (!flatRows(picture, end - band, end)) {
+            codec::fail(name, "the arithmetic-coded JPEG data end early: the file is truncated or damaged");
+        }
+    }
+}
+
+}  // namespace
+
+// The rows of a JPEG photo handed on as libjpeg decodes them, for a drawing that starts on the first
+// rows while the rest are decoded. Only for a photo whose decoded rows are its final ones: no colour
+// profile to apply, no EXIF turn, no CMYK; any other photo is decoded whole first, as decodeJpeg does
+// it. The header is read and checked here, with decodeJpeg's messages; what is wrong with the data
+// (a truncated file, a damaged scan) is the failure the rows' readers get.
+ArrivingPicture decodeJpegArriving(std::span<const unsigned char> bytes, std::shared_ptr<const void> owner,
+                                   const std::string& nameForErrors, std::int64_t maxPixels) {
+    const std::string& name = nameForErrors;
+    if (bytes.empty()) codec::fail(name, "the file is empty");
+    const auto whole = [&] { return ArrivingPicture(decodeJpeg(bytes, name, maxPixels)); };
+    if (engineThreads() <= 1 || jpegExifOrientation(bytes) != 1) return whole();
+
+    auto d = std::make_unique<Decompressor>();
+    jpeg_decompress_struct* info = &d->info;
+    const unsigned char* data = bytes.data();
+    const auto size = static_cast<unsigned long>(bytes.size());
+    jpeg_progress_mgr* progress = &d->watch.pub;
+    JOCTET* profileData = nullptr;
+    unsigned int profileLength = 0;
+    JOCTET** profileOut = &profileData;
+    unsigned int* profileLengthOut = &profileLength;
+    const bool headerRead = guarded(d->errors, [info, data, size, progress, profileOut, profileLengthOut] {
+        jpeg_create_decompress(info);
+        progress->progress_monitor = onProgress;
+        info->progress = progress;
+        jpeg_mem_src(info, data, size);
+        jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_read_header(info, TRUE);
+        jpeg_read_icc_profile(info, profileOut, profileLengthOut);
+    });
+    const std::unique_ptr<JOCTET, decltype(&std::free)> profile(profileData, &std::free);
+    if (!headerRead || profileLength != 0) return whole();
+    if (info->jpeg_color_space != JCS_GRAYSCALE && info->jpeg_color_space != JCS_YCbCr &&
+        info->jpeg_color_space != JCS_RGB) {
+        return whole();
+    }
+    codec::checkPictureSize(info->image_width, info->image_height, name, maxPixels);
+    if (fewestDataBits(*info) > std::uint64_t{bytes.size()} * 8) return whole();  // its message
+    info->out_color_space = JCS_EXT_BGR;
+    Bitmap picture = codec::allocatePicture(static_cast<int>(info->image_width),
+                                            static_cast<int>(info->image_height), name);
+    auto decompressor = std::shared_ptr<Decompressor>(std::move(d));
+    return ArrivingPicture(std::move(picture), [decompressor, owner = std::move(owner), name](
+                                                   Bitmap& rows, RowsArriving& arrived) {
+        fillJpegRows(*decompressor, rows, arrived, name);
+    });
+}
+
+namespace {
+
 // Collects the encoder's output in memory that is never cleared first: only the pages the bytes reach
 // are ever touched (a vector would whiten its whole estimate up front, page fault by page fault).
 // libjpeg's own memory destination cannot be freed safely after an error; ours goes with the object.
@@ -382,7 +480,7 @@ boolean growDestination(j_compress_ptr cinfo) {
     const std::size_t used = out.size();  // libjpeg asks for more only when the buffer is full
     bool grown = false;
     try {
-        PixelMemory larger(used * 2);
+        PixelMemory larger(used * 2, false);
         std::memcpy(larger.data(), out.data(), used);
         out.swap(larger);
         grown = true;
@@ -440,7 +538,7 @@ EncodedBytes encodeJpegBytes(PictureRows& rows, int quality, std::span<const std
         // About a third of a byte a pixel covers most photos at quality 90 without growing.
         const std::size_t pictureBytes =
             std::size_t{3} * static_cast<std::size_t>(rows.width()) * static_cast<std::size_t>(rows.height());
-        out.memory = PixelMemory(std::max<std::size_t>(65536, pictureBytes / 8));
+        out.memory = PixelMemory(std::max<std::size_t>(65536, pictureBytes / 8), false);  // touched as filled
     } catch (const std::bad_alloc&) {
         throw PictureFileError("not enough memory to encode the JPEG picture");
     }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -216,7 +217,7 @@ class FileBytes {
     // Keeps the first bytes; those past the old size are undefined until read into.
     void resize(std::size_t size) {
         if (size > memory_.size()) {
-            PixelMemory larger(size);
+            PixelMemory larger(size, false);  // only the bytes read in are touched
             if (size_ > 0) std::memcpy(larger.data(), memory_.data(), size_);
             memory_.swap(larger);
         }
@@ -357,6 +358,24 @@ Bitmap readPictureFile(const std::string& path, PictureFileNotes* notes) {
     return decodePicture(bytes, path, maxPicturePixels(), notes);
 }
 
+ArrivingPicture readPictureFileArriving(const std::string& path, PictureFileNotes* notes) {
+    const std::uint64_t limit = maxPictureFileBytes();
+    CappedReader reader(
+        path, limit,
+        "more than a picture of at most " + std::to_string(maxPicturePixels()) + " pixels takes");
+    auto bytes = std::make_shared<FileBytes>(reader.start(65536));
+    if (bytes->empty()) codec::fail(path, "the file is empty");
+    const PictureFormat format = pictureFormatFromContent(*bytes);
+    if (hasCameraRawSignature(*bytes) || format == PictureFormat::Unknown) {
+        decodePicture(*bytes, path);  // throws, as readPictureFile does
+    }
+    reader.rest(*bytes);
+    if (format != PictureFormat::Jpeg)
+        return ArrivingPicture(decodePicture(*bytes, path, maxPicturePixels(), notes));
+    const std::span<const unsigned char> data = *bytes;
+    return decodeJpegArriving(data, std::move(bytes), path);
+}
+
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality,
                       std::span<const std::uint8_t> exif) {
     BitmapRows rows(picture);
@@ -373,6 +392,7 @@ void writeJpegFile(PictureRows& rows, const std::string& path, int quality,
     } catch (const PictureFileError& error) {
         codec::fail(path, error.what());
     }
+    rows.rethrowFailure();  // rows that could not be made: nothing reaches the file
     writeFileAtomically(path, encoded.bytes());
 }
 
@@ -394,6 +414,7 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
     } catch (const PictureFileError& error) {
         codec::fail(path, error.what());
     }
+    rows.rethrowFailure();  // rows that could not be made: nothing reaches the file
     writeFileAtomically(path, bytes);
 }
 

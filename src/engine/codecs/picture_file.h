@@ -10,6 +10,7 @@
 // left half-written.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "engine/codecs/picture_formats.h"
 #include "engine/codecs/picture_limits.h"
+#include "engine/core/arriving_picture.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/picture_rows.h"
 
@@ -79,6 +81,14 @@ bool hasCameraRawSignature(std::span<const unsigned char> bytes);
 // kLargestMaxPicturePixels, being no outside input.
 Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels = maxPicturePixels());
+// The same picture, its rows handed on as they are decoded on a thread of its own, for a drawing that
+// starts on the first rows: only where the decoded rows are the final ones (no colour profile, no EXIF
+// turn, no CMYK, more than one engine thread); any other photo comes whole, decoded first. owner keeps
+// bytes alive until the decoding ends. Header faults throw here; faults in the data reach whoever
+// awaits the rows, with decodeJpeg's messages.
+ArrivingPicture decodeJpegArriving(std::span<const unsigned char> bytes, std::shared_ptr<const void> owner,
+                                   const std::string& nameForErrors,
+                                   std::int64_t maxPixels = maxPicturePixels());
 // Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to 1..100.
 // A non-empty exif block (photo_metadata.h) is written as the file's APP1 segment, in place of JFIF's.
 std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90,
@@ -147,6 +157,9 @@ inline constexpr int kDefaultJpegQuality = 90;
 // whose first bytes are no picture's is refused before the rest is read, and one larger than a
 // picture within the pixel limit can be (maxPictureFileBytes) is refused without reading it all.
 Bitmap readPictureFile(const std::string& path, PictureFileNotes* notes = nullptr);
+// The same, a JPEG photo's rows arriving as they are decoded (decodeJpegArriving); other files come
+// whole.
+ArrivingPicture readPictureFileArriving(const std::string& path, PictureFileNotes* notes = nullptr);
 // Writes by extension: JPEG (baseline, at jpegQuality, with the exif block when one is given), PNG,
 // TIFF, lossless WebP or 24-bit BMP; other extensions are an error, and so is a size the format cannot
 // hold (writableSizeProblem), before anything is encoded.

@@ -295,6 +295,30 @@ void EngineThreadShare::leave() {
     setEngineThreads(std::max(1, threads_ / std::max(1, drawing_)));
 }
 
+void RowsArriving::arrived(int rows) {
+    {
+        const std::lock_guard lock(mutex_);
+        arrived_ = std::max(arrived_, rows);
+    }
+    changed_.notify_all();
+}
+
+void RowsArriving::failed(std::exception_ptr failure) {
+    {
+        const std::lock_guard lock(mutex_);
+        failure_ = std::move(failure);
+    }
+    changed_.notify_all();
+}
+
+void RowsArriving::await(int rows) {
+    std::unique_lock lock(mutex_);
+    if (arrived_ >= rows) return;
+    const Waiting waiting;
+    changed_.wait(lock, [&] { return arrived_ >= rows || failure_; });
+    if (arrived_ < rows) std::rethrow_exception(failure_);
+}
+
 ThreadActivityMeter::ThreadActivityMeter() {
     Activity& a = activity();
     const std::lock_guard lock(a.mutex);
@@ -302,6 +326,14 @@ ThreadActivityMeter::ThreadActivityMeter() {
     a.working = 1;
     a.since = std::chrono::steady_clock::now();
     a.on.store(true, std::memory_order_relaxed);
+}
+
+ThreadActivityMeter::Working::Working() {
+    activity().change(+1);
+}
+
+ThreadActivityMeter::Working::~Working() {
+    activity().change(-1);
 }
 
 ThreadActivityMeter::~ThreadActivityMeter() {

@@ -7,6 +7,8 @@
 // output must be bit-identical at 1 and at N threads, and the tests check that.
 
 #include <array>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -82,6 +84,25 @@ class EngineThreadShare {
     int drawing_ = 0;
 };
 
+// Rows of a picture that come in from the top while other work reads them: a photo's rows as its
+// decoder makes them. The maker says how far it has got, or that the rest will not come; a reader
+// waits for the rows it needs (not counted as working by a ThreadActivityMeter meanwhile).
+class RowsArriving {
+  public:
+    // Rows [0, rows) are final; rows only ever grow.
+    void arrived(int rows);
+    // The rest will not come: every wait past what has arrived throws `failure`.
+    void failed(std::exception_ptr failure);
+    // Until rows [0, rows) have arrived; rethrows the failure when they never will.
+    void await(int rows);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int arrived_ = 0;
+    std::exception_ptr failure_;
+};
+
 // How many of the engine's threads work at each moment, for a benchmark that reports the time during
 // which only one of them does (the part of a drawing more cores cannot shorten). While a meter is on,
 // the thread that started it counts as working except while it waits for the pool, and a worker counts
@@ -101,6 +122,16 @@ class ThreadActivityMeter {
     ThreadActivityMeter(const ThreadActivityMeter&) = delete;
     ThreadActivityMeter& operator=(const ThreadActivityMeter&) = delete;
     Report stop();
+
+    // A thread of the engine's own outside the pool (a photo's decoder) counts as working while one of
+    // these lives on it.
+    class Working {
+      public:
+        Working();
+        ~Working();
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+    };
 };
 
 }  // namespace gr

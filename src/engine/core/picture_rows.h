@@ -18,6 +18,10 @@ class PictureRows {
     virtual const std::uint8_t* row(int y) = 0;
     // The picture, when it is whole in memory anyway (for writers that need it whole).
     virtual const Bitmap* whole() const { return nullptr; }
+    // Rows that could not be made (the photo they are drawn from proved damaged while they were being
+    // drawn) come blank, for a writer that must not be left half way; this throws what went wrong. A
+    // writer calls it once it has every row, before anything reaches a file.
+    virtual void rethrowFailure() const {}
 };
 
 // The rows of a picture already in memory.

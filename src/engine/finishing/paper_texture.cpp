@@ -36,8 +36,9 @@ void overlayRunTable(std::uint8_t* picture, const std::uint8_t* texture, std::si
     }
 }
 
+// Rows [firstRow, endRow) of the overlay (row 0 keeps its values).
 void overlay(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
-             const JobContext* job) {
+             const JobContext* job, int firstRow, int endRow) {
     const int width = picture.width();
     const int height = picture.height();
     const int minimum = variant == TextureIndex::Full ? 1 : 2;
@@ -59,10 +60,13 @@ void overlay(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex 
         }
     }
 
+    const int first = std::max(1, firstRow);
+    const int end = std::min(height, endRow);
+    if (end <= first) return;
     runUnitsUntilCancel(
-        height - 1, width, job,
-        [&](int begin, int end) {
-            for (int y = 1 + begin; y < 1 + end; ++y) {
+        end - first, width, job,
+        [&](int begin, int stop) {
+            for (int y = first + begin; y < first + stop; ++y) {
                 std::uint8_t* row = picture.row(y);
                 const std::uint8_t* textureRow = texture.row(y % periodY);
                 // Columns 1 .. width - 1 in runs that stay inside one period of the texture.
@@ -89,12 +93,17 @@ void overlay(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex 
 }  // namespace
 
 void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant) {
-    overlay(picture, texture, strength, variant, nullptr);
+    overlay(picture, texture, strength, variant, nullptr, 0, picture.height());
 }
 
 void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
                        const JobContext* job) {
-    overlay(picture, texture, strength, variant, job);
+    overlay(picture, texture, strength, variant, job, 0, picture.height());
+}
+
+void ApplyPaperTextureRows(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
+                           int first, int end) {
+    overlay(picture, texture, strength, variant, nullptr, first, end);
 }
 
 }  // namespace gr

@@ -22,5 +22,8 @@ void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, Tex
 // of rows, and once it is set the overlay stops there, for a caller that discards the picture.
 void ApplyPaperTexture(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
                        const JobContext* job);
+// Rows [first, end) of the same overlay, for a picture finished from the top a band at a time.
+void ApplyPaperTextureRows(Bitmap& picture, const Bitmap& texture, int strength, TextureIndex variant,
+                           int first, int end);
 
 }  // namespace gr

@@ -478,6 +478,13 @@ int FrameStepRows::bandEnd(int first, int end) const {
     return std::min(end, plan_->height);
 }
 
+int FrameStepRows::resultRowsBefore(int end) const {
+    const Plan& p = *plan_;
+    if (!p.whole.empty() || p.cutFrom == &p.shadowed) return p.rh;  // read whole up front
+    // Picture row y shows result row cutY + (y - oy - m) inside the cut.
+    return std::clamp(p.cutY + (std::min(end, p.height) - p.oy - p.m), 0, p.rh);
+}
+
 const std::vector<std::pair<int, int>>& FrameStepRows::corners() const {
     return plan_->corners;
 }
@@ -545,6 +552,19 @@ void FrameStepRows::renderRows(Bitmap& picture, int offset, int first, int end) 
         }
     }
     if (p.realistic) shadowRectangle(window, ox, oy, cw, ch);  // the frame's shadow on the whole canvas
+}
+
+bool FrameStepRows::readsResultUpFront(int resultWidth, int resultHeight, int sourceWidth, int sourceHeight,
+                                       const FrameSettings& settings, const FramePictures& frames) {
+    const bool realistic = settings.on && settings.style == fsRealistic;
+    if (!realistic) return false;
+    const int sw = std::max(sourceWidth, 0), sh = std::max(sourceHeight, 0);
+    if (resultWidth != sw || resultHeight != sh) return true;
+    const int b = std::clamp(settings.margin, 0, 1000);
+    const int cw = sw + b, ch = sh + b;
+    if (cw <= 0 || ch <= 0) return false;
+    const FrameLayout l = layoutFrame(cw, ch, settings.frameNumber, frames);
+    return !(l.x >= 0 && l.y >= 0 && l.x + cw <= l.width && l.y + ch <= l.height);
 }
 
 Bitmap FrameStepRows::takeWhole() {

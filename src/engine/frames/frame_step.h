@@ -81,12 +81,19 @@ class FrameStepRows {
     const std::vector<std::pair<int, int>>& corners() const;
     int bandEnd(int first, int end) const;
     int tallestCorner() const;
+    // The result's rows that rows [0, end) of the picture read: [0, resultRowsBefore(end)).
+    int resultRowsBefore(int end) const;
     // Writes rows [first, end) of the picture into picture, row y to picture.row(y - offset), each as
     // ApplyFrame gives it. Calls for different rows may run at once.
     void render(Bitmap& picture, int offset, int first, int end) const;
     // For a frame whose opening reaches its edge the picture is made whole up front; this hands it
     // over (empty otherwise), after which no rows are to be rendered.
     Bitmap takeWhole();
+    // Whether the rows read the whole result when they are set up (that frame, or a result of another
+    // size than the source, whose shadow is laid on a copy): a result still being made from the top
+    // cannot be framed a band at a time then.
+    static bool readsResultUpFront(int resultWidth, int resultHeight, int sourceWidth, int sourceHeight,
+                                   const FrameSettings& settings, const FramePictures& frames);
 
   private:
     struct Plan;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/gated_bands.h"
+#include "engine/core/parallel.h"
 
 namespace gr {
 
@@ -163,6 +164,57 @@ void filterInterior(Bitmap& picture, RowFilter filterOneRow, const JobContext* j
 }
 
 }  // namespace
+
+Soften3x3FromTheTop::Soften3x3FromTheTop(Bitmap& picture) : picture_(&picture) {}
+
+void Soften3x3FromTheTop::advance(int end) {
+    Bitmap& picture = *picture_;
+    if (picture.width() < 3 || picture.height() < 3) return;  // no interior
+    end = std::min(end, picture.height() - 1);
+    if (end <= done_) return;
+    const std::size_t stride = picture.stride();
+    // Row 0 is never softened: the first band reads it as it stands (it may not have been there before).
+    if (done_ == 1) above_.assign(picture.row(0), picture.row(0) + stride);
+    // Bands for the threads, each with the originals of the rows around it saved first (a band's
+    // neighbour overwrites them); the first band's row above is the one kept from the last call.
+    const int rows = end - done_;
+    const int bands = std::clamp(rows / 8, 1, 4 * engineThreads());
+    const auto bandBegin = [&](int band) {
+        return done_ + static_cast<int>(static_cast<long long>(band) * rows / bands);
+    };
+    std::vector<std::uint8_t> edges(static_cast<std::size_t>(bands) * 2 * stride);
+    for (int band = 0; band < bands; ++band) {
+        const std::uint8_t* above = band == 0 ? above_.data() : picture.row(bandBegin(band) - 1);
+        std::memcpy(edges.data() + 2 * static_cast<std::size_t>(band) * stride, above, stride);
+        std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride,
+                    picture.row(bandBegin(band + 1)), stride);
+    }
+    // The original of the last row, which the next call's first row reads.
+    std::vector<std::uint8_t> last(picture.row(end - 1), picture.row(end - 1) + stride);
+    parallelFor(
+        bands,
+        [&](int bandFrom, int bandTo) {
+            std::vector<std::uint8_t> above(stride), spare(stride);
+            std::vector<std::uint16_t> column(stride);
+            for (int band = bandFrom; band < bandTo; ++band) {
+                const int first = bandBegin(band);
+                const int final = bandBegin(band + 1) - 1;
+                const std::uint8_t* savedBelow =
+                    edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride;
+                std::memcpy(above.data(), edges.data() + 2 * static_cast<std::size_t>(band) * stride, stride);
+                for (int y = first; y <= final; ++y) {
+                    std::uint8_t* mid = picture.row(y);
+                    const std::uint8_t* down = y == final ? savedBelow : picture.row(y + 1);
+                    std::memcpy(spare.data(), mid, stride);
+                    softenRow(above.data(), mid, down, column.data(), stride);
+                    above.swap(spare);
+                }
+            }
+        },
+        1);
+    above_.swap(last);
+    done_ = end;
+}
 
 void BoxBlur3x3(Bitmap& picture) {
     filterInterior(picture, boxBlurRow, nullptr);

@@ -4,6 +4,9 @@
 //
 // Plain transcriptions: tests/reference/ops_reference.cpp (BoxBlur3x3, Soften3x3, Sharpen3x3).
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 
@@ -19,5 +22,21 @@ void Sharpen3x3(Bitmap& picture);  // n = S8 div 8; new = min(255, max(0, 5c - n
 void BoxBlur3x3(Bitmap& picture, const JobContext* job);
 void Soften3x3(Bitmap& picture, const JobContext* job);
 void Sharpen3x3(Bitmap& picture, const JobContext* job);
+
+// Soften3x3 made from the top a band of rows at a time, for a picture whose rows arrive from the top
+// (a photo being decoded): once every row is done, the same bytes as Soften3x3. Reads no row before it
+// is asked to advance, and keeps the original of the last row it softened, which the next band reads.
+class Soften3x3FromTheTop {
+  public:
+    explicit Soften3x3FromTheTop(Bitmap& picture);
+    // Softens rows up to end (exclusive). Reads the picture's rows up to end (the row below the last),
+    // which must be there by now.
+    void advance(int end);
+
+  private:
+    Bitmap* picture_;
+    int done_ = 1;                     // rows [1, done_) are softened; row 0 keeps its values
+    std::vector<std::uint8_t> above_;  // the original of row done_ - 1
+};
 
 }  // namespace gr

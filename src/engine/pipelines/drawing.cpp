@@ -1,12 +1,15 @@
 #include "engine/pipelines/drawing.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "engine/core/parallel.h"
+#include "engine/finishing/paper_texture.h"
+#include "engine/neighbourhood/filters3x3.h"
 #include "engine/pipelines/pipelines.h"
 
 namespace gr {
@@ -206,7 +209,30 @@ Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const Draw
     return drawing;
 }
 
+// A drawing made from the top as the photo's rows arrive, a band of rows ahead of the frame step: the
+// frame and texture style, whose steps read no row more than one below the one they make.
+struct ArrivingDrawing {
+    ArrivingPicture* photo = nullptr;  // drawn over in place
+    std::optional<Soften3x3FromTheTop> soften;
+    const Bitmap* texture = nullptr;  // the paper laid under the rows, when on
+    int strength = 0;
+    int done = 0;  // rows [0, done) are drawn
+
+    // Draws rows up to end (exclusive), waiting for the photo's rows they read.
+    void drawUpTo(int end) {
+        Bitmap& picture = photo->picture();
+        end = std::min(end, picture.height());
+        if (end <= done) return;
+        photo->await(std::min(picture.height(), end + 1));  // the softening reads the row below
+        if (soften) soften->advance(end);
+        if (texture) ApplyPaperTextureRows(picture, *texture, strength, TextureIndex::LessOne, done, end);
+        done = end;
+    }
+};
+
 struct DrawingRows::State {
+    ArrivingPicture photo;  // first: whatever reads it goes before it (and its decoder) does
+    std::optional<ArrivingDrawing> arriving;
     Bitmap picture;  // the drawing before the frame step, or the finished one when it is made whole
     FramePictures ownFrames;
     std::optional<FrameStepRows> frame;
@@ -214,6 +240,9 @@ struct DrawingRows::State {
     Bitmap band, next;
     int bandFirst = 0, bandEnd = 0;
     int nextFirst = 0, nextEnd = 0;
+    // What stopped the rows; the rows asked for after it come blank.
+    std::exception_ptr failure;
+    std::vector<std::uint8_t> blank;
     BackgroundWork making;  // last: it is waited for before the pictures it writes go
 };
 
@@ -221,6 +250,10 @@ DrawingRows::DrawingRows() : state_(std::make_unique<State>()) {}
 DrawingRows::~DrawingRows() = default;
 DrawingRows::DrawingRows(DrawingRows&&) noexcept = default;
 DrawingRows& DrawingRows::operator=(DrawingRows&&) noexcept = default;
+
+void DrawingRows::rethrowFailure() const {
+    if (state_->failure) std::rethrow_exception(state_->failure);
+}
 
 int DrawingRows::width() const {
     return state_->frame ? state_->frame->width() : state_->picture.width();
@@ -261,6 +294,20 @@ void renderFrameBand(const FrameStepRows& frame, Bitmap& band, int first, int en
 const std::uint8_t* DrawingRows::row(int y) {
     State& s = *state_;
     if (!s.frame) return s.picture.row(y);
+    if (!s.failure) {
+        try {
+            return frameRow(y);
+        } catch (...) {
+            s.failure = std::current_exception();
+            s.making = BackgroundWork();
+        }
+    }
+    s.blank.resize(static_cast<std::size_t>(width()) * 3);
+    return s.blank.data();
+}
+
+const std::uint8_t* DrawingRows::frameRow(int y) {
+    State& s = *state_;
     if (y >= s.bandFirst && y < s.bandEnd) return s.band.row(y - s.bandFirst);
     // Bands of rows, stretched over a shadow's corner, each made on the other cores while the writer
     // encodes the one before.
@@ -280,12 +327,16 @@ const std::uint8_t* DrawingRows::row(int y) {
         s.making.wait();
         s.bandFirst = y;
         s.bandEnd = frame.bandEnd(y, y + kBandRows);
+        if (s.arriving) s.arriving->drawUpTo(frame.resultRowsBefore(s.bandEnd));
         renderFrameBand(frame, s.band, y, s.bandEnd);
     }
     if (s.bandEnd < frame.height()) {
         s.nextFirst = s.bandEnd;
         s.nextEnd = frame.bandEnd(s.nextFirst, s.nextFirst + kBandRows);
-        s.making = BackgroundWork([&s] { renderFrameBand(*s.frame, s.next, s.nextFirst, s.nextEnd); });
+        s.making = BackgroundWork([&s] {
+            if (s.arriving) s.arriving->drawUpTo(s.frame->resultRowsBefore(s.nextEnd));
+            renderFrameBand(*s.frame, s.next, s.nextFirst, s.nextEnd);
+        });
     }
     return s.band.row(y - s.bandFirst);
 }
@@ -321,6 +372,38 @@ DrawingRows drawPhotoRows(Bitmap&& photo, const DrawingSettings& settings, const
         s.frame.reset();
         s.picture = std::move(whole);
     }
+    return rows;
+}
+
+DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settings,
+                          const DrawingResources& resources, JobContext& job) {
+    const TDrawingParameters& p = settings.parameters;
+    const FrameSettings frameSettings = frameSettingsOf(settings);
+    FramePictures ownFrames;
+    const FramePictures& frames = framePicturesFor(settings, resources, ownFrames);
+    const int width = photo.width(), height = photo.height();
+    // The frame and texture style draws each row from the photo's rows around it: it follows the
+    // decoder from the top, and the frame step and the writer follow it. Every other style needs the
+    // whole photo before its first step.
+    const bool follows =
+        photo.arriving() && p.Style == dsFrameAndTextureOnly && !p.AddText &&
+        !(p.AddTexture && styleEnvironmentOf(settings, resources, width, height).paperTexture == nullptr) &&
+        !FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames);
+    if (!follows) return drawPhotoRows(photo.takeWhole(), settings, resources, job);
+    DrawingRows rows;
+    DrawingRows::State& s = *rows.state_;
+    rows.drawn = true;
+    s.photo = std::move(photo);
+    s.ownFrames = ownFrames;
+    ArrivingDrawing& drawing = s.arriving.emplace();
+    drawing.photo = &s.photo;
+    if (p.SoftenEdges) drawing.soften.emplace(s.photo.picture());
+    if (p.AddTexture) {
+        drawing.texture = styleEnvironmentOf(settings, resources, width, height).paperTexture;
+        drawing.strength = textureStrengthValue(p.TextureStrength);
+    }
+    s.frame.emplace(s.photo.picture(), width, height, frameSettings,
+                    &frames == &ownFrames ? s.ownFrames : resources.framePictures);
     return rows;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/arriving_picture.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/core/picture_rows.h"
@@ -89,12 +90,16 @@ class DrawingRows final : public PictureRows {
     int height() const override;
     const std::uint8_t* row(int y) override;
     const Bitmap* whole() const override;
+    void rethrowFailure() const override;
 
     bool drawn = false;      // false with no style selected, or after a cancel
     bool cancelled = false;  // the job was cancelled; there are no rows then
 
   private:
     friend DrawingRows drawPhotoRows(Bitmap&&, const DrawingSettings&, const DrawingResources&, JobContext&);
+    friend DrawingRows drawPhotoRows(ArrivingPicture&&, const DrawingSettings&, const DrawingResources&,
+                                     JobContext&);
+    const std::uint8_t* frameRow(int y);
     struct State;
     std::unique_ptr<State> state_;
 };
@@ -103,6 +108,13 @@ class DrawingRows final : public PictureRows {
 // errors and progress). Rows made after the job returns poll no cancel flag.
 DrawingRows drawPhotoRows(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
                           JobContext& job);
+// The same for a photo whose rows are still arriving (a JPEG being decoded beside the drawing). The frame
+// and texture style starts on the first rows and its rows reach the writer while the rest of the photo
+// is decoded; the other styles wait for the whole photo. Returns as soon as the rows can be asked for:
+// a fault in the photo's data found later makes the rows after it blank, and the writer's
+// rethrowFailure() throws it.
+DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settings,
+                          const DrawingResources& resources, JobContext& job);
 
 // Roughly the most memory drawPhotoRows takes at once for a width x height photo, the photo itself
 // included: for keeping a batch's photos in flight within the memory at hand, not an exact count. The
