@@ -146,23 +146,30 @@ TEST(Filters3x3, MatchReferenceAtEveryThreadCount) {
         });
 }
 
-// Softened from the top a band at a time, as a photo's rows arrive: the same bytes as the whole pass,
+// Filtered from the top a band at a time, as a photo's rows arrive: the same bytes as the whole pass,
 // whatever the bands (single rows, uneven ones, the whole picture at once) and the threads.
-TEST(Soften3x3FromTheTop, GivesTheWholePassWhateverTheBands) {
+TEST(Filter3x3FromTheTop, GivesTheWholePassWhateverTheBands) {
+    const std::pair<Filter3x3FromTheTop::Kind, Filter> kinds[] = {
+        {Filter3x3FromTheTop::Kind::BoxBlur, reference::BoxBlur3x3},
+        {Filter3x3FromTheTop::Kind::Soften, reference::Soften3x3},
+        {Filter3x3FromTheTop::Kind::Sharpen, reference::Sharpen3x3},
+    };
     for (const test::Size size : test::awkwardSizes()) {
         const Bitmap photo = test::randomPicture(size.width, size.height, 21);
-        Bitmap expected = photo;
-        reference::Soften3x3(expected);
-        for (const int threads : test::kThreadCounts) {
-            test::EngineThreads scoped(threads);
-            for (const int step : {1, 2, 7, 100000}) {
-                Bitmap picture = photo;
-                Soften3x3FromTheTop soften(picture);
-                for (int end = step; end < picture.height() + step; end += step)
-                    soften.advance(end);
-                ASSERT_EQ(test::firstDifference(expected, picture), "")
-                    << size.width << "x" << size.height << ", bands of " << step << ", " << threads
-                    << " threads";
+        for (const auto& [kind, transcription] : kinds) {
+            Bitmap expected = photo;
+            transcription(expected);
+            for (const int threads : test::kThreadCounts) {
+                test::EngineThreads scoped(threads);
+                for (const int step : {1, 2, 7, 100000}) {
+                    Bitmap picture = photo;
+                    Filter3x3FromTheTop filter(picture, kind);
+                    for (int end = step; end < picture.height() + step; end += step)
+                        filter.advance(end);
+                    ASSERT_EQ(test::firstDifference(expected, picture), "")
+                        << size.width << "x" << size.height << ", filter " << static_cast<int>(kind)
+                        << ", bands of " << step << ", " << threads << " threads";
+                }
             }
         }
     }

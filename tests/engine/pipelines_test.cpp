@@ -411,6 +411,8 @@ TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
         {dsFrameAndTextureOnly, fsLined, 20, true, false, true},
         {dsFrameAndTextureOnly, fsSolid, 0, false, true, true},
         {dsPenAndInk, fsRealistic, 30, true, true, true},
+        {dsPenAndInk, fsSolid, 0, false, false, false},
+        {dsPainting1, fsSolid, 5, true, true, true},
     };
     for (const test::Size size :
          {test::Size{3, 3}, test::Size{31, 29}, test::Size{211, 157}, test::Size{640, 480}}) {

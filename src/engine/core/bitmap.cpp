@@ -337,6 +337,18 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     return *this;
 }
 
+void Bitmap::releaseRowsAbove(int end) {
+#if defined(__linux__)
+    if (end <= 0 || pixels_.size() < kOwnMappingFrom) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(pixels_.data());
+    const std::uintptr_t stop = (start + std::min(pixels_.size(), static_cast<std::size_t>(end) * stride())) &
+                                ~(std::uintptr_t{kLargePage} - 1);
+    if (stop > start) ::madvise(pixels_.data(), stop - start, MADV_DONTNEED);  // only advice
+#else
+    (void)end;
+#endif
+}
+
 bool Bitmap::operator==(const Bitmap& other) const {
     return width_ == other.width_ && height_ == other.height_ &&
            (pixels_.size() == 0 || std::memcmp(pixels_.data(), other.pixels_.data(), pixels_.size()) == 0);

@@ -92,6 +92,11 @@ class Bitmap {
     // Draws all of src with its top-left corner at (dx, dy), clipped to this picture.
     void drawFrom(const Bitmap& src, int dx, int dy) { drawFrom(src, dx, dy, 0, 0, src.width_, src.height_); }
 
+    // Gives the memory of rows [0, end) back to the system as far as whole large pages go, for a
+    // picture read from the top once (a photo drawn as it arrives): what those rows hold is lost. The
+    // picture keeps its size, and the pages come back, cleared, where it is written again.
+    void releaseRowsAbove(int end);
+
     bool operator==(const Bitmap& other) const;
     bool operator!=(const Bitmap& other) const { return !(*this == other); }
 

@@ -165,9 +165,9 @@ void filterInterior(Bitmap& picture, RowFilter filterOneRow, const JobContext* j
 
 }  // namespace
 
-Soften3x3FromTheTop::Soften3x3FromTheTop(Bitmap& picture) : picture_(&picture) {}
+Filter3x3FromTheTop::Filter3x3FromTheTop(Bitmap& picture, Kind kind) : picture_(&picture), kind_(kind) {}
 
-void Soften3x3FromTheTop::advance(int end) {
+void Filter3x3FromTheTop::advance(int end) {
     Bitmap& picture = *picture_;
     if (picture.width() < 3 || picture.height() < 3) return;  // no interior
     end = std::min(end, picture.height() - 1);
@@ -182,20 +182,29 @@ void Soften3x3FromTheTop::advance(int end) {
     const auto bandBegin = [&](int band) {
         return done_ + static_cast<int>(static_cast<long long>(band) * rows / bands);
     };
-    std::vector<std::uint8_t> edges(static_cast<std::size_t>(bands) * 2 * stride);
+    // Kept from call to call: freed and taken again on whichever thread makes the next band, they
+    // would stay in every thread's heap.
+    std::vector<std::uint8_t>& edges = edges_;
+    edges.resize(static_cast<std::size_t>(bands) * 2 * stride);
     for (int band = 0; band < bands; ++band) {
         const std::uint8_t* above = band == 0 ? above_.data() : picture.row(bandBegin(band) - 1);
         std::memcpy(edges.data() + 2 * static_cast<std::size_t>(band) * stride, above, stride);
         std::memcpy(edges.data() + (2 * static_cast<std::size_t>(band) + 1) * stride,
                     picture.row(bandBegin(band + 1)), stride);
     }
+    const RowFilter filterOneRow = kind_ == Kind::BoxBlur  ? boxBlurRow
+                                   : kind_ == Kind::Soften ? softenRow
+                                                           : sharpenRow;
     // The original of the last row, which the next call's first row reads.
-    std::vector<std::uint8_t> last(picture.row(end - 1), picture.row(end - 1) + stride);
+    last_.assign(picture.row(end - 1), picture.row(end - 1) + stride);
     parallelFor(
         bands,
         [&](int bandFrom, int bandTo) {
-            std::vector<std::uint8_t> above(stride), spare(stride);
-            std::vector<std::uint16_t> column(stride);
+            thread_local std::vector<std::uint8_t> above, spare;
+            thread_local std::vector<std::uint16_t> column;
+            above.resize(stride);
+            spare.resize(stride);
+            column.resize(stride);
             for (int band = bandFrom; band < bandTo; ++band) {
                 const int first = bandBegin(band);
                 const int final = bandBegin(band + 1) - 1;
@@ -206,13 +215,13 @@ void Soften3x3FromTheTop::advance(int end) {
                     std::uint8_t* mid = picture.row(y);
                     const std::uint8_t* down = y == final ? savedBelow : picture.row(y + 1);
                     std::memcpy(spare.data(), mid, stride);
-                    softenRow(above.data(), mid, down, column.data(), stride);
+                    filterOneRow(above.data(), mid, down, column.data(), stride);
                     above.swap(spare);
                 }
             }
         },
         1);
-    above_.swap(last);
+    above_.swap(last_);
     done_ = end;
 }
 

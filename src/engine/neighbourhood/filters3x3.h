@@ -23,20 +23,24 @@ void BoxBlur3x3(Bitmap& picture, const JobContext* job);
 void Soften3x3(Bitmap& picture, const JobContext* job);
 void Sharpen3x3(Bitmap& picture, const JobContext* job);
 
-// Soften3x3 made from the top a band of rows at a time, for a picture whose rows arrive from the top
-// (a photo being decoded): once every row is done, the same bytes as Soften3x3. Reads no row before it
-// is asked to advance, and keeps the original of the last row it softened, which the next band reads.
-class Soften3x3FromTheTop {
+// A 3 x 3 pass made from the top a band of rows at a time, for a picture whose rows arrive from the top
+// (a photo being decoded, a drawing being drawn): once every row is done, the same bytes as the whole
+// pass. Reads no row before it is asked to advance, and keeps the original of the last row it
+// changed, which the next band reads.
+class Filter3x3FromTheTop {
   public:
-    explicit Soften3x3FromTheTop(Bitmap& picture);
-    // Softens rows up to end (exclusive). Reads the picture's rows up to end (the row below the last),
+    enum class Kind { BoxBlur, Soften, Sharpen };
+    Filter3x3FromTheTop(Bitmap& picture, Kind kind);
+    // Filters rows up to end (exclusive). Reads the picture's rows up to end (the row below the last),
     // which must be there by now.
     void advance(int end);
 
   private:
     Bitmap* picture_;
-    int done_ = 1;                     // rows [1, done_) are softened; row 0 keeps its values
+    Kind kind_;
+    int done_ = 1;                     // rows [1, done_) are filtered; row 0 keeps its values
     std::vector<std::uint8_t> above_;  // the original of row done_ - 1
+    std::vector<std::uint8_t> last_, edges_;
 };
 
 }  // namespace gr

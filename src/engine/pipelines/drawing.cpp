@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "engine/core/parallel.h"
-#include "engine/finishing/paper_texture.h"
-#include "engine/neighbourhood/filters3x3.h"
 #include "engine/pipelines/pipelines.h"
+#include "engine/styles/style_filters.h"
 
 namespace gr {
 
@@ -209,30 +208,9 @@ Bitmap finishDrawing(Bitmap drawing, int photoWidth, int photoHeight, const Draw
     return drawing;
 }
 
-// A drawing made from the top as the photo's rows arrive, a band of rows ahead of the frame step: the
-// frame and texture style, whose steps read no row more than one below the one they make.
-struct ArrivingDrawing {
-    ArrivingPicture* photo = nullptr;  // drawn over in place
-    std::optional<Soften3x3FromTheTop> soften;
-    const Bitmap* texture = nullptr;  // the paper laid under the rows, when on
-    int strength = 0;
-    int done = 0;  // rows [0, done) are drawn
-
-    // Draws rows up to end (exclusive), waiting for the photo's rows they read.
-    void drawUpTo(int end) {
-        Bitmap& picture = photo->picture();
-        end = std::min(end, picture.height());
-        if (end <= done) return;
-        photo->await(std::min(picture.height(), end + 1));  // the softening reads the row below
-        if (soften) soften->advance(end);
-        if (texture) ApplyPaperTextureRows(picture, *texture, strength, TextureIndex::LessOne, done, end);
-        done = end;
-    }
-};
-
 struct DrawingRows::State {
     ArrivingPicture photo;  // first: whatever reads it goes before it (and its decoder) does
-    std::optional<ArrivingDrawing> arriving;
+    std::unique_ptr<DrawingFromTheTop> arriving;  // a drawing made as the photo's rows arrive
     Bitmap picture;  // the drawing before the frame step, or the finished one when it is made whole
     FramePictures ownFrames;
     std::optional<FrameStepRows> frame;
@@ -329,6 +307,7 @@ const std::uint8_t* DrawingRows::frameRow(int y) {
         s.bandEnd = frame.bandEnd(y, y + kBandRows);
         if (s.arriving) s.arriving->drawUpTo(frame.resultRowsBefore(s.bandEnd));
         renderFrameBand(frame, s.band, y, s.bandEnd);
+        if (s.arriving) s.arriving->doneWith(frame.resultRowsBefore(s.bandEnd));
     }
     if (s.bandEnd < frame.height()) {
         s.nextFirst = s.bandEnd;
@@ -336,6 +315,8 @@ const std::uint8_t* DrawingRows::frameRow(int y) {
         s.making = BackgroundWork([&s] {
             if (s.arriving) s.arriving->drawUpTo(s.frame->resultRowsBefore(s.nextEnd));
             renderFrameBand(*s.frame, s.next, s.nextFirst, s.nextEnd);
+            // The drawing's rows are in the band now; the drawing, and the photo, give theirs back.
+            if (s.arriving) s.arriving->doneWith(s.frame->resultRowsBefore(s.nextEnd));
         });
     }
     return s.band.row(y - s.bandFirst);
@@ -382,12 +363,12 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
     FramePictures ownFrames;
     const FramePictures& frames = framePicturesFor(settings, resources, ownFrames);
     const int width = photo.width(), height = photo.height();
-    // The frame and texture style draws each row from the photo's rows around it: it follows the
-    // decoder from the top, and the frame step and the writer follow it. Every other style needs the
-    // whole photo before its first step.
+    // The frame and texture style and pen and ink draw each row from the photo's rows around it: they
+    // follow the decoder from the top, and the frame step and the writer follow them. The other styles
+    // need the whole photo before their first step.
+    const bool fromTheTop = p.Style == dsFrameAndTextureOnly || p.Style == dsPenAndInk;
     const bool follows =
-        photo.arriving() && p.Style == dsFrameAndTextureOnly && !p.AddText &&
-        !(p.AddTexture && styleEnvironmentOf(settings, resources, width, height).paperTexture == nullptr) &&
+        photo.arriving() && fromTheTop && !p.AddText &&
         !FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames);
     if (!follows) return drawPhotoRows(photo.takeWhole(), settings, resources, job);
     DrawingRows rows;
@@ -395,14 +376,10 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
     rows.drawn = true;
     s.photo = std::move(photo);
     s.ownFrames = ownFrames;
-    ArrivingDrawing& drawing = s.arriving.emplace();
-    drawing.photo = &s.photo;
-    if (p.SoftenEdges) drawing.soften.emplace(s.photo.picture());
-    if (p.AddTexture) {
-        drawing.texture = styleEnvironmentOf(settings, resources, width, height).paperTexture;
-        drawing.strength = textureStrengthValue(p.TextureStrength);
-    }
-    s.frame.emplace(s.photo.picture(), width, height, frameSettings,
+    const StyleEnvironment env = styleEnvironmentOf(settings, resources, width, height);
+    s.arriving =
+        p.Style == dsPenAndInk ? PenAndInkFromTheTop(s.photo, env) : TextureOnlyFromTheTop(s.photo, env);
+    s.frame.emplace(s.arriving->picture(), width, height, frameSettings,
                     &frames == &ownFrames ? s.ownFrames : resources.framePictures);
     return rows;
 }

@@ -109,9 +109,9 @@ class DrawingRows final : public PictureRows {
 DrawingRows drawPhotoRows(Bitmap&& photo, const DrawingSettings& settings, const DrawingResources& resources,
                           JobContext& job);
 // The same for a photo whose rows are still arriving (a JPEG being decoded beside the drawing). The frame
-// and texture style starts on the first rows and its rows reach the writer while the rest of the photo
-// is decoded; the other styles wait for the whole photo. Returns as soon as the rows can be asked for:
-// a fault in the photo's data found later makes the rows after it blank, and the writer's
+// and texture style and pen and ink start on the first rows, and their rows reach the writer while the
+// rest of the photo is decoded; the other styles wait for the whole photo. Returns as soon as the rows can be
+// asked for: a fault in the photo's data found later makes the rows after it blank, and the writer's
 // rethrowFailure() throws it.
 DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settings,
                           const DrawingResources& resources, JobContext& job);

@@ -186,6 +186,40 @@ void Lighten(Bitmap& picture, int amount, const JobContext* job) {
     spreadPicture(picture, 255, -static_cast<long long>(amount), job);
 }
 
+void LightenRows(Bitmap& picture, int amount, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, picture.height());
+    if (end <= first) return;
+    const std::size_t stride = picture.stride();
+    const long long pivot = 255, spreadBy = -static_cast<long long>(amount);
+    if (spreadBy >= -kNarrowAmount && spreadBy <= kNarrowAmount) {
+        parallelFor(
+            end - first,
+            [&](int begin, int stop) {
+                for (int y = first + begin; y < first + stop; ++y)
+                    spreadNarrow(picture.row(y), stride, static_cast<std::int16_t>(pivot),
+                                 static_cast<std::int16_t>(spreadBy));
+            },
+            rowsPerRange(picture));
+        return;
+    }
+    ByteTable table{};
+    for (int c = 0; c < 256; ++c) {
+        const long long moved = (c - pivot) * spreadBy / 100;  // truncating toward zero
+        table[static_cast<std::size_t>(c)] = clampByte(static_cast<int>(std::clamp(c + moved, -1LL, 256LL)));
+    }
+    parallelFor(
+        end - first,
+        [&](int begin, int stop) {
+            for (int y = first + begin; y < first + stop; ++y) {
+                std::uint8_t* row = picture.row(y);
+                for (std::size_t i = 0; i < stride; ++i)
+                    row[i] = table[row[i]];
+            }
+        },
+        rowsPerRange(picture));
+}
+
 void PivotContrast(Bitmap& picture, int pivot, int amount) {
     spreadPicture(picture, pivot, amount);
 }
@@ -227,6 +261,23 @@ void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job) {
         height, gatedBandUnits(width), [&](int y) { return y == 0 || !job.keepAliveAndCheckCancel(); },
         [&](int begin, int end, bool) { rows(begin, end); });
     if (done == height) job.keepAliveUnlessPreview();  // the poll after the last row
+}
+
+void AdjustSaturationRows(Bitmap& picture, int amount, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, picture.height());
+    if (end <= first) return;
+    const int width = picture.width();
+    const int a = saturatingAmount(amount);
+    parallelFor(
+        end - first,
+        [&](int begin, int stop) {
+            thread_local std::vector<std::int16_t> greys;
+            greys.resize(picture.stride());
+            for (int y = first + begin; y < first + stop; ++y)
+                saturateRow(picture.row(y), greys.data(), width, a);
+        },
+        rowsPerRange(picture));
 }
 
 void BlockContrast(Bitmap& picture, unsigned amount, const JobContext& job) {

@@ -20,6 +20,9 @@ void Lighten(Bitmap& picture, int amount, const JobContext* job);
 // g = (30R + 59G + 11B) div 300; new = c + ((c - g) * amount) div 100, clamped. Polls the cancel flag
 // after every row (keeping the interface alive outside preview mode); rows done keep their values.
 void AdjustSaturation(Bitmap& picture, int amount, const JobContext& job);
+// Rows [first, end) of Lighten and AdjustSaturation, for a picture made from the top a band at a time.
+void LightenRows(Bitmap& picture, int amount, int first, int end);
+void AdjustSaturationRows(Bitmap& picture, int amount, int first, int end);
 
 // new = c + ((c - pivot) * amount) div 100, clamped.
 void PivotContrast(Bitmap& picture, int pivot, int amount);

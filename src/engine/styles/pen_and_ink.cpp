@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/core/gated_bands.h"
@@ -62,9 +64,9 @@ void drawRow(const Bitmap& source, Bitmap& destination, const std::array<Bitmap,
     }
 }
 
-}  // namespace
-
-void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+// The environment's ink tiles, checked; the tables from the sliders as their ranges hold them, so that
+// no value from outside the window overflows.
+const std::array<Bitmap, kTiles>& checkedTiles(const StyleEnvironment& env) {
     if (env.inkTiles == nullptr) throw std::invalid_argument("PenAndInkFilter: no ink tiles");
     const std::array<Bitmap, kTiles>& tiles = *env.inkTiles;
     for (const Bitmap& tile : tiles) {
@@ -72,15 +74,13 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
             throw std::invalid_argument("PenAndInkFilter: the nine ink tiles must share one size");
         }
     }
-    const TDrawingParameters& parameters = env.parameters;
-    if (parameters.AddTexture && env.paperTexture == nullptr) {
+    if (env.parameters.AddTexture && env.paperTexture == nullptr) {
         throw std::invalid_argument("PenAndInkFilter: no paper texture");
     }
-    const int width = source.width();
-    const int height = source.height();
+    return tiles;
+}
 
-    // The sliders as their ranges hold them, so that no value from outside the window overflows.
-    const int edgeThreshold = clampToSlider(dsPenAndInk, SliderRow::TrackBar1, parameters.TrackBar1);
+InkTables inkTables(const TDrawingParameters& parameters) {
     const int edgeIntensity = clampToSlider(dsPenAndInk, SliderRow::TrackBar2, parameters.TrackBar2);
     const int darken = clampToSlider(dsPenAndInk, SliderRow::TrackBar3, parameters.TrackBar3);
     InkTables tables;
@@ -90,6 +90,26 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
     for (int t = 0; t < 256; ++t)
         tables.tile[static_cast<std::size_t>(t)] = clampByte(t + 2 * darken - 255);
     tables.edgeBase = 255 - edgeIntensity;
+    return tables;
+}
+
+int edgeThresholdOf(const TDrawingParameters& parameters) {
+    return clampToSlider(dsPenAndInk, SliderRow::TrackBar1, parameters.TrackBar1);
+}
+
+// The steps of the filter with their amounts, for both routes.
+constexpr int kInkLighten = 10;
+constexpr int kInkSaturation = 25;
+
+}  // namespace
+
+void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+    const std::array<Bitmap, kTiles>& tiles = checkedTiles(env);
+    const TDrawingParameters& parameters = env.parameters;
+    const int width = source.width();
+    const int height = source.height();
+    const int edgeThreshold = edgeThresholdOf(parameters);
+    const InkTables tables = inkTables(parameters);
 
     // Outside preview mode every whole-picture step looks at the cancel flag between bands of rows: on a
     // large photo each takes far too long to wait for. A cancel in them leaves the drawing unfinished,
@@ -107,9 +127,9 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
 
     BoxBlur3x3(source, polling);
     if (stopped()) return;
-    Lighten(source, 10, polling);
+    Lighten(source, kInkLighten, polling);
     if (stopped()) return;
-    AdjustSaturation(source, 25, job);
+    AdjustSaturation(source, kInkSaturation, job);
 
     // Progress and the cancel poll run row by row in order; the rows they let through are drawn in
     // parallel, band by band, so a cancel leaves exactly what a row-by-row run would.
@@ -132,6 +152,89 @@ void PenAndInkFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment
         ApplyPaperTexture(destination, *env.paperTexture, inkTextureStrengthValue(parameters.TextureStrength),
                           TextureIndex::Full, polling);
     }
+}
+
+namespace {
+
+// Rows go through the filter's steps in order, each as far as the step after it needs: the photo's rows
+// blurred (one row below), lightened and saturated; the ink rows (each reads its row of the prepared
+// photo and the one above); the ink softened (one row below) and the paper laid.
+class PenAndInkRows final : public DrawingFromTheTop {
+  public:
+    PenAndInkRows(ArrivingPicture& photo, const StyleEnvironment& env)
+        : photo_(&photo),
+          tiles_(&checkedTiles(env)),
+          tables_(inkTables(env.parameters)),
+          edgeThreshold_(edgeThresholdOf(env.parameters)),
+          ink_(photo.width(), photo.height(), Bitmap::FilledFromTheTop{}),
+          blur_(photo.picture(), Filter3x3FromTheTop::Kind::BoxBlur) {
+        if (env.parameters.SoftenEdges) soften_.emplace(ink_, Filter3x3FromTheTop::Kind::Soften);
+        if (env.parameters.AddTexture) {
+            texture_ = env.paperTexture;
+            strength_ = inkTextureStrengthValue(env.parameters.TextureStrength);
+        }
+    }
+    const Bitmap& picture() const override { return ink_; }
+    void drawUpTo(int end) override {
+        const int height = ink_.height();
+        end = std::min(end, height);
+        if (end <= done_) return;
+        // The ink rows the softening reads, one below the last; each ink row reads its prepared photo
+        // row, which the blur makes from the photo's row below it.
+        const int inkEnd = std::min(height, end + (soften_ ? 1 : 0));
+        prepareUpTo(inkEnd);
+        // White first, row by row as they are drawn, so that the drawing's memory comes in as it goes
+        // (and goes back once written out): rows 0 and column 0 stay white, and so do flat pixels
+        // lighter than the ninth level.
+        for (int y = inked_; y < inkEnd; ++y)
+            std::memset(ink_.row(y), 255, ink_.stride());
+        const int first = std::max(1, inked_);
+        parallelFor(
+            inkEnd - first,
+            [&](int begin, int stop) {
+                for (int y = first + begin; y < first + stop; ++y)
+                    drawRow(photo_->picture(), ink_, *tiles_, y, edgeThreshold_, tables_);
+            },
+            std::max(1, (1 << 16) / (3 * std::max(1, ink_.width()))));
+        inked_ = std::max(inked_, inkEnd);
+        if (soften_) soften_->advance(end);
+        if (texture_) ApplyPaperTextureRows(ink_, *texture_, strength_, TextureIndex::Full, done_, end);
+        done_ = end;
+    }
+    void doneWith(int end) override {
+        ink_.releaseRowsAbove(std::min(end, done_));
+        // The next ink row reads the prepared row above it; the blur keeps its own copy of the last row
+        // it blurred.
+        photo_->picture().releaseRowsAbove(std::min(prepared_, inked_) - 1);
+    }
+
+  private:
+    void prepareUpTo(int end) {
+        Bitmap& photo = photo_->picture();
+        if (end <= prepared_) return;
+        photo_->await(std::min(photo.height(), end + 1));
+        blur_.advance(end);
+        LightenRows(photo, kInkLighten, prepared_, end);
+        AdjustSaturationRows(photo, kInkSaturation, prepared_, end);
+        prepared_ = end;
+    }
+
+    ArrivingPicture* photo_;
+    const std::array<Bitmap, kTiles>* tiles_;
+    InkTables tables_;
+    int edgeThreshold_;
+    Bitmap ink_;  // white where no ink is drawn: row 0, column 0 and the lightest flat pixels
+    Filter3x3FromTheTop blur_;
+    std::optional<Filter3x3FromTheTop> soften_;
+    const Bitmap* texture_ = nullptr;
+    int strength_ = 0;
+    int prepared_ = 0, inked_ = 0, done_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DrawingFromTheTop> PenAndInkFromTheTop(ArrivingPicture& photo, const StyleEnvironment& env) {
+    return std::make_unique<PenAndInkRows>(photo, env);
 }
 
 }  // namespace gr

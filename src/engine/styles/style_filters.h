@@ -6,6 +6,9 @@
 // Plain transcriptions: tests/reference/styles_reference_pencil_ink.cpp (pencil sketch, pen and ink, texture
 // only) and tests/reference/styles_reference_painting.cpp (the three paintings, the rank filter).
 
+#include <memory>
+
+#include "engine/core/arriving_picture.h"
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/styles/style_environment.h"
@@ -47,5 +50,26 @@ void TextureOnlyFilter(const Bitmap& source, Bitmap& destination, const StyleEnv
                        const JobContext* job = nullptr);
 // The same on a picture that is both source and destination: the filter without its copy.
 void TextureOnlyInPlace(Bitmap& picture, const StyleEnvironment& env, const JobContext* job = nullptr);
+
+// A style's drawing made from the top as the photo's rows arrive (a photo being decoded), a band of rows
+// at a time, for the styles whose steps read no more than a row or two below the one they make: once
+// every row is drawn, the same picture as the style's filter over the whole photo. No progress and no
+// cancel polls: the rows are asked for by a writer.
+class DrawingFromTheTop {
+  public:
+    virtual ~DrawingFromTheTop() = default;
+    // The drawing, of which only the rows drawn are to be read.
+    virtual const Bitmap& picture() const = 0;
+    // Draws rows up to end (exclusive), waiting for the photo's rows they read; rethrows the photo's
+    // failure when they never come.
+    virtual void drawUpTo(int end) = 0;
+    // Rows [0, end) of the drawing will not be read again: their memory, and that of the photo's rows
+    // only they read, may go back to the system.
+    virtual void doneWith(int end) = 0;
+};
+// Frame and texture only, drawn over the photo itself (TextureOnlyInPlace).
+std::unique_ptr<DrawingFromTheTop> TextureOnlyFromTheTop(ArrivingPicture& photo, const StyleEnvironment& env);
+// Pen and ink (PenAndInkFilter over the photo into a white picture of its size).
+std::unique_ptr<DrawingFromTheTop> PenAndInkFromTheTop(ArrivingPicture& photo, const StyleEnvironment& env);
 
 }  // namespace gr
