@@ -395,9 +395,10 @@ TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
     }
 }
 
-// A photo whose rows arrive as they are decoded: the frame and texture style follows the decoder from
-// the top and the frame step follows it, the others wait for the whole photo; every way, the rows are
-// those of the whole photo drawn. A photo whose data prove damaged half way gives blank rows and the
+// A photo whose rows arrive as they are decoded: the frame and texture style and pen and ink follow the
+// decoder from the top and the frame step follows them, the pencil's last steps come with the rows the
+// writer asks for, the others wait for the whole photo; every way, the rows are those of the whole
+// photo drawn. A photo whose data prove damaged half way gives blank rows and the
 // decoder's message once the writer asks, and no file.
 TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
     const DrawingResources& builtin = DrawingResources::builtin();
@@ -413,6 +414,9 @@ TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
         {dsPenAndInk, fsRealistic, 30, true, true, true},
         {dsPenAndInk, fsSolid, 0, false, false, false},
         {dsPainting1, fsSolid, 5, true, true, true},
+        {dsPencilSketch, fsRealistic, 40, true, true, true},
+        {dsPencilSketch, fsSolid, 0, false, true, false},
+        {dsPencilSketch, fsLined, 9, true, false, true},
     };
     for (const test::Size size :
          {test::Size{3, 3}, test::Size{31, 29}, test::Size{211, 157}, test::Size{640, 480}}) {

@@ -367,18 +367,28 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
     // follow the decoder from the top, and the frame step and the writer follow them. The other styles
     // need the whole photo before their first step.
     const bool fromTheTop = p.Style == dsFrameAndTextureOnly || p.Style == dsPenAndInk;
-    const bool follows =
-        photo.arriving() && fromTheTop && !p.AddText &&
-        !FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames);
-    if (!follows) return drawPhotoRows(photo.takeWhole(), settings, resources, job);
+    // The pencil turns the whole photo first, but its last steps come with the rows the writer asks for.
+    const bool pencil = p.Style == dsPencilSketch && pencilLastStepsFromTheTop(width, height);
+    const bool framedFromTheTop =
+        !p.AddText && !FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames);
+    if (!framedFromTheTop || !(pencil || (fromTheTop && photo.arriving())))
+        return drawPhotoRows(photo.takeWhole(), settings, resources, job);
     DrawingRows rows;
     DrawingRows::State& s = *rows.state_;
-    rows.drawn = true;
-    s.photo = std::move(photo);
     s.ownFrames = ownFrames;
     const StyleEnvironment env = styleEnvironmentOf(settings, resources, width, height);
-    s.arriving =
-        p.Style == dsPenAndInk ? PenAndInkFromTheTop(s.photo, env) : TextureOnlyFromTheTop(s.photo, env);
+    if (pencil) {
+        s.arriving = ProcessPencilSketchFromTheTop(PipelineSource(photo.takeWhole()), env, job);
+        if (!s.arriving) {
+            rows.cancelled = true;
+            return rows;
+        }
+    } else {
+        s.photo = std::move(photo);
+        s.arriving =
+            p.Style == dsPenAndInk ? PenAndInkFromTheTop(s.photo, env) : TextureOnlyFromTheTop(s.photo, env);
+    }
+    rows.drawn = true;
     s.frame.emplace(s.arriving->picture(), width, height, frameSettings,
                     &frames == &ownFrames ? s.ownFrames : resources.framePictures);
     return rows;

@@ -5,9 +5,12 @@
 //
 // Plain transcriptions: tests/reference/pipelines_reference.cpp (runDrawingPipeline, runPreviewPipeline).
 
+#include <memory>
+
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/styles/style_environment.h"
+#include "engine/styles/style_filters.h"
 
 namespace gr {
 
@@ -52,6 +55,15 @@ Bitmap ProcessPainting(PipelineSource source, const StyleEnvironment& env, JobCo
 Bitmap ProcessPainting2(PipelineSource source, const StyleEnvironment& env, JobContext& job);
 Bitmap ProcessPainting3(PipelineSource source, const StyleEnvironment& env, JobContext& job);
 Bitmap ProcessNoFilter(PipelineSource source, const StyleEnvironment& env, JobContext& job);
+
+// The pencil pipeline for a writer that asks for the drawing's rows from the top: the turn, the blur and
+// the filter's strokes now (with job's progress and cancel polls), the softening of the extremes, the
+// paper, the turn back and the last blur as the rows are asked for (none after a cancel: nullptr). Only
+// where pencilLastStepsFromTheTop(width, height) says so: the turn back then covers the photo.
+bool pencilLastStepsFromTheTop(int width, int height);
+std::unique_ptr<DrawingFromTheTop> ProcessPencilSketchFromTheTop(PipelineSource source,
+                                                                 const StyleEnvironment& env,
+                                                                 JobContext& job);
 
 // Picks the pipeline by env.parameters.Style. With no style (-1 or out of range) it returns the source
 // (a copy of a lent one) and *drawn is set to false.

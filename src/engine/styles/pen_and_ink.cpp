@@ -168,6 +168,7 @@ class PenAndInkRows final : public DrawingFromTheTop {
           edgeThreshold_(edgeThresholdOf(env.parameters)),
           ink_(photo.width(), photo.height(), Bitmap::FilledFromTheTop{}),
           blur_(photo.picture(), Filter3x3FromTheTop::Kind::BoxBlur) {
+        ink_.releaseRowsAbove(ink_.height());  // memory a picture before it left: it comes in again as drawn
         if (env.parameters.SoftenEdges) soften_.emplace(ink_, Filter3x3FromTheTop::Kind::Soften);
         if (env.parameters.AddTexture) {
             texture_ = env.paperTexture;

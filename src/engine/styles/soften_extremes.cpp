@@ -74,8 +74,8 @@ struct RowWork {
 };
 
 // Byte masks by channel: the pixel sum at a byte of channel c is the sum of bytes i - c .. i - c + 2.
-struct Reach {
-    explicit Reach(std::size_t stride) {
+struct ChannelReach {
+    explicit ChannelReach(std::size_t stride) {
         for (auto& r : masks)
             r.resize(stride);
         for (std::size_t i = 0; i < stride; ++i) {
@@ -92,7 +92,8 @@ struct Reach {
 // What row y reads of itself and of the row below, before any of it changes: whether each pixel is
 // extreme, and each byte's sum without the row above; or, withAbove (the row above softened whole), the
 // sums with the row above's part too.
-GR_VECTOR_BUILDS void prepareRow(Bitmap& picture, int y, const Reach& reach, RowWork& w, bool withAbove) {
+GR_VECTOR_BUILDS void prepareRow(Bitmap& picture, int y, const ChannelReach& reach, RowWork& w,
+                                 bool withAbove) {
     const std::size_t stride = picture.stride();
     const std::size_t from = 3, to = stride - 3;  // the bytes of columns 1 .. W - 2
     const std::uint8_t* __restrict mid = picture.row(y);
@@ -209,7 +210,7 @@ class WaveProgress {
 };
 
 // Rows [first, end), the row above them already softened, as a wave over the engine's threads.
-void softenRows(Bitmap& picture, int first, int end, int stretchPixels, const Reach& reach) {
+void softenRows(Bitmap& picture, int first, int end, int stretchPixels, const ChannelReach& reach) {
     const int width = picture.width();
     const int pixels = width - 2;  // columns 1 .. W - 2
     const int stretches = (pixels + stretchPixels - 1) / stretchPixels;
@@ -248,7 +249,7 @@ void softenExtremes(Bitmap& picture, const JobContext* job, int stretchPixels) {
     const int width = picture.width();
     const int height = picture.height();
     if (width < 3 || height < 3) return;
-    const Reach reach(picture.stride());
+    const ChannelReach reach(picture.stride());
     // Each row needs the one above softened; the cancel flag is polled before each row, on this
     // thread and in row order, a wave's rows at a time.
     const int waveRows = engineThreads() > 1 ? kWaveRows : 1;
@@ -270,6 +271,25 @@ void softenExtremes(Bitmap& picture, const JobContext* job, int stretchPixels) {
 }
 
 }  // namespace
+
+struct SoftenExtremesFromTheTop::Reach {
+    explicit Reach(std::size_t stride) : masks(stride) {}
+    ChannelReach masks;
+};
+
+SoftenExtremesFromTheTop::SoftenExtremesFromTheTop(Bitmap& picture)
+    : picture_(&picture), reach_(std::make_unique<Reach>(picture.stride())) {}
+
+SoftenExtremesFromTheTop::~SoftenExtremesFromTheTop() = default;
+
+void SoftenExtremesFromTheTop::advance(int end) {
+    Bitmap& picture = *picture_;
+    if (picture.width() < 3 || picture.height() < 3) return;
+    end = std::min(end, picture.height() - 1);
+    if (end <= done_) return;
+    softenRows(picture, done_, end, kStretchPixels, reach_->masks);
+    done_ = end;
+}
 
 void SoftenExtremes(Bitmap& picture) {
     softenExtremes(picture, nullptr, kStretchPixels);
