@@ -417,6 +417,8 @@ TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
         {dsPencilSketch, fsRealistic, 40, true, true, true},
         {dsPencilSketch, fsSolid, 0, false, true, false},
         {dsPencilSketch, fsLined, 9, true, false, true},
+        {dsPainting2, fsRealistic, 60, true, true, true},
+        {dsPainting3, fsSolid, 3, true, false, false},
     };
     for (const test::Size size :
          {test::Size{3, 3}, test::Size{31, 29}, test::Size{211, 157}, test::Size{640, 480}}) {

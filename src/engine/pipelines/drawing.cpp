@@ -369,16 +369,19 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
     const bool fromTheTop = p.Style == dsFrameAndTextureOnly || p.Style == dsPenAndInk;
     // The pencil turns the whole photo first, but its last steps come with the rows the writer asks for.
     const bool pencil = p.Style == dsPencilSketch && pencilLastStepsFromTheTop(width, height);
+    // So do painting 2's and 3's.
+    const bool bilateral = p.Style == dsPainting2 || p.Style == dsPainting3;
     const bool framedFromTheTop =
         !p.AddText && !FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames);
-    if (!framedFromTheTop || !(pencil || (fromTheTop && photo.arriving())))
+    if (!framedFromTheTop || !(pencil || bilateral || (fromTheTop && photo.arriving())))
         return drawPhotoRows(photo.takeWhole(), settings, resources, job);
     DrawingRows rows;
     DrawingRows::State& s = *rows.state_;
     s.ownFrames = ownFrames;
     const StyleEnvironment env = styleEnvironmentOf(settings, resources, width, height);
-    if (pencil) {
-        s.arriving = ProcessPencilSketchFromTheTop(PipelineSource(photo.takeWhole()), env, job);
+    if (pencil || bilateral) {
+        s.arriving = pencil ? ProcessPencilSketchFromTheTop(PipelineSource(photo.takeWhole()), env, job)
+                            : ProcessBilateralPaintingFromTheTop(PipelineSource(photo.takeWhole()), env, job);
         if (!s.arriving) {
             rows.cancelled = true;
             return rows;

@@ -168,6 +168,22 @@ std::unique_ptr<DrawingFromTheTop> ProcessPencilSketchFromTheTop(PipelineSource 
     return std::make_unique<PencilLastSteps>(std::move(a), width, height, env);
 }
 
+std::unique_ptr<DrawingFromTheTop> ProcessBilateralPaintingFromTheTop(PipelineSource source,
+                                                                      const StyleEnvironment& env,
+                                                                      JobContext& job) {
+    Bitmap a = source.take(&job);
+    if (job.cancelRequested()) return nullptr;
+    if (env.parameters.Style == dsPainting2) return BilateralPaintFilterFromTheTop(a, Bitmap(), env, job);
+    // Painting 3, as ProcessPainting3.
+    Bitmap b(a.width(), a.height(), Bitmap::Uninitialized{});
+    MedianFilterOver(a, b, kMedianSelectorFromSlider, env, job);
+    if (job.cancelRequested()) return nullptr;
+    for (int i = 0; i < kPainting3Sharpenings; ++i)
+        Sharpen3x3(b, &job);
+    if (job.cancelRequested()) return nullptr;
+    return BilateralPaintFilterFromTheTop(b, std::move(a), env, job);
+}
+
 Bitmap ProcessPenandInkSketch(PipelineSource source, const StyleEnvironment& env, JobContext& job) {
     Bitmap a = source.take(&job);  // the filter prepares (changes) its source
     if (job.cancelRequested()) return a;

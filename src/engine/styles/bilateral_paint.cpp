@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -408,7 +409,11 @@ void shiftBrightness(Bitmap& picture, int shift, const JobContext* job) {
 
 }  // namespace
 
-void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+namespace {
+
+// The filter up to its last steps: false after a cancel.
+bool paintUpToTheLastSteps(Bitmap& source, Bitmap& destination, const StyleEnvironment& env,
+                           JobContext& job) {
     const TDrawingParameters& parameters = env.parameters;
     RandomState random{RandomState::kFilterSeed};
     destination.reset(source.width(), source.height());
@@ -419,16 +424,16 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     const auto stopped = [polling] { return polling && polling->cancelRequested(); };
 
     Soften3x3(source, polling);
-    if (stopped()) return;
+    if (stopped()) return false;
     AdjustSaturation(source, 5, job);
     job.keepAliveUnlessPreview();
-    if (job.cancelRequested()) return;
+    if (job.cancelRequested()) return false;
     BlockContrast(source, 25, job);
     job.keepAliveUnlessPreview();
-    if (job.cancelRequested()) return;
+    if (job.cancelRequested()) return false;
 
     copyUntilCancel(source, destination, polling);
-    if (stopped()) return;
+    if (stopped()) return false;
     if (parameters.Style == dsPainting2) paintDabs(destination, env, random, polling);
 
     const int stage = parameters.Style == dsPainting2 ? 1 : 2;
@@ -436,17 +441,91 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
         if (!job.previewMode()) {
             job.reportProgress(pass, parameters.TrackBar5, stage, stage);
             job.keepAlive();
-            if (job.cancelRequested()) return;
+            if (job.cancelRequested()) return false;
         }
         mergePass(destination, pass % 2, parameters.TrackBar1, random.value,
                   job.previewMode() ? nullptr : &job);
     }
-    if (stopped()) return;
+    return !stopped();
+}
 
+constexpr int kLastSharpenings = 3;
+
+// The last steps made from the top: the brightness shift, the softening, the three sharpenings (each a
+// row behind the one before, so that it reads the rows above as they were) and the paper.
+class BilateralLastSteps final : public DrawingFromTheTop {
+  public:
+    BilateralLastSteps(Bitmap painted, const StyleEnvironment& env) : picture_(std::move(painted)) {
+        const TDrawingParameters& p = env.parameters;
+        shift_ = p.TrackBar3 - 127;
+        if (shift_ != 0) {
+            for (int v = 0; v < 256; ++v)
+                shifted_[static_cast<std::size_t>(v)] = clampByte(v + shift_);
+        }
+        if (p.SoftenEdges) passes_.emplace_back(picture_, Filter3x3FromTheTop::Kind::Soften);
+        for (int i = 0; i < kLastSharpenings; ++i)
+            passes_.emplace_back(picture_, Filter3x3FromTheTop::Kind::Sharpen);
+        if (p.AddTexture && env.paperTexture) {
+            texture_ = env.paperTexture;
+            strength_ = textureStrengthValue(p.TextureStrength);
+        }
+    }
+    const Bitmap& picture() const override { return picture_; }
+    void drawUpTo(int end) override {
+        const int height = picture_.height();
+        end = std::min(end, height);
+        if (end <= done_) return;
+        // Each pass reads the row below the last it makes: the passes before it go one row further.
+        const int lead = static_cast<int>(passes_.size());
+        shiftUpTo(std::min(height, end + lead));
+        for (int k = 0; k < lead; ++k)
+            passes_[static_cast<std::size_t>(k)].advance(std::min(height, end + lead - 1 - k));
+        if (texture_)
+            ApplyPaperTextureRows(picture_, *texture_, strength_, TextureIndex::LessOne, done_, end);
+        done_ = end;
+    }
+    void doneWith(int end) override { picture_.releaseRowsAbove(std::min(end, done_)); }
+
+  private:
+    // Rows [shifted, end) shifted in brightness: every row but the first, every column but the first.
+    void shiftUpTo(int end) {
+        if (end <= shiftedRows_) return;
+        const int first = std::max(1, shiftedRows_);
+        if (shift_ != 0 && picture_.width() >= 2 && end > first) {
+            parallelFor(
+                end - first,
+                [&](int begin, int stop) {
+                    for (int y = first + begin; y < first + stop; ++y) {
+                        std::uint8_t* p = picture_.row(y);
+                        for (std::size_t i = 3; i < picture_.stride(); ++i)
+                            p[i] = shifted_[p[i]];
+                    }
+                },
+                32);
+        }
+        shiftedRows_ = end;
+    }
+
+    Bitmap picture_;
+    int shift_ = 0;
+    std::array<std::uint8_t, 256> shifted_{};
+    std::vector<Filter3x3FromTheTop> passes_;
+    const Bitmap* texture_ = nullptr;
+    int strength_ = 0;
+    int shiftedRows_ = 0, done_ = 0;
+};
+
+}  // namespace
+
+void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+    if (!paintUpToTheLastSteps(source, destination, env, job)) return;
+    const TDrawingParameters& parameters = env.parameters;
+    const JobContext* polling = job.unlessPreview();
+    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
     shiftBrightness(destination, parameters.TrackBar3 - 127, polling);
     if (stopped()) return;
     if (parameters.SoftenEdges) Soften3x3(destination, polling);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kLastSharpenings; ++i) {
         if (stopped()) return;
         Sharpen3x3(destination, polling);
     }
@@ -455,6 +534,14 @@ void BilateralPaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
                           TextureIndex::LessOne, polling);
     }
+}
+
+std::unique_ptr<DrawingFromTheTop> BilateralPaintFilterFromTheTop(Bitmap& source, Bitmap&& destination,
+                                                                  const StyleEnvironment& env,
+                                                                  JobContext& job) {
+    Bitmap painted = std::move(destination);
+    if (!paintUpToTheLastSteps(source, painted, env, job)) return nullptr;
+    return std::make_unique<BilateralLastSteps>(std::move(painted), env);
 }
 
 }  // namespace gr

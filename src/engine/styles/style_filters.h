@@ -69,6 +69,12 @@ class DrawingFromTheTop {
 };
 // Frame and texture only, drawn over the photo itself (TextureOnlyInPlace).
 std::unique_ptr<DrawingFromTheTop> TextureOnlyFromTheTop(ArrivingPicture& photo, const StyleEnvironment& env);
+// BilateralPaintFilter for a writer that asks for the drawing's rows from the top: everything up to the
+// merge passes now (with job's progress and cancel polls; nullptr after a cancel), the brightness shift,
+// softening, sharpenings and paper with the rows. destination's memory serves the drawing.
+std::unique_ptr<DrawingFromTheTop> BilateralPaintFilterFromTheTop(Bitmap& source, Bitmap&& destination,
+                                                                  const StyleEnvironment& env,
+                                                                  JobContext& job);
 // Pen and ink (PenAndInkFilter over the photo into a white picture of its size).
 std::unique_ptr<DrawingFromTheTop> PenAndInkFromTheTop(ArrivingPicture& photo, const StyleEnvironment& env);
 
