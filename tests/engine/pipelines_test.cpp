@@ -414,6 +414,7 @@ TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
         {dsPenAndInk, fsRealistic, 30, true, true, true},
         {dsPenAndInk, fsSolid, 0, false, false, false},
         {dsPainting1, fsSolid, 5, true, true, true},
+        {dsPainting1, fsRealistic, 150, true, false, false},
         {dsPencilSketch, fsRealistic, 40, true, true, true},
         {dsPencilSketch, fsSolid, 0, false, true, false},
         {dsPencilSketch, fsLined, 9, true, false, true},

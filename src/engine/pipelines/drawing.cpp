@@ -289,7 +289,7 @@ const std::uint8_t* DrawingRows::frameRow(int y) {
     if (y >= s.bandFirst && y < s.bandEnd) return s.band.row(y - s.bandFirst);
     // Bands of rows, stretched over a shadow's corner, each made on the other cores while the writer
     // encodes the one before.
-    constexpr int kBandRows = 128;
+    constexpr int kBandRows = 64;
     const FrameStepRows& frame = *s.frame;
     if (s.band.empty()) {
         const int rows = kBandRows + frame.tallestCorner();
@@ -369,8 +369,8 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
     const bool fromTheTop = p.Style == dsFrameAndTextureOnly || p.Style == dsPenAndInk;
     // The pencil turns the whole photo first, but its last steps come with the rows the writer asks for.
     const bool pencil = p.Style == dsPencilSketch && pencilLastStepsFromTheTop(width, height);
-    // So do painting 2's and 3's.
-    const bool bilateral = p.Style == dsPainting2 || p.Style == dsPainting3;
+    // So do the paintings'.
+    const bool bilateral = p.Style == dsPainting1 || p.Style == dsPainting2 || p.Style == dsPainting3;
     const bool framedFromTheTop =
         !p.AddText && !FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames);
     if (!framedFromTheTop || !(pencil || bilateral || (fromTheTop && photo.arriving())))
@@ -381,7 +381,7 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
     const StyleEnvironment env = styleEnvironmentOf(settings, resources, width, height);
     if (pencil || bilateral) {
         s.arriving = pencil ? ProcessPencilSketchFromTheTop(PipelineSource(photo.takeWhole()), env, job)
-                            : ProcessBilateralPaintingFromTheTop(PipelineSource(photo.takeWhole()), env, job);
+                            : ProcessPaintingFromTheTop(PipelineSource(photo.takeWhole()), env, job);
         if (!s.arriving) {
             rows.cancelled = true;
             return rows;

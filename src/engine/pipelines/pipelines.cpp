@@ -168,11 +168,11 @@ std::unique_ptr<DrawingFromTheTop> ProcessPencilSketchFromTheTop(PipelineSource 
     return std::make_unique<PencilLastSteps>(std::move(a), width, height, env);
 }
 
-std::unique_ptr<DrawingFromTheTop> ProcessBilateralPaintingFromTheTop(PipelineSource source,
-                                                                      const StyleEnvironment& env,
-                                                                      JobContext& job) {
+std::unique_ptr<DrawingFromTheTop> ProcessPaintingFromTheTop(PipelineSource source,
+                                                             const StyleEnvironment& env, JobContext& job) {
     Bitmap a = source.take(&job);
     if (job.cancelRequested()) return nullptr;
+    if (env.parameters.Style == dsPainting1) return RecursivePaintFilterFromTheTop(a, env, job);
     if (env.parameters.Style == dsPainting2) return BilateralPaintFilterFromTheTop(a, Bitmap(), env, job);
     // Painting 3, as ProcessPainting3.
     Bitmap b(a.width(), a.height(), Bitmap::Uninitialized{});

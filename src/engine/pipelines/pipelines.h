@@ -65,11 +65,10 @@ std::unique_ptr<DrawingFromTheTop> ProcessPencilSketchFromTheTop(PipelineSource 
                                                                  const StyleEnvironment& env,
                                                                  JobContext& job);
 
-// Painting 2 and 3 for such a writer: everything up to the merge passes now, the last steps with the
-// rows (nullptr after a cancel).
-std::unique_ptr<DrawingFromTheTop> ProcessBilateralPaintingFromTheTop(PipelineSource source,
-                                                                      const StyleEnvironment& env,
-                                                                      JobContext& job);
+// The three paintings for such a writer: everything up to the smoothing or merge passes now, the last
+// steps with the rows (nullptr after a cancel).
+std::unique_ptr<DrawingFromTheTop> ProcessPaintingFromTheTop(PipelineSource source,
+                                                             const StyleEnvironment& env, JobContext& job);
 
 // Picks the pipeline by env.parameters.Style. With no style (-1 or out of range) it returns the source
 // (a copy of a lent one) and *drawn is set to false.

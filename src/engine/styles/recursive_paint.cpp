@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -222,46 +223,108 @@ inline int absoluteDifferenceSum(const std::uint8_t* p, const std::uint8_t* q) {
 // Outlines pixels whose left or upper neighbour in `softened` differs by at least the threshold with
 // the softened colour 2 % darker; shifts the brightness of the others. Rows and columns 1.. only.
 // Given a job, stops between bands of rows once its cancel flag is set.
+// Edge pass tables: darker edges, the other pixels shifted in brightness.
+struct EdgeTables {
+    int threshold = 0;
+    std::array<std::uint8_t, 256> darker{};
+    std::array<std::uint8_t, 256> shifted{};
+    EdgeTables(int edgeIntensity, int brightness) : threshold(255 - edgeIntensity) {
+        for (int v = 0; v < 256; ++v) {
+            darker[v] = static_cast<std::uint8_t>(v * 98 / 100);
+            shifted[v] = clampByte(v + brightness - 127);
+        }
+    }
+};
+
+// Rows [first, end) of the edge pass (rows from 1: each reads the softened row above).
+void edgeRows(const Bitmap& softened, Bitmap& destination, int first, int end, const EdgeTables& t) {
+    for (int y = first; y < end; ++y) {
+        const std::uint8_t* up = softened.row(y - 1);
+        const std::uint8_t* s = softened.row(y);
+        std::uint8_t* d = destination.row(y);
+        for (std::size_t i = 3; i < softened.stride(); i += 3) {
+            const bool edge = absoluteDifferenceSum(s + i, s + i - 3) >= t.threshold ||
+                              absoluteDifferenceSum(s + i, up + i) >= t.threshold;
+            if (edge) {
+                d[i] = t.darker[s[i]];
+                d[i + 1] = t.darker[s[i + 1]];
+                d[i + 2] = t.darker[s[i + 2]];
+            } else {
+                d[i] = t.shifted[d[i]];
+                d[i + 1] = t.shifted[d[i + 1]];
+                d[i + 2] = t.shifted[d[i + 2]];
+            }
+        }
+    }
+}
+
 void edgePass(const Bitmap& softened, Bitmap& destination, int edgeIntensity, int brightness,
               const JobContext* job) {
     const int width = softened.width();
     const int height = softened.height();
     if (width < 2 || height < 2) return;
-    const int threshold = 255 - edgeIntensity;
-    std::array<std::uint8_t, 256> darker{};
-    std::array<std::uint8_t, 256> shifted{};
-    for (int v = 0; v < 256; ++v) {
-        darker[v] = static_cast<std::uint8_t>(v * 98 / 100);
-        shifted[v] = clampByte(v + brightness - 127);
-    }
+    const EdgeTables tables(edgeIntensity, brightness);
     runUnitsUntilCancel(
         height - 1, width, job,
-        [&](int begin, int end) {
-            for (int y = begin + 1; y <= end; ++y) {
-                const std::uint8_t* up = softened.row(y - 1);
-                const std::uint8_t* s = softened.row(y);
-                std::uint8_t* d = destination.row(y);
-                for (std::size_t i = 3; i < softened.stride(); i += 3) {
-                    const bool edge = absoluteDifferenceSum(s + i, s + i - 3) >= threshold ||
-                                      absoluteDifferenceSum(s + i, up + i) >= threshold;
-                    if (edge) {
-                        d[i] = darker[s[i]];
-                        d[i + 1] = darker[s[i + 1]];
-                        d[i + 2] = darker[s[i + 2]];
-                    } else {
-                        d[i] = shifted[d[i]];
-                        d[i + 1] = shifted[d[i + 1]];
-                        d[i + 2] = shifted[d[i + 2]];
-                    }
-                }
-            }
-        },
-        32);
+        [&](int begin, int end) { edgeRows(softened, destination, begin + 1, end + 1, tables); }, 32);
 }
 
-}  // namespace
+// The last steps made from the top: the once-softened photo softened again, the edges, the drawing
+// softened and papered, each as far as the next needs.
+class RecursiveLastSteps final : public DrawingFromTheTop {
+  public:
+    RecursiveLastSteps(Bitmap drawing, Bitmap reference, const StyleEnvironment& env)
+        : drawing_(std::move(drawing)),
+          reference_(std::move(reference)),
+          tables_(env.parameters.TrackBar2, env.parameters.TrackBar3),
+          softenReference_(reference_, Filter3x3FromTheTop::Kind::Soften),
+          softenDrawing_(drawing_, Filter3x3FromTheTop::Kind::Soften) {
+        if (env.parameters.AddTexture && env.paperTexture) {
+            texture_ = env.paperTexture;
+            strength_ = textureStrengthValue(env.parameters.TextureStrength);
+        }
+    }
+    const Bitmap& picture() const override { return drawing_; }
+    void drawUpTo(int end) override {
+        const int height = drawing_.height();
+        end = std::min(end, height);
+        if (end <= done_) return;
+        // The drawing's softening reads the edge row below; an edge row reads its softened row of the
+        // photo, whose softening reads the row below that.
+        const int edgeEnd = std::min(height, end + 1);
+        softenReference_.advance(edgeEnd);
+        if (drawing_.width() >= 2 && edgeEnd > std::max(1, edged_)) {
+            const int first = std::max(1, edged_);
+            parallelFor(
+                edgeEnd - first,
+                [&](int begin, int stop) {
+                    edgeRows(reference_, drawing_, first + begin, first + stop, tables_);
+                },
+                32);
+        }
+        edged_ = std::max(edged_, edgeEnd);
+        softenDrawing_.advance(end);
+        if (texture_)
+            ApplyPaperTextureRows(drawing_, *texture_, strength_, TextureIndex::LessOne, done_, end);
+        done_ = end;
+    }
+    void doneWith(int end) override {
+        drawing_.releaseRowsAbove(std::min(end, done_));
+        reference_.releaseRowsAbove(std::min(end, edged_) - 1);
+    }
 
-void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+  private:
+    Bitmap drawing_, reference_;
+    EdgeTables tables_;
+    Filter3x3FromTheTop softenReference_, softenDrawing_;
+    const Bitmap* texture_ = nullptr;
+    int strength_ = 0;
+    int edged_ = 0, done_ = 0;
+};
+
+// The filter up to its last steps; reference gets the once-softened photo. False after a cancel.
+bool smoothUpToTheLastSteps(Bitmap& source, Bitmap& destination, Bitmap& reference,
+                            const StyleEnvironment& env, JobContext& job) {
     const TDrawingParameters& parameters = env.parameters;
     // Outside preview mode the whole-picture steps look at the cancel flag between bands of rows: on a
     // large photo each takes far too long to wait for. A cancel in the preparation is caught before
@@ -269,10 +332,9 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
     const JobContext* polling = job.unlessPreview();
     const auto stopped = [polling] { return polling && polling->cancelRequested(); };
     Soften3x3(source, polling);
-    if (stopped()) return;  // not even the softened photo: the caller discards the drawing
-    Bitmap reference;
+    if (stopped()) return false;  // not even the softened photo: the caller discards the drawing
     copyUntilCancel(source, reference, polling);  // the once-softened photo
-    if (stopped()) return;
+    if (stopped()) return false;
 
     Soften3x3(source, polling);
     bool going = !stopped();
@@ -298,14 +360,23 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
                 reference = Bitmap();  // its memory serves the copy: no fresh pages on the way out
                 destination = source;
             }
-            return;
+            return false;
         }
         smoothingPass(source, reference, threshold, job);
         if (pass == 0) copyOutsideSmoothedArea(reference, source);
     }
     destination = std::move(source);
-    if (job.cancelRequested()) return;
+    return !job.cancelRequested();
+}
 
+}  // namespace
+
+void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnvironment& env, JobContext& job) {
+    Bitmap reference;
+    if (!smoothUpToTheLastSteps(source, destination, reference, env, job)) return;
+    const TDrawingParameters& parameters = env.parameters;
+    const JobContext* polling = job.unlessPreview();
+    const auto stopped = [polling] { return polling && polling->cancelRequested(); };
     source = std::move(reference);
     Soften3x3(source, polling);
     if (stopped()) return;
@@ -317,6 +388,13 @@ void RecursivePaintFilter(Bitmap& source, Bitmap& destination, const StyleEnviro
         ApplyPaperTexture(destination, *env.paperTexture, textureStrengthValue(parameters.TextureStrength),
                           TextureIndex::LessOne, polling);
     }
+}
+
+std::unique_ptr<DrawingFromTheTop> RecursivePaintFilterFromTheTop(Bitmap& source, const StyleEnvironment& env,
+                                                                  JobContext& job) {
+    Bitmap destination, reference;
+    if (!smoothUpToTheLastSteps(source, destination, reference, env, job)) return nullptr;
+    return std::make_unique<RecursiveLastSteps>(std::move(destination), std::move(reference), env);
 }
 
 }  // namespace gr

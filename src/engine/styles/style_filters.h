@@ -69,6 +69,10 @@ class DrawingFromTheTop {
 };
 // Frame and texture only, drawn over the photo itself (TextureOnlyInPlace).
 std::unique_ptr<DrawingFromTheTop> TextureOnlyFromTheTop(ArrivingPicture& photo, const StyleEnvironment& env);
+// RecursivePaintFilter for a writer that asks for the drawing's rows from the top: the smoothing passes
+// now (nullptr after a cancel), the edges, softenings and paper with the rows.
+std::unique_ptr<DrawingFromTheTop> RecursivePaintFilterFromTheTop(Bitmap& source, const StyleEnvironment& env,
+                                                                  JobContext& job);
 // BilateralPaintFilter for a writer that asks for the drawing's rows from the top: everything up to the
 // merge passes now (with job's progress and cancel polls; nullptr after a cancel), the brightness shift,
 // softening, sharpenings and paper with the rows. destination's memory serves the drawing.
