@@ -271,6 +271,38 @@ TEST(Jpeg, EveryTruncationIsAnErrorNamingTheFile) {
     expectFileError([&] { decodeJpeg(half, "half.jpg"); }, "half.jpg", "truncated");
 }
 
+// Rows handed on as they are decoded (tall photos in segments over several threads, each decoder going
+// through the coded data above its own rows): the whole decoder's rows, and its message for a file cut
+// off on the way.
+TEST(Jpeg, RowsHandedOnAsTheyAreDecodedAreTheWholeDecodersRows) {
+    LibjpegFile grey;
+    grey.width = 40;
+    grey.height = 1700;
+    grey.components = 1;
+    grey.input = JCS_GRAYSCALE;
+    grey.stored = JCS_GRAYSCALE;
+    const Bitmap greyPicture = test::photoLikePicture(grey.width, grey.height, 3);
+    for (int y = 0; y < grey.height; ++y)
+        for (int x = 0; x < grey.width; ++x)
+            grey.samples.push_back(greyPicture.row(y)[3 * x]);
+    const Bytes files[] = {encodeJpeg(test::photoLikePicture(97, 1601, 1)),
+                           encodeJpeg(test::photoLikePicture(64, 1999, 2), 92), grey.encode(),
+                           encodeJpeg(test::photoLikePicture(33, 21, 4))};
+    for (const int threads : test::kThreadCounts) {
+        test::EngineThreads scoped(threads);
+        for (std::size_t i = 0; i < std::size(files); ++i) {
+            const Bitmap expected = decodeJpeg(files[i], "photo.jpg");
+            ArrivingPicture arriving = decodeJpegArriving(files[i], nullptr, "photo.jpg");
+            EXPECT_EQ(test::firstDifference(expected, arriving.takeWhole()), "")
+                << "file " << i << ", " << threads << " threads";
+            const Bytes cut(files[i].begin(),
+                            files[i].begin() + static_cast<std::ptrdiff_t>(files[i].size() * 3 / 4));
+            expectFileError([&] { decodeJpegArriving(cut, nullptr, "cut.jpg").takeWhole(); }, "cut.jpg",
+                            "truncated");
+        }
+    }
+}
+
 TEST(Jpeg, CorruptFilesAreErrorsNeverCrashes) {
     const Bytes jpeg = encodeJpeg(test::photoLikePicture(40, 24, 3));
     const std::size_t scan = findMarker(jpeg, 0xDA);

@@ -18,9 +18,12 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -362,10 +365,119 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
 
 namespace {
 
+// Reads the header of bytes into d, set up as decodeJpegArriving sets up its own decompressor.
+bool readSegmentHeader(Decompressor& d, std::span<const unsigned char> bytes) {
+    jpeg_decompress_struct* info = &d.info;
+    const unsigned char* data = bytes.data();
+    const auto size = static_cast<unsigned long>(bytes.size());
+    jpeg_progress_mgr* progress = &d.watch.pub;
+    return guarded(d.errors, [info, data, size, progress] {
+        jpeg_create_decompress(info);
+        progress->progress_monitor = onProgress;
+        info->progress = progress;
+        jpeg_mem_src(info, data, size);
+        jpeg_read_header(info, TRUE);
+        info->out_color_space = JCS_EXT_BGR;
+    });
+}
+
+// Rows [first, end) of the picture through d, whose header is read: the rows before first skipped
+// (libjpeg still decodes their coded data, which carries the DC values on, but neither transforms nor
+// converts them), finish set for the segment that reads the file to its end. Tells `done` each row
+// count it has reached.
+template <class Done>
+void decodeSegment(Decompressor& d, Bitmap& picture, int first, int end, bool finish, const std::string& name,
+                   Done&& done) {
+    jpeg_decompress_struct* info = &d.info;
+    std::uint8_t* pixels = picture.data();
+    const std::size_t stride = picture.stride();
+    Done* report = &done;
+    if (!guarded(d.errors, [info, pixels, stride, first, end, finish, report] {
+            jpeg_start_decompress(info);
+            if (first > 0) jpeg_skip_scanlines(info, static_cast<JDIMENSION>(first));
+            constexpr int kBatch = 16;
+            JSAMPROW lines[kBatch];
+            while (static_cast<int>(info->output_scanline) < end) {
+                const int y = static_cast<int>(info->output_scanline);
+                const int count = std::min(kBatch, end - y);
+                for (int i = 0; i < count; ++i)
+                    lines[i] = pixels + static_cast<std::size_t>(y + i) * stride;
+                if (jpeg_read_scanlines(info, lines, static_cast<JDIMENSION>(count)) == 0) break;
+                (*report)(static_cast<int>(info->output_scanline) - first);
+            }
+            if (finish) jpeg_finish_decompress(info);
+        })) {
+        failDecoding(d.errors, name);
+    }
+    if (static_cast<int>(info->output_scanline) < end) codec::fail(name, "the JPEG file is truncated");
+}
+
+// A baseline photo of many rows decoded in segments, one a thread: each segment's decoder goes through
+// the coded data before it without transforming it, which is about two thirds of the work, so three
+// segments take about three quarters of the time of one, and two of the three threads are never idle
+// while the first rows arrive.
+void fillJpegRowsInSegments(std::span<const unsigned char> bytes, Decompressor& d, Bitmap& picture,
+                            RowsArriving& rows, const std::string& name, int segments) {
+    const int height = picture.height();
+    const int band = d.info.max_v_samp_factor * DCTSIZE;
+    std::vector<int> bounds(static_cast<std::size_t>(segments) + 1);
+    for (int k = 0; k <= segments; ++k)
+        bounds[static_cast<std::size_t>(k)] = std::min(height, height * k / segments / band * band);
+    bounds.back() = height;
+    // Rows arrive in order: a segment's rows count once every segment above it is done.
+    std::mutex mutex;
+    std::vector<int> done(static_cast<std::size_t>(segments), 0);
+    const auto reached = [&](int segment, int count) {
+        const std::lock_guard lock(mutex);
+        done[static_cast<std::size_t>(segment)] = count;
+        int arrived = 0;
+        for (int k = 0; k < segments; ++k) {
+            arrived = bounds[static_cast<std::size_t>(k)] + done[static_cast<std::size_t>(k)];
+            if (arrived < bounds[static_cast<std::size_t>(k) + 1]) break;
+        }
+        rows.arrived(arrived);
+    };
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(segments));
+    std::vector<std::thread> threads;
+    for (int k = 1; k < segments; ++k) {
+        threads.emplace_back([&, k] {
+            const ThreadActivityMeter::Working working;
+            try {
+                Decompressor own;
+                if (!readSegmentHeader(own, bytes)) failDecoding(own.errors, name);
+                decodeSegment(own, picture, bounds[static_cast<std::size_t>(k)],
+                              bounds[static_cast<std::size_t>(k) + 1], k == segments - 1, name,
+                              [&](int count) { reached(k, count); });
+            } catch (...) {
+                failures[static_cast<std::size_t>(k)] = std::current_exception();
+            }
+        });
+    }
+    try {
+        decodeSegment(d, picture, 0, bounds[1], false, name, [&](int count) { reached(0, count); });
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    // The fault nearest the top is the one a decoder going through the whole file meets first.
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
 // Decodes the rows of a picture whose header d has read, telling rows how far it has got.
-void fillJpegRows(Decompressor& d, Bitmap& picture, RowsArriving& rows, const std::string& name) {
+void fillJpegRows(std::span<const unsigned char> bytes, Decompressor& d, Bitmap& picture, RowsArriving& rows,
+                  const std::string& name) {
     jpeg_decompress_struct* info = &d.info;
     const FirstTouchFromTheEnd touch(picture);
+    constexpr int kSegments = 3;
+    constexpr int kSegmentRows = 512;
+    if (!info->progressive_mode && !info->arith_code && engineThreads() >= kSegments &&
+        picture.height() >= kSegments * kSegmentRows) {
+        fillJpegRowsInSegments(bytes, d, picture, rows, name, kSegments);
+        return;
+    }
     std::uint8_t* pixels = picture.data();
     const std::size_t stride = picture.stride();
     RowsArriving* arrived = &rows;
@@ -450,9 +562,9 @@ ArrivingPicture decodeJpegArriving(std::span<const unsigned char> bytes, std::sh
     Bitmap picture = codec::allocatePicture(static_cast<int>(info->image_width),
                                             static_cast<int>(info->image_height), name);
     auto decompressor = std::shared_ptr<Decompressor>(std::move(d));
-    return ArrivingPicture(std::move(picture), [decompressor, owner = std::move(owner), name](
+    return ArrivingPicture(std::move(picture), [decompressor, owner = std::move(owner), bytes, name](
                                                    Bitmap& rows, RowsArriving& arrived) {
-        fillJpegRows(*decompressor, rows, arrived, name);
+        fillJpegRows(bytes, *decompressor, rows, arrived, name);
     });
 }
 
