@@ -393,7 +393,7 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
     }
     rows.drawn = true;
     s.frame.emplace(s.arriving->picture(), width, height, frameSettings,
-                    &frames == &ownFrames ? s.ownFrames : resources.framePictures);
+                    &frames == &ownFrames ? s.ownFrames : frames);
     return rows;
 }
 
