@@ -402,12 +402,21 @@ TEST(DrawPhoto, IsThePipelineThenTheFrameStepWithTheUsersPictures) {
 // decoder's message once the writer asks, and no file.
 TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
     const DrawingResources& builtin = DrawingResources::builtin();
+    // A frame picture of the user's whose opening reaches its left and right edges: the frame step then
+    // frames the finished drawing whole.
+    Bitmap openFrame(90, 70);
+    openFrame.fill(30, 60, 90);
+    for (int y = 10; y < 60; ++y)
+        std::fill_n(openFrame.row(y), 3 * 90, std::uint8_t{255});
     struct Case {
         int style, frameStyle, margin;
         bool frameOn, soften, texture;
+        bool ownOpenFrame = false;
     };
     const Case cases[] = {
         {dsFrameAndTextureOnly, fsRealistic, 150, true, true, true},
+        {dsFrameAndTextureOnly, fsRealistic, 20, true, true, true, true},
+        {dsPainting2, fsRealistic, 20, true, false, true, true},
         {dsFrameAndTextureOnly, fsSolid, 7, true, true, false},
         {dsFrameAndTextureOnly, fsLined, 20, true, false, true},
         {dsFrameAndTextureOnly, fsSolid, 0, false, true, true},
@@ -434,6 +443,7 @@ TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
             settings.parameters.AddTexture = c.texture;
             settings.frameStyle = c.frameStyle;
             settings.margin = c.margin;
+            if (c.ownOpenFrame) settings.framePicture = &openFrame;
             JobContext wholeJob;
             DrawingRows wholeRows = drawPhotoRows(Bitmap(photo), settings, builtin, wholeJob);
             const Bitmap expected = test::gatheredRows(wholeRows);

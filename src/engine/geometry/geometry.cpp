@@ -229,123 +229,6 @@ RotatedSize RotatedImageSize(int width, int height, int degrees) {
     return {destinationExtent(size.fullWidth), destinationExtent(size.fullHeight)};
 }
 
-namespace {}  // namespace
-
-struct TurnedPartRows::Plan {
-    const Bitmap* source = nullptr;
-    Bitmap* destination = nullptr;
-    int top = 0;
-    long long oy = 0;
-    int hw = 0, hh = 0;
-    double s = 0, c = 0;
-    // xp * c and xp * s of every column, each product rounded to a double exactly as when it is
-    // formed inside the per-pixel expression.
-    std::vector<double> columnCos, columnSin;
-    std::vector<int> sourceRowsBefore;  // for rows [0, end): the source rows [0, value) they read
-};
-
-TurnedPartRows::TurnedPartRows(const Bitmap& source, Bitmap& destination, int degrees, int left, int top)
-    : plan_(std::make_unique<Plan>()) {
-    Plan& p = *plan_;
-    const int width = source.width();
-    const int height = source.height();
-    const TurnedSize size = turnedSize(width, height, degrees);
-    const int columns = destination.width();
-    p.source = &source;
-    p.destination = &destination;
-    p.top = top;
-    // Centring offsets come from the full sizes, not the destination's; all divisions truncate.
-    const long long ox = (size.fullWidth - width) / 2;
-    p.oy = (size.fullHeight - height) / 2;
-    p.hw = width / 2;
-    p.hh = height / 2;
-    p.s = size.sine;
-    p.c = size.cosine;
-    p.columnCos.resize(static_cast<std::size_t>(columns));
-    p.columnSin.resize(static_cast<std::size_t>(columns));
-    for (int k = 0; k < columns; ++k) {
-        const auto xp =
-            static_cast<double>(2 * (left + k - ox - p.hw) + 1);  // doubled, from the source centre
-        p.columnCos[static_cast<std::size_t>(k)] = xp * p.c;
-        p.columnSin[static_cast<std::size_t>(k)] = xp * p.s;
-    }
-}
-
-TurnedPartRows::~TurnedPartRows() = default;
-
-void TurnedPartRows::makeRow(int row, int* sxs, int* sys) const {
-    const Plan& p = *plan_;
-    const Bitmap& source = *p.source;
-    const int width = source.width();
-    const int height = source.height();
-    const int columns = p.destination->width();
-    const int r = p.top + row;
-    const auto yp = static_cast<double>(2 * (r - p.oy - p.hh) + 1);
-    sourcePositions(p.columnCos.data(), p.columnSin.data(), columns, yp * p.s, yp * p.c, p.hw, p.hh, sxs,
-                    sys);
-    std::uint8_t* out = p.destination->row(row);
-    for (int k = 0; k < columns; ++k, out += 3) {
-        const int sx = sxs[static_cast<std::size_t>(k)];
-        const int sy = sys[static_cast<std::size_t>(k)];
-        if (static_cast<unsigned>(sx) < static_cast<unsigned>(width) &&
-            static_cast<unsigned>(sy) < static_cast<unsigned>(height)) {
-            const std::uint8_t* in = source.row(sy) + 3 * static_cast<std::size_t>(sx);
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        } else {
-            out[0] = out[1] = out[2] = 255;  // outside the source: white
-        }
-    }
-}
-
-void TurnedPartRows::make(int first, int end) const {
-    const int columns = plan_->destination->width();
-    parallelFor(
-        end - first,
-        [&](int begin, int stop) {
-            std::vector<int> sxs(static_cast<std::size_t>(columns)), sys(static_cast<std::size_t>(columns));
-            for (int row = first + begin; row < first + stop; ++row)
-                makeRow(row, sxs.data(), sys.data());
-        },
-        4);
-}
-
-int TurnedPartRows::firstSourceRowFrom(int row) const {
-    const Plan& p = *plan_;
-    if (row >= p.destination->height() || p.destination->width() == 0) return p.source->height();
-    // Along a column the source row grows with the row, so the row's own first and last columns give
-    // the highest source row any later row reads.
-    const double cosTerms[2] = {p.columnCos.front(), p.columnCos.back()};
-    const double sinTerms[2] = {p.columnSin.front(), p.columnSin.back()};
-    const auto yp = static_cast<double>(2 * (p.top + std::max(row, 0) - p.oy - p.hh) + 1);
-    int sxs[2], sys[2];
-    sourcePositions(cosTerms, sinTerms, 2, yp * p.s, yp * p.c, p.hw, p.hh, sxs, sys);
-    return std::clamp(std::min(sys[0], sys[1]), 0, p.source->height());
-}
-
-int TurnedPartRows::sourceRowsBefore(int end) {
-    Plan& p = *plan_;
-    const int rows = p.destination->height();
-    const int columns = p.destination->width();
-    end = std::clamp(end, 0, rows);
-    if (end == 0 || columns == 0) return 0;
-    // A row's source rows move one way along it (the positions are rounded from a straight line), so
-    // its first and last columns give the lowest row it reads.
-    const double ends[2][2] = {{p.columnCos.front(), p.columnCos.back()},
-                               {p.columnSin.front(), p.columnSin.back()}};
-    while (static_cast<int>(p.sourceRowsBefore.size()) < end) {
-        const int row = static_cast<int>(p.sourceRowsBefore.size());
-        const auto yp = static_cast<double>(2 * (p.top + row - p.oy - p.hh) + 1);
-        int sxs[2], sys[2];
-        sourcePositions(ends[0], ends[1], 2, yp * p.s, yp * p.c, p.hw, p.hh, sxs, sys);
-        const int lowest = std::clamp(std::max(sys[0], sys[1]) + 1, 0, p.source->height());
-        p.sourceRowsBefore.push_back(
-            std::max(lowest, p.sourceRowsBefore.empty() ? 0 : p.sourceRowsBefore.back()));
-    }
-    return p.sourceRowsBefore[static_cast<std::size_t>(end - 1)];
-}
-
 namespace {
 
 // The rows of the turn: destination row r holds turned row top + r, columns left .. left + columns - 1.
@@ -353,15 +236,35 @@ namespace {
 // come as for the whole turn.
 void turnRows(const Bitmap& source, Bitmap& destination, int degrees, int left, int top,
               const JobContext& job) {
-    const TurnedSize size = turnedSize(source.width(), source.height(), degrees);
+    const int width = source.width();
+    const int height = source.height();
+    const TurnedSize size = turnedSize(width, height, degrees);
     const int outWidth = destinationExtent(size.fullWidth);
     const int outHeight = destinationExtent(size.fullHeight);
     const int columns = destination.width();
     const int rows = destination.height();
     if (outHeight <= 0) return;
-    const TurnedPartRows turned(source, destination, degrees, left, top);
+
+    // Centring offsets come from the full sizes, not the destination's; all divisions truncate.
+    const long long ox = (size.fullWidth - width) / 2;
+    const long long oy = (size.fullHeight - height) / 2;
+    const int hw = width / 2;
+    const int hh = height / 2;
+    const double s = size.sine;
+    const double c = size.cosine;
     const int lastRow = outHeight - 1;  // nH - 3
     const int stage = degrees > 0 ? 1 : 3;
+
+    // xp * c and xp * s of every column, each product rounded to a double exactly as when it is
+    // formed inside the per-pixel expression.
+    std::vector<double> columnCos(static_cast<std::size_t>(columns));
+    std::vector<double> columnSin(static_cast<std::size_t>(columns));
+    for (int k = 0; k < columns; ++k) {
+        const auto xp = static_cast<double>(2 * (left + k - ox - hw) + 1);  // doubled, from the source centre
+        columnCos[static_cast<std::size_t>(k)] = xp * c;
+        columnSin[static_cast<std::size_t>(k)] = xp * s;
+    }
+
     const bool preview = job.previewMode();
     // Unit i is the turned row lastRow - i: rows are turned from the bottom up.
     auto gate = [&](int i) {
@@ -377,7 +280,25 @@ void turnRows(const Bitmap& source, Bitmap& destination, int degrees, int left, 
         for (int i = begin; i < end; ++i) {
             const int r = lastRow - i;
             if (r < top || r >= top + rows) continue;
-            turned.makeRow(r - top, sxs.data(), sys.data());
+            const auto yp = static_cast<double>(2 * (r - oy - hh) + 1);
+            const double ys = yp * s;
+            const double yc = yp * c;
+            sourcePositions(columnCos.data(), columnSin.data(), columns, ys, yc, hw, hh, sxs.data(),
+                            sys.data());
+            std::uint8_t* out = destination.row(r - top);
+            for (int k = 0; k < columns; ++k, out += 3) {
+                const int sx = sxs[static_cast<std::size_t>(k)];
+                const int sy = sys[static_cast<std::size_t>(k)];
+                if (static_cast<unsigned>(sx) < static_cast<unsigned>(width) &&
+                    static_cast<unsigned>(sy) < static_cast<unsigned>(height)) {
+                    const std::uint8_t* in = source.row(sy) + 3 * static_cast<std::size_t>(sx);
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                } else {
+                    out[0] = out[1] = out[2] = 255;  // outside the source: white
+                }
+            }
         }
     };
     runGatedBands(outHeight, gatedBandUnits(outWidth), gate, work);

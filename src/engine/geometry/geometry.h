@@ -6,7 +6,6 @@
 // RotatedImageSize).
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/core/bitmap.h"
@@ -55,28 +54,6 @@ void RotateImage(const Bitmap& source, Bitmap& destination, int degrees, const J
 // picture (std::invalid_argument otherwise). A cancel leaves the rows above unwritten.
 void RotateImagePart(const Bitmap& source, Bitmap& destination, int degrees, int left, int top, int width,
                      int height, const JobContext& job);
-
-// RotateImagePart's rows (destination already of the part's size) made in any order, a band at a time,
-// for a source finished from the top: rows [0, end) of the part read the source's rows
-// [0, sourceRowsBefore(end)). No progress, no cancel polls.
-class TurnedPartRows {
-  public:
-    TurnedPartRows(const Bitmap& source, Bitmap& destination, int degrees, int left, int top);
-    ~TurnedPartRows();
-    TurnedPartRows(const TurnedPartRows&) = delete;
-    TurnedPartRows& operator=(const TurnedPartRows&) = delete;
-    int sourceRowsBefore(int end);
-    // The first source row that rows from `row` on read (rows further down read no higher).
-    int firstSourceRowFrom(int row) const;
-    // Rows [first, end) of the part, over the engine's threads.
-    void make(int first, int end) const;
-    // One row; sxs and sys hold the part's width each (work space).
-    void makeRow(int row, int* sxs, int* sys) const;
-
-  private:
-    struct Plan;
-    std::unique_ptr<Plan> plan_;
-};
 
 // The destination size RotateImage gives for a source of width x height.
 struct RotatedSize {

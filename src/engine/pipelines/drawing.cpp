@@ -360,28 +360,20 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
                           const DrawingResources& resources, JobContext& job) {
     const TDrawingParameters& p = settings.parameters;
     const FrameSettings frameSettings = frameSettingsOf(settings);
-    FramePictures ownFrames;
-    const FramePictures& frames = framePicturesFor(settings, resources, ownFrames);
     const int width = photo.width(), height = photo.height();
     // The frame and texture style and pen and ink draw each row from the photo's rows around it: they
-    // follow the decoder from the top, and the frame step and the writer follow them. The other styles
-    // need the whole photo before their first step.
-    const bool fromTheTop = p.Style == dsFrameAndTextureOnly || p.Style == dsPenAndInk;
-    // The pencil turns the whole photo first, but its last steps come with the rows the writer asks for.
-    const bool pencil = p.Style == dsPencilSketch && pencilLastStepsFromTheTop(width, height);
-    // So do the paintings'.
-    const bool bilateral = p.Style == dsPainting1 || p.Style == dsPainting2 || p.Style == dsPainting3;
-    const bool framedFromTheTop =
-        !p.AddText && !FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames);
-    if (!framedFromTheTop || !(pencil || bilateral || (fromTheTop && photo.arriving())))
+    // follow the decoder from the top, and the frame step and the writer follow them.
+    const bool fromTheTop = (p.Style == dsFrameAndTextureOnly || p.Style == dsPenAndInk) && photo.arriving();
+    // The paintings need the whole photo first, but their last steps come with the rows the writer asks
+    // for. (The pencil's would hold its turned picture, twice the photo's, beside the frame picture.)
+    const bool lastSteps = p.Style == dsPainting1 || p.Style == dsPainting2 || p.Style == dsPainting3;
+    if (p.AddText || !(fromTheTop || lastSteps))
         return drawPhotoRows(photo.takeWhole(), settings, resources, job);
     DrawingRows rows;
     DrawingRows::State& s = *rows.state_;
-    s.ownFrames = ownFrames;
     const StyleEnvironment env = styleEnvironmentOf(settings, resources, width, height);
-    if (pencil || bilateral) {
-        s.arriving = pencil ? ProcessPencilSketchFromTheTop(PipelineSource(photo.takeWhole()), env, job)
-                            : ProcessPaintingFromTheTop(PipelineSource(photo.takeWhole()), env, job);
+    if (lastSteps) {
+        s.arriving = ProcessPaintingFromTheTop(PipelineSource(photo.takeWhole()), env, job);
         if (!s.arriving) {
             rows.cancelled = true;
             return rows;
@@ -392,8 +384,20 @@ DrawingRows drawPhotoRows(ArrivingPicture&& photo, const DrawingSettings& settin
             p.Style == dsPenAndInk ? PenAndInkFromTheTop(s.photo, env) : TextureOnlyFromTheTop(s.photo, env);
     }
     rows.drawn = true;
-    s.frame.emplace(s.arriving->picture(), width, height, frameSettings,
-                    &frames == &ownFrames ? s.ownFrames : frames);
+    // The frame pictures only now: a realistic frame's picture is large, and the paintings' work
+    // pictures are gone by now but for the drawing.
+    const FramePictures& frames = framePicturesFor(settings, resources, s.ownFrames);
+    if (FrameStepRows::readsResultUpFront(width, height, width, height, frameSettings, frames)) {
+        // A frame picture whose opening reaches its edge frames the finished drawing whole.
+        s.arriving->drawUpTo(height);
+    }
+    s.frame.emplace(s.arriving->picture(), width, height, frameSettings, frames);
+    if (Bitmap whole = s.frame->takeWhole(); !whole.empty()) {
+        s.frame.reset();
+        s.arriving.reset();
+        s.photo = ArrivingPicture();
+        s.picture = std::move(whole);
+    }
     return rows;
 }
 

@@ -10,7 +10,6 @@
 #include "engine/finishing/paper_texture.h"
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
-#include "engine/styles/soften_extremes.h"
 #include "engine/styles/style_filters.h"
 
 namespace gr {
@@ -68,104 +67,6 @@ Bitmap ProcessPencilSketch(PipelineSource source, const StyleEnvironment& env, J
     a.drawFrom(b, (a.width() - b.width()) / 2, (a.height() - b.height()) / 2);
     BoxBlur3x3(a, &job);
     return a;
-}
-
-namespace {
-
-// The pencil's last steps made from the top for rows a writer asks for: the turned drawing softened at
-// its extremes and papered, then its centre turned back and blurred, each as far as the next needs
-// (the same bytes as ProcessPencilSketch's). The turn back reads the turned rows along a slant, so its
-// rows need turned rows well below them; the first rows still come while the drawing's lower part is
-// being softened.
-class PencilLastSteps final : public DrawingFromTheTop {
-  public:
-    PencilLastSteps(Bitmap turned, int width, int height, const StyleEnvironment& env)
-        : turned_(std::move(turned)),
-          cut_(width, height, Bitmap::FilledFromTheTop{}),
-          back_(turned_, cut_, -kPencilTurn,
-                (RotatedImageSize(turned_.width(), turned_.height(), -kPencilTurn).width - width) / 2,
-                (RotatedImageSize(turned_.width(), turned_.height(), -kPencilTurn).height - height) / 2),
-          blur_(cut_, Filter3x3FromTheTop::Kind::BoxBlur) {
-        // The cut's memory may be a picture's that went before (the photo's): its pages go back, and come
-        // in again as the rows are made, so that the cut never holds more than the rows not written out.
-        cut_.releaseRowsAbove(height);
-        const TDrawingParameters& p = env.parameters;
-        if (p.SoftenEdges) soften_.emplace(turned_);
-        if (p.AddTexture) {
-            texture_ = env.paperTexture;
-            strength_ = textureStrengthValue(p.TextureStrength);
-        }
-    }
-    const Bitmap& picture() const override { return cut_; }
-    void drawUpTo(int end) override {
-        const int height = cut_.height();
-        end = std::min(end, height);
-        if (end <= done_) return;
-        const int cutEnd = std::min(height, end + 1);  // the blur reads the row below
-        if (cutEnd > made_) {
-            finishTurnedUpTo(back_.sourceRowsBefore(cutEnd));
-            back_.make(made_, cutEnd);
-            made_ = cutEnd;
-        }
-        blur_.advance(end);
-        done_ = end;
-    }
-    void doneWith(int end) override {
-        cut_.releaseRowsAbove(std::min(end, done_));
-        // The turned rows no later cut row reads; the softening reads the row above its next one.
-        turned_.releaseRowsAbove(std::min(back_.firstSourceRowFrom(made_), finished_ - 1));
-    }
-
-  private:
-    // Turned rows [0, end) softened and papered. A row is papered only once the row below it is
-    // softened: that softening reads it as it was softened, before the paper.
-    void finishTurnedUpTo(int end) {
-        end = std::min(end, turned_.height());
-        if (end <= finished_) return;
-        if (soften_) soften_->advance(std::min(turned_.height(), end + 1));
-        if (texture_)
-            ApplyPaperTextureRows(turned_, *texture_, strength_, TextureIndex::Full, finished_, end);
-        finished_ = end;
-    }
-
-    Bitmap turned_;
-    Bitmap cut_;
-    TurnedPartRows back_;
-    Filter3x3FromTheTop blur_;
-    std::optional<SoftenExtremesFromTheTop> soften_;
-    const Bitmap* texture_ = nullptr;
-    int strength_ = 0;
-    int finished_ = 0, made_ = 0, done_ = 0;
-};
-
-}  // namespace
-
-bool pencilLastStepsFromTheTop(int width, int height) {
-    const RotatedSize turned = RotatedImageSize(width, height, kPencilTurn);
-    const RotatedSize back = RotatedImageSize(turned.width, turned.height, -kPencilTurn);
-    return width >= 3 && height >= 3 && back.width >= width && back.height >= height;
-}
-
-std::unique_ptr<DrawingFromTheTop> ProcessPencilSketchFromTheTop(PipelineSource source,
-                                                                 const StyleEnvironment& env,
-                                                                 JobContext& job) {
-    const int width = source.width(), height = source.height();
-    const RotatedSize turned = RotatedImageSize(width, height, kPencilTurn);
-    Bitmap a(turned.width, turned.height, Bitmap::Uninitialized{});
-    RotateImage(source.picture(), a, kPencilTurn, job);
-    source.release();
-    if (job.cancelRequested()) return nullptr;
-    BoxBlur3x3(a, &job);
-    if (job.cancelRequested()) return nullptr;
-    // The filter draws; its softening and paper come with the rows.
-    StyleEnvironment drawing = env;
-    drawing.parameters.SoftenEdges = false;
-    drawing.parameters.AddTexture = false;
-    if (env.parameters.AddTexture && env.paperTexture == nullptr)
-        throw std::invalid_argument("PencilSketchFilter: no paper texture");
-    PencilSketchFilter(a, a, drawing, job);
-    if (job.cancelRequested()) return nullptr;
-    return std::make_unique<PencilLastSteps>(std::move(a), width, height, env);
 }
 
 std::unique_ptr<DrawingFromTheTop> ProcessPaintingFromTheTop(PipelineSource source,

@@ -56,17 +56,9 @@ Bitmap ProcessPainting2(PipelineSource source, const StyleEnvironment& env, JobC
 Bitmap ProcessPainting3(PipelineSource source, const StyleEnvironment& env, JobContext& job);
 Bitmap ProcessNoFilter(PipelineSource source, const StyleEnvironment& env, JobContext& job);
 
-// The pencil pipeline for a writer that asks for the drawing's rows from the top: the turn, the blur and
-// the filter's strokes now (with job's progress and cancel polls), the softening of the extremes, the
-// paper, the turn back and the last blur as the rows are asked for (none after a cancel: nullptr). Only
-// where pencilLastStepsFromTheTop(width, height) says so: the turn back then covers the photo.
-bool pencilLastStepsFromTheTop(int width, int height);
-std::unique_ptr<DrawingFromTheTop> ProcessPencilSketchFromTheTop(PipelineSource source,
-                                                                 const StyleEnvironment& env,
-                                                                 JobContext& job);
-
-// The three paintings for such a writer: everything up to the smoothing or merge passes now, the last
-// steps with the rows (nullptr after a cancel).
+// The three paintings for a writer that asks for the drawing's rows from the top: everything up to the
+// smoothing or merge passes now (with job's progress and cancel polls; nullptr after a cancel), the
+// last steps with the rows.
 std::unique_ptr<DrawingFromTheTop> ProcessPaintingFromTheTop(PipelineSource source,
                                                              const StyleEnvironment& env, JobContext& job);
 

@@ -269,16 +269,12 @@ void edgePass(const Bitmap& softened, Bitmap& destination, int edgeIntensity, in
         [&](int begin, int end) { edgeRows(softened, destination, begin + 1, end + 1, tables); }, 32);
 }
 
-// The last steps made from the top: the once-softened photo softened again, the edges, the drawing
-// softened and papered, each as far as the next needs.
+// The drawing's softening and paper made from the top. The once-softened photo's second softening and
+// the edges come before, whole: the photo is then gone before the frame step's pictures come in.
 class RecursiveLastSteps final : public DrawingFromTheTop {
   public:
-    RecursiveLastSteps(Bitmap drawing, Bitmap reference, const StyleEnvironment& env)
-        : drawing_(std::move(drawing)),
-          reference_(std::move(reference)),
-          tables_(env.parameters.TrackBar2, env.parameters.TrackBar3),
-          softenReference_(reference_, Filter3x3FromTheTop::Kind::Soften),
-          softenDrawing_(drawing_, Filter3x3FromTheTop::Kind::Soften) {
+    RecursiveLastSteps(Bitmap drawing, const StyleEnvironment& env)
+        : drawing_(std::move(drawing)), soften_(drawing_, Filter3x3FromTheTop::Kind::Soften) {
         if (env.parameters.AddTexture && env.paperTexture) {
             texture_ = env.paperTexture;
             strength_ = textureStrengthValue(env.parameters.TextureStrength);
@@ -286,40 +282,21 @@ class RecursiveLastSteps final : public DrawingFromTheTop {
     }
     const Bitmap& picture() const override { return drawing_; }
     void drawUpTo(int end) override {
-        const int height = drawing_.height();
-        end = std::min(end, height);
+        end = std::min(end, drawing_.height());
         if (end <= done_) return;
-        // The drawing's softening reads the edge row below; an edge row reads its softened row of the
-        // photo, whose softening reads the row below that.
-        const int edgeEnd = std::min(height, end + 1);
-        softenReference_.advance(edgeEnd);
-        if (drawing_.width() >= 2 && edgeEnd > std::max(1, edged_)) {
-            const int first = std::max(1, edged_);
-            parallelFor(
-                edgeEnd - first,
-                [&](int begin, int stop) {
-                    edgeRows(reference_, drawing_, first + begin, first + stop, tables_);
-                },
-                32);
-        }
-        edged_ = std::max(edged_, edgeEnd);
-        softenDrawing_.advance(end);
+        soften_.advance(end);
         if (texture_)
             ApplyPaperTextureRows(drawing_, *texture_, strength_, TextureIndex::LessOne, done_, end);
         done_ = end;
     }
-    void doneWith(int end) override {
-        drawing_.releaseRowsAbove(std::min(end, done_));
-        reference_.releaseRowsAbove(std::min(end, edged_) - 1);
-    }
+    void doneWith(int end) override { drawing_.releaseRowsAbove(std::min(end, done_)); }
 
   private:
-    Bitmap drawing_, reference_;
-    EdgeTables tables_;
-    Filter3x3FromTheTop softenReference_, softenDrawing_;
+    Bitmap drawing_;
+    Filter3x3FromTheTop soften_;
     const Bitmap* texture_ = nullptr;
     int strength_ = 0;
-    int edged_ = 0, done_ = 0;
+    int done_ = 0;
 };
 
 // The filter up to its last steps; reference gets the once-softened photo. False after a cancel.
@@ -394,7 +371,13 @@ std::unique_ptr<DrawingFromTheTop> RecursivePaintFilterFromTheTop(Bitmap& source
                                                                   JobContext& job) {
     Bitmap destination, reference;
     if (!smoothUpToTheLastSteps(source, destination, reference, env, job)) return nullptr;
-    return std::make_unique<RecursiveLastSteps>(std::move(destination), std::move(reference), env);
+    const TDrawingParameters& parameters = env.parameters;
+    const JobContext* polling = job.unlessPreview();
+    Soften3x3(reference, polling);
+    if (polling && polling->cancelRequested()) return nullptr;
+    edgePass(reference, destination, parameters.TrackBar2, parameters.TrackBar3, polling);
+    if (polling && polling->cancelRequested()) return nullptr;
+    return std::make_unique<RecursiveLastSteps>(std::move(destination), env);
 }
 
 }  // namespace gr

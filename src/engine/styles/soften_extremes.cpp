@@ -272,25 +272,6 @@ void softenExtremes(Bitmap& picture, const JobContext* job, int stretchPixels) {
 
 }  // namespace
 
-struct SoftenExtremesFromTheTop::Reach {
-    explicit Reach(std::size_t stride) : masks(stride) {}
-    ChannelReach masks;
-};
-
-SoftenExtremesFromTheTop::SoftenExtremesFromTheTop(Bitmap& picture)
-    : picture_(&picture), reach_(std::make_unique<Reach>(picture.stride())) {}
-
-SoftenExtremesFromTheTop::~SoftenExtremesFromTheTop() = default;
-
-void SoftenExtremesFromTheTop::advance(int end) {
-    Bitmap& picture = *picture_;
-    if (picture.width() < 3 || picture.height() < 3) return;
-    end = std::min(end, picture.height() - 1);
-    if (end <= done_) return;
-    softenRows(picture, done_, end, kStretchPixels, reach_->masks);
-    done_ = end;
-}
-
 void SoftenExtremes(Bitmap& picture) {
     softenExtremes(picture, nullptr, kStretchPixels);
 }

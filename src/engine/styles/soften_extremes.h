@@ -4,8 +4,6 @@
 //
 // Plain transcription: reference::SoftenExtremes in tests/reference/styles_reference_pencil_ink.cpp.
 
-#include <memory>
-
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 
@@ -20,24 +18,6 @@ void SoftenExtremes(Bitmap& picture);
 // The same inside a long job: given a job (none: as above), its cancel flag is polled before every
 // row, and once it is set the softening stops there, for a caller that discards the picture.
 void SoftenExtremes(Bitmap& picture, const JobContext* job);
-
-// The same softening made from the top a band of rows at a time (for a drawing written out as it is
-// finished): once every row is done, the same bytes as SoftenExtremes. advance(end) softens the rows
-// up to end (exclusive), reading the row below the last, which must be drawn by then.
-class SoftenExtremesFromTheTop {
-  public:
-    explicit SoftenExtremesFromTheTop(Bitmap& picture);
-    ~SoftenExtremesFromTheTop();
-    SoftenExtremesFromTheTop(const SoftenExtremesFromTheTop&) = delete;
-    SoftenExtremesFromTheTop& operator=(const SoftenExtremesFromTheTop&) = delete;
-    void advance(int end);
-
-  private:
-    struct Reach;
-    Bitmap* picture_;
-    std::unique_ptr<Reach> reach_;
-    int done_ = 1;  // rows [1, done_) are softened; row 0 keeps its values
-};
 
 namespace detail {
 // The same with rows cut into stretches of the given number of pixels for the threads' wave, so that
