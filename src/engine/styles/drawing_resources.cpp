@@ -23,8 +23,10 @@ Bitmap decodeBuiltin(const std::string& name) {
     if (bytes.empty())
         throw std::runtime_error("built-in picture \"" + name + "\" is missing from this program");
     // Ours, no outside input: the user's pixel limit does not apply.
+    // A JPEG (the 4800 x 3600 frame pictures) decoded over three threads where it is tall enough: a
+    // drawing's frame step waits for it.
     Bitmap picture = pictureFormatFromExtension(name) == PictureFormat::Jpeg
-                         ? decodeJpeg(bytes, name, kLargestMaxPicturePixels)
+                         ? decodeJpegArriving(bytes, nullptr, name, kLargestMaxPicturePixels).takeWhole()
                          : decodeBmp(bytes, name, kLargestMaxPicturePixels);
     if (picture.empty()) throw std::runtime_error("built-in picture \"" + name + "\" is empty");
     return picture;
