@@ -431,7 +431,7 @@ TEST(DrawPhotoRows, FromArrivingRowsDrawTheSameAsFromTheWholePhoto) {
         {dsPainting3, fsSolid, 3, true, false, false},
     };
     for (const test::Size size :
-         {test::Size{3, 3}, test::Size{31, 29}, test::Size{211, 157}, test::Size{640, 480}}) {
+         {test::Size{3, 3}, test::Size{31, 29}, test::Size{211, 157}, test::Size{97, 333}}) {
         const std::vector<unsigned char> jpeg =
             encodeJpeg(test::photoLikePicture(size.width, size.height, 6), 92);
         const Bitmap photo = decodeJpeg(jpeg, "photo.jpg");
