@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QStringList>
+#include <QThreadPool>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -353,6 +354,10 @@ class TForm1 : public QMainWindow {
 
     JobContext job_;
     QElapsedTimer cancelClock_;  // since the cancel request of the running job
+    // The drawing job's and the photo commands' thread. Not Qt's global pool: the interface thread's
+    // own painting hands image scaling to that pool and waits for it, which on a machine of one core
+    // (one pool thread) would wait for the whole drawing.
+    QThreadPool workers_;
     QFutureWatcher<TJobOutcome> jobWatcher_;
     std::function<TJobOutcome()> nextDrawingMade_;  // takeNextDrawingFrom
     QFutureWatcher<TCommandOutcome> commandWatcher_;

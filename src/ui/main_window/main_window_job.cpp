@@ -100,11 +100,11 @@ void TForm1::startJob() {
     // report progress.
     job_.setPreviewMode(false);
     if (nextDrawingMade_) {
-        jobWatcher_.setFuture(QtConcurrent::run(std::exchange(nextDrawingMade_, nullptr)));
+        jobWatcher_.setFuture(QtConcurrent::run(&workers_, std::exchange(nextDrawingMade_, nullptr)));
         return;
     }
-    jobWatcher_.setFuture(
-        QtConcurrent::run([this, task = drawingTask(), source] { return task.draw(*source, job_); }));
+    jobWatcher_.setFuture(QtConcurrent::run(
+        &workers_, [this, task = drawingTask(), source] { return task.draw(*source, job_); }));
 }
 
 void TForm1::waitForJob() {

@@ -109,7 +109,7 @@ void TForm1::startLongSourceCommand(SourceCommand command) {
     if (form4) form4->hide();
     job_.setPreviewMode(false);
     std::shared_ptr<const Bitmap> photo = source_;
-    commandWatcher_.setFuture(QtConcurrent::run([this, command, photo] {
+    commandWatcher_.setFuture(QtConcurrent::run(&workers_, [this, command, photo] {
         TCommandOutcome outcome;
         outcome.command = command;
         outcome.photo = photo;
