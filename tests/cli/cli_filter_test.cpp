@@ -1,9 +1,12 @@
 // graphitorium-cli filter, run as a separate program on pictures the test writes. BMP in and out is
 // lossless, so every result is compared bit for bit with the engine functions called here directly.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -515,46 +520,134 @@ TEST_F(CliFilter, EndlessInputsAreRefusedAndControlCharactersAreEscaped) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
-// Stopping a large write at any moment (SIGINT, SIGTERM or even SIGKILL) leaves the old file whole or
-// the new one complete, and no temporary file beside them.
+// graphitorium-cli started with the write-stopping library (support/write_stops.cpp) preloaded: it
+// stops itself at `point` of its write (fsync, link or rename), with a named temporary file where
+// namedTemporary asks for a file system without unnamed ones. Its messages go to errPath; the
+// stopped thread's id to reportPath.
+pid_t startStoppingAt(const std::string& point, bool namedTemporary, std::vector<std::string> arguments,
+                      const std::string& errPath, const std::string& reportPath) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("ASAN_OPTIONS=", 0) != 0)
+            environment.push_back(text);
+    }
+    // The library loads before AddressSanitizer's runtime in the sanitized builds; it only passes
+    // calls on.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                          ":verify_asan_link_order=0");
+    environment.push_back("LD_PRELOAD=" GR_WRITE_STOPS_PATH);
+    environment.push_back("GR_STOP_AT=" + point);
+    environment.push_back("GR_STOP_REPORT=" + reportPath);
+    if (namedTemporary) environment.push_back("GR_NO_TMPFILE=1");
+    arguments.insert(arguments.begin(), GR_CLI_PATH);
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, GR_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+int waitFor(pid_t pid, int options) {
+    int status = 0;
+    while (::waitpid(pid, &status, options) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// A signal at each moment of a write (the new bytes written but not on disk, the complete file about
+// to be named, about to replace the old one), with and without unnamed temporary files: the old file
+// stays whole and nothing is left beside it. Only SIGKILL, which no handler sees, may leave the hidden
+// temporary file once it has a name; that file is then complete, and docs/ARCHITECTURE.md says so.
 TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
-    const Bitmap photo = test::randomPicture(2000, 1500, 8);
-    const std::string input = writePicture("big.bmp", photo);
+    const rlimit noCoreFiles{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCoreFiles);  // a stop by SIGQUIT writes no core file
+    const Bitmap photo = test::randomPicture(300, 200, 8);
+    const std::string input = writePicture("in.bmp", photo);
     const std::string output = file("out.bmp");
     const Bytes old = encodeBmp(test::randomPicture(3, 3, 3));
-    int interrupted = 0;
+    const test::TempFolder logs("gr-cli-logs");
+    const std::string errPath = logs.file("stderr.txt");
+    const std::string reportPath = logs.file("stopped-thread.txt");
+    struct Moment {
+        std::string point;
+        bool namedTemporary;
+        bool named;  // a temporary file of the output's folder has a name at that moment
+    };
+    const std::vector<Moment> moments = {
+        {"fsync", false, false}, {"link", false, false}, {"rename", false, true},
+        {"fsync", true, true},   {"rename", true, true},
+    };
+    const auto folderNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> expected = {"in.bmp", "out.bmp"};
     for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
-        for (const int delayMs : {0, 10, 40, 80, 150, 300}) {
-            SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delayMs) + " ms");
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " at " + moment.point +
+                         (moment.namedTemporary ? " without unnamed files" : ""));
             std::ofstream(output, std::ios::binary | std::ios::trunc)
                 .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
-            std::vector<std::string> all = {GR_CLI_PATH, "filter", "--overwrite", input, output};
-            std::vector<char*> argv;
-            for (std::string& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            pid_t pid = 0;
-            ASSERT_EQ(posix_spawn(&pid, GR_CLI_PATH, nullptr, nullptr, argv.data(), environ), 0);
-            ::usleep(static_cast<useconds_t>(delayMs) * 1000);
-            ::kill(pid, signal);
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            const pid_t pid = startStoppingAt(moment.point, moment.namedTemporary,
+                                              {"filter", "--overwrite", input, output}, errPath, reportPath);
+            ASSERT_GT(pid, 0);
+            int status = waitFor(pid, WUNTRACED);
+            ASSERT_TRUE(WIFSTOPPED(status))
+                << "the tool ended before it reached " << moment.point << ": " << test::fileText(errPath);
+            // Where the write stands: the temporary file has a name exactly when it should.
+            const std::vector<std::string> stopped = folderNames();
+            EXPECT_EQ(stopped.size(), moment.named ? 3u : 2u) << ::testing::PrintToString(stopped);
+            // To the thread that writes, as a terminal's Ctrl+C reaches the tool's one writing thread.
+            const long writer = std::strtol(test::fileText(reportPath).c_str(), nullptr, 10);
+            ASSERT_GT(writer, 0);
+            if (signal == SIGKILL) {
+                ::kill(pid, SIGKILL);
+            } else {
+                ASSERT_EQ(::syscall(SYS_tgkill, pid, writer, signal), 0);
             }
-            if (WIFSIGNALED(status)) ++interrupted;
-            const Bytes now = readWholeFile(output);
-            if (now != old) {
-                EXPECT_EQ(test::firstDifference(photo, readPictureFile(output)), "");
+            ::kill(pid, SIGCONT);
+            status = waitFor(pid, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << test::fileText(errPath);
+            EXPECT_EQ(WTERMSIG(status), signal);
+            EXPECT_EQ(readWholeFile(output), old);
+            std::vector<std::string> left = folderNames();
+            if (signal == SIGKILL && moment.named) {
+                ASSERT_EQ(left.size(), 3u);
+                const std::string temporary = left.front();
+                EXPECT_EQ(temporary.rfind(".graphitorium-", 0), 0u) << temporary;
+                EXPECT_EQ(test::firstDifference(photo, readPictureFile(file(temporary))), "")
+                    << "the file left behind is not the complete new one";
+                std::filesystem::remove(file(temporary));
+                left = folderNames();
             }
-            std::vector<std::string> names;
-            for (const auto& entry : std::filesystem::directory_iterator(folder()))
-                names.push_back(entry.path().filename().string());
-            std::sort(names.begin(), names.end());
-            EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "out.bmp"}));
+            EXPECT_EQ(left, expected);
         }
     }
-    // Some runs were stopped on the way, or the test would show nothing: at least those stopped at
-    // once (how many of the later ones finish first depends on the machine's speed).
-    EXPECT_GE(interrupted, 3);
+    // Not stopped: the new file, complete, and nothing beside it.
+    for (const bool namedTemporary : {false, true}) {
+        const pid_t pid = startStoppingAt("none", namedTemporary, {"filter", "--overwrite", input, output},
+                                          errPath, reportPath);
+        ASSERT_GT(pid, 0);
+        const int status = waitFor(pid, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::fileText(errPath);
+        EXPECT_EQ(test::firstDifference(photo, readPictureFile(output)), "");
+        EXPECT_EQ(folderNames(), expected);
+    }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ cleanup() {
     local p
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         p=${pids[i]}
+        kill -CONT "$p" 2>/dev/null  # a program held by a scenario that failed meanwhile
         kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
     done
     rm -rf "$work"
@@ -190,10 +191,16 @@ escape-cancels)
     open_parameters
     key Return
     wait_for 60 log_has "drawing started" || fail "the drawing did not start"
-    # Soon after the start: the whole drawing takes only a few seconds on two cores.
-    sleep 0.5
+    # The program is held while the key goes in: when it goes on, the key is waiting for it, so the
+    # drawing cannot end before the program has seen it, however fast (or slowly) the machine draws.
+    app=${pids[-1]}
+    kill -STOP "$app"
+    log_has "drawing finished" && fail "the drawing ended before Escape could be pressed"
+    is_main_active() { same_window "$(active_window)" "$main"; }
+    wait_for 30 is_main_active || fail "the main window did not get the focus back while drawing"
     shot 1-drawing
     key Escape
+    kill -CONT "$app"
     wait_for 120 log_has "drawing cancelled\|drawing finished" || fail "the drawing did not end"
     log_has "drawing cancelled" || fail "Escape did not cancel the drawing: $(grep drawing "$work/app.log")"
     echo "Escape: $(sed -n 's/.*drawing cancelled: //p' "$work/app.log")"

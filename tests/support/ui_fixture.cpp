@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
 #include <span>
+#include <thread>
 
 #include "engine/codecs/picture_file.h"
 #include "support/test_pictures.h"
@@ -251,16 +253,37 @@ JobRecord UiFixture::runJob(int style, bool frame, const std::function<void()>& 
     form4->CheckBox1->setChecked(frame);
     JobRecord record;
     DisplayWatcher watcher(form1, record);
+    // The job's worker waits at its first poll until whileRunning has acted, so that it acts while
+    // the job runs however fast the machine draws (and however few cores the interface thread shares).
+    // Polls on the interface thread (a cancel request reads the flag) never wait.
+    std::atomic<bool> parked{false};
+    std::atomic<bool> released{!whileRunning};
+    const std::thread::id interfaceThread = std::this_thread::get_id();
+    if (whileRunning) {
+        form1->job().setPollWatcher([&](long long) {
+            if (released.load() || std::this_thread::get_id() == interfaceThread) return;
+            parked.store(true);
+            released.wait(false);
+        });
+    }
+    const auto release = [&] {
+        released.store(true);
+        released.notify_all();
+    };
     form1->startDrawingTimer(1);
     record.finished = QTest::qWaitFor(
         [&] {
-            if (whileRunning && !record.acted && record.sawCancelMenu && form1->isBusy()) {
+            if (whileRunning && !record.acted && parked.load() && form1->isBusy()) {
                 record.acted = true;
                 whileRunning();
+                release();
             }
             return !form1->Timer1->isActive() && !form1->isBusy();
         },
         120000);
+    release();
+    form1->waitForJob();
+    form1->job().setPollWatcher({});
     return record;
 }
 

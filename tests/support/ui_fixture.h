@@ -104,7 +104,8 @@ class UiFixture {
 
     // Runs one drawing job with the style and frame option, recording what the status bar showed: the
     // menu bar's and the percentage label's own show and paint events are watched, so no state is
-    // missed however fast the job runs. whileRunning acts once the "Cancel operation" menu is up.
+    // missed however fast the job runs. whileRunning acts while the job runs: the job's worker waits
+    // at its first poll of the cancel flag until it has.
     JobRecord runJob(int style, bool frame, const std::function<void()>& whileRunning = {});
 
     TForm1* form1 = nullptr;

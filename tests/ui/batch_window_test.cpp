@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "engine/codecs/picture_file.h"
 #include "support/ui_fixture.h"
@@ -179,11 +181,11 @@ class BatchWindowTest : public QObject {
         QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{QStringLiteral("Graphitorium - c0.jpg"),
                                                                 QStringLiteral("Graphitorium - c1.jpg")}));
         QCOMPARE(form2()->ListBox1->count(), 0);
-        // The window closes itself about a second later.
+        // The window closes itself about a second later: its close timer runs, and then it goes.
         QVERIFY(form2()->isVisible());
-        QTest::qWait(500);
-        QVERIFY(form2()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!form2()->isVisible(), 3000);
+        QVERIFY(form2()->Timer1->isActive());
+        QCOMPARE(form2()->Timer1->interval(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form2()->isVisible(), 60000);
         // Nothing is left set for the next work.
         QVERIFY(!form2()->CancelRequested());
         QVERIFY(!form1()->job().cancelRequested());
@@ -200,10 +202,20 @@ class BatchWindowTest : public QObject {
         int drawingsStarted = 0;
         const auto started = connect(form2()->ListBox1, &QListWidget::currentRowChanged, this, [&](int row) {
             if (row >= 0) ++drawingsStarted;  // emptying the list moves the row to -1
-            // Closed by its close box while the first drawing runs.
-            if (row == 0) QTimer::singleShot(15, form2(), [this] { form2()->close(); });
+        });
+        // Closed by its close box while the first drawing runs: asked for at the drawing's first poll
+        // of the cancel flag, so the close comes before the drawing's end however fast it draws.
+        std::atomic<bool> closeAsked{false};
+        const std::thread::id interfaceThread = std::this_thread::get_id();
+        form1()->job().setPollWatcher([&](long long) {
+            if (std::this_thread::get_id() == interfaceThread || closeAsked.exchange(true)) return;
+            QMetaObject::invokeMethod(
+                form2(), [this] { form2()->close(); }, Qt::QueuedConnection);
         });
         QVERIFY(runBatch(files, out, false, answers));
+        form1()->waitForJob();
+        form1()->job().setPollWatcher({});
+        QVERIFY(closeAsked.load());
         disconnect(started);
         QTRY_VERIFY(!form1()->isBusy());
         QTest::qWait(100);

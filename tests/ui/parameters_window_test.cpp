@@ -215,7 +215,7 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         }
         // The delay now stands at 500 ms; five moves bring one run, not five.
         QSignalSpy runs(form4->Timer1, &TIntervalTimer::timeout);
-        QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 1, 60000);
         QCOMPARE(form4->previewTimerInterval(), 0);
         QTest::qWait(300);
         QCOMPARE(runs.count(), 1);

@@ -40,7 +40,8 @@ class WallpaperPortalTest : public QObject {
         standIn.start(QStringLiteral(GR_STAND_IN_PORTAL), {answer, path(QStringLiteral("received"))});
         if (!standIn.waitForStarted()) return false;
         QDBusConnection watcher = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
-        for (int i = 0; i < 200; ++i) {
+        // Polled, however long a loaded machine takes to start it (up to a minute).
+        for (int i = 0; i < 2400; ++i) {
             if (watcher.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")))
                 return true;
             QTest::qWait(25);
