@@ -184,6 +184,40 @@ TEST(ImageFormats, TruncatedAndDamagedFilesAreRefusedWithAMessage) {
     expectFileError([&] { readPictureFile(folder.file("half.tif")); }, "half.tif", "TIFF");
 }
 
+// PNG files made to cost: chunks that claim 2 GB in a file of 56 bytes, a text of 20 MB, compressed
+// texts that inflate to 1.6 GB, gigabytes of picture data after the last row, palette indices past
+// the palette. Each is refused as what it is, or read as a viewer would show it, without the library
+// taking the memory claimed (the fuzz targets run these seeds under a 600 MB limit).
+TEST(ImageFormats, HostilePngFilesAreRefusedOrReadAsAViewerShowsThem) {
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::string fragment;  // the error expected, or "" for the picture
+        Expected expected = opaque8;
+    };
+    std::vector<Case> cases;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf", "iCCP", "prVt"})
+        cases.push_back(
+            {std::string(type) + ".png", pngClaimingAChunkOf(type, 0x7FFFFFF0), "the PNG file is truncated"});
+    cases.push_back({"long text.png", pngWithTexts(20 << 20, 0, 0), ""});
+    cases.push_back({"text bombs.png", pngWithTexts(10, 200, 8 << 20), ""});
+    // Reading stops once the last row is in: what follows is never inflated, nor its check sum read.
+    cases.push_back({"trailing data.png", pngWithDataAfterTheLastRow(32 << 20, false), ""});
+    cases.push_back({"trailing damage.png", pngWithDataAfterTheLastRow(32 << 20, true), ""});
+    // Where the data end with the last row, their check sum is still read and must be right.
+    cases.push_back({"damaged end.png", pngWithDataAfterTheLastRow(0, true), "CRC"});
+    cases.push_back({"short palette.png", pngWithPaletteOf(3), "it uses colour 4 of a palette of 3 colours"});
+    cases.push_back({"whole palette.png", pngWithPaletteOf(5), "", paletteOpaque});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fragment.empty()) {
+            EXPECT_EQ(test::firstDifference(expectedPicture(c.expected), decodePng(c.bytes, c.name)), "");
+        } else {
+            expectFileError([&] { decodePng(c.bytes, c.name); }, c.name, c.fragment);
+        }
+    }
+}
+
 TEST(ImageFormats, ASizeBeyondTheLimitsIsRefusedBeforeDecoding) {
     TempFolder folder;
     // A TIFF that says it is 70000 pixels wide (one row, so the library can write it).

@@ -5,7 +5,10 @@
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -119,6 +122,130 @@ inline Bytes makePng(const PngLayout& layout) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile PNG files, put together chunk by chunk (libpng's writer makes none of these)
+
+inline void appendBigEndian32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+// One chunk: length, type, data and a right check sum.
+inline Bytes pngChunk(const char* type, const Bytes& data) {
+    Bytes chunk;
+    appendBigEndian32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    appendBigEndian32(
+        chunk, static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(data.size() + 4))));
+    return chunk;
+}
+
+// The signature and the header of a kWidth x kHeight picture.
+inline Bytes pngStart(int colourType, int depth = 8) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    appendBigEndian32(header, kWidth);
+    appendBigEndian32(header, kHeight);
+    header.insert(header.end(),
+                  {static_cast<unsigned char>(depth), static_cast<unsigned char>(colourType), 0, 0, 0});
+    const Bytes ihdr = pngChunk("IHDR", header);
+    out.insert(out.end(), ihdr.begin(), ihdr.end());
+    return out;
+}
+
+inline Bytes deflated(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(size);
+    compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// The known picture's rows as 8-bit RGB, each after its filter byte (none).
+inline Bytes pngRgbRows() {
+    Bytes raw;
+    for (int y = 0; y < kHeight; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < 3; ++c)
+                raw.push_back(channel8(x, y, c));
+        }
+    }
+    return raw;
+}
+
+inline void appendChunk(Bytes& file, const char* type, const Bytes& data) {
+    const Bytes chunk = pngChunk(type, data);
+    file.insert(file.end(), chunk.begin(), chunk.end());
+}
+
+// Compressed picture data in data chunks of at most 8 KiB, then the end.
+inline void appendDataAndEnd(Bytes& file, const Bytes& compressed) {
+    for (std::size_t at = 0; at < compressed.size(); at += 8192)
+        appendChunk(
+            file, "IDAT",
+            Bytes(compressed.begin() + static_cast<std::ptrdiff_t>(at),
+                  compressed.begin() + static_cast<std::ptrdiff_t>(std::min(compressed.size(), at + 8192))));
+    appendChunk(file, "IEND", {});
+}
+
+// A chunk whose length field claims `claimed` bytes, in a file that ends a few bytes into it: 56
+// bytes that once made the library take and clear that much memory before finding the file short.
+inline Bytes pngClaimingAChunkOf(const char* type, std::uint32_t claimed) {
+    Bytes file = pngStart(PNG_COLOR_TYPE_RGB);
+    appendBigEndian32(file, claimed);
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), {'k', 'e', 'y', 0, 'v', 'a', 'l', 'u', 'e', ' ', 't', 'e', 'x', 't', '!'});
+    return file;
+}
+
+// The known RGB picture after ancillary chunks: text of `textBytes` bytes, and `bombs` compressed
+// texts of `bombBytes` bytes each once inflated.
+inline Bytes pngWithTexts(std::size_t textBytes, int bombs, std::size_t bombBytes) {
+    Bytes file = pngStart(PNG_COLOR_TYPE_RGB);
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    text.resize(text.size() + textBytes, 'x');
+    appendChunk(file, "tEXt", text);
+    Bytes bomb = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const Bytes inflated = deflated(Bytes(bombBytes, 'z'));
+    bomb.insert(bomb.end(), inflated.begin(), inflated.end());
+    for (int i = 0; i < bombs; ++i)
+        appendChunk(file, "zTXt", bomb);
+    appendDataAndEnd(file, deflated(pngRgbRows()));
+    return file;
+}
+
+// The known RGB picture whose deflate stream goes on with `extra` zero bytes after the last row.
+// With lastChunkDamaged, the check sum of the last data chunk is wrong: a reader that stops after
+// the last row never sees it.
+inline Bytes pngWithDataAfterTheLastRow(std::size_t extra, bool lastChunkDamaged) {
+    Bytes raw = pngRgbRows();
+    raw.resize(raw.size() + extra, 0);
+    Bytes file = pngStart(PNG_COLOR_TYPE_RGB);
+    appendDataAndEnd(file, deflated(raw));
+    if (lastChunkDamaged) file[file.size() - 12 - 1] ^= 0x5A;  // before IEND's 12 bytes
+    return file;
+}
+
+// The known palette picture (indices 0 to kPaletteSize - 1) with a palette of `colours` colours.
+inline Bytes pngWithPaletteOf(int colours) {
+    Bytes file = pngStart(PNG_COLOR_TYPE_PALETTE);
+    Bytes palette;
+    for (int i = 0; i < colours; ++i)
+        palette.insert(palette.end(), {kPalette[i % kPaletteSize][0], kPalette[i % kPaletteSize][1],
+                                       kPalette[i % kPaletteSize][2]});
+    appendChunk(file, "PLTE", palette);
+    Bytes raw;
+    for (int y = 0; y < kHeight; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < kWidth; ++x)
+            raw.push_back(static_cast<unsigned char>(paletteIndex(x, y)));
+    }
+    appendDataAndEnd(file, deflated(raw));
+    return file;
 }
 
 // ---------------------------------------------------------------------------------------------

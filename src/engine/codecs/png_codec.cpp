@@ -10,8 +10,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -52,15 +54,31 @@ bool guarded(PngErrors& errors, Step&& step) {
     return true;
 }
 
+// What the library may still read once the last row is in: the rest of the last data chunk and its
+// check sum, which an encoder ends within a few bytes of that row. Data beyond (a deflate stream that
+// goes on for gigabytes after the picture) is never inflated.
+constexpr std::size_t kBytesAfterTheLastRow = std::size_t{16} << 10;
+
 struct MemorySource {
     const unsigned char* data;
     std::size_t size;
     std::size_t position;
     PngErrors* errors;
+    std::uint64_t rowsLeft = 0;  // data rows (of every pass) still to come
+    bool allRowsIn = false;
+    std::size_t bytesAfterTheLastRow = 0;
+    bool stoppedAfterTheLastRow = false;  // reading stopped there, every row being in
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (source->allRowsIn) {
+        source->bytesAfterTheLastRow += length;
+        if (source->bytesAfterTheLastRow > kBytesAfterTheLastRow) {
+            source->stoppedAfterTheLastRow = true;
+            png_error(png, "the picture is complete");
+        }
+    }
     if (length > source->size - source->position) {
         source->errors->truncated = true;
         png_error(png, "the file ends early");
@@ -69,10 +87,57 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     source->position += length;
 }
 
+// Called by the library for every data row it has decoded (the last of its transformations), before
+// it looks for the end of the data.
+void countDataRow(png_structp png, png_row_infop, png_bytep) {
+    auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (source->rowsLeft > 0 && --source->rowsLeft == 0) source->allRowsIn = true;
+}
+
+// The rows the library decodes: every row, or each interlacing pass's rows where the pass has columns.
+std::uint64_t dataRows(std::uint32_t width, std::uint32_t height, bool interlaced) {
+    if (!interlaced) return height;
+    std::uint64_t rows = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (PNG_PASS_COLS(width, pass) > 0) rows += PNG_PASS_ROWS(height, pass);
+    }
+    return rows;
+}
+
+// No chunk the library keeps or decompresses (an ICC profile, EXIF) may ask for more than this; a
+// real one is far smaller.
+constexpr png_alloc_size_t kMaxPngChunkBytes = png_alloc_size_t{8} << 20;
+// Nor may any one block the library takes for a file: a chunk that claims more (a text chunk of 2 GB
+// in a 56-byte file) is skipped as a viewer skips it, or found truncated, without the memory being
+// taken. The library's row buffers stay far below it.
+constexpr png_alloc_size_t kMaxPngAllocation = png_alloc_size_t{16} << 20;
+// Ancillary chunks the library keeps from one file.
+constexpr png_uint_32 kMaxPngKeptChunks = 64;
+// Chunks the program has no use for: skipped unread, whatever size they claim.
+constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL";
+constexpr int kUnusedChunkCount = 6;
+
+png_voidp allocateWithinLimit(png_structp, png_alloc_size_t size) {
+    return size <= kMaxPngAllocation ? std::malloc(size) : nullptr;
+}
+
+void freeAllocation(png_structp, png_voidp block) {
+    std::free(block);
+}
+
+void setChunkLimits(png_structp png) {
+    // Any size the format can state reaches our own check, which names the limit in force.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_chunk_cache_max(png, kMaxPngKeptChunks);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, kUnusedChunkCount);
+}
+
 class PngReader {
   public:
     explicit PngReader(PngErrors& errors) {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
+        png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning, nullptr,
+                                       allocateWithinLimit, freeAllocation);
         if (png != nullptr) info = png_create_info_struct(png);
     }
     ~PngReader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
@@ -101,6 +166,57 @@ std::uint64_t compressedDataBytes(std::span<const unsigned char> bytes) {
     return std::min<std::uint64_t>(total, bytes.size());
 }
 
+// Lays decoded rows on white: straight red-green-blue-alpha from the library, or a palette picture's
+// indices looked up here, with the palette's transparency. (The library would draw an index beyond the
+// palette black, where the format calls the file damaged.)
+class RowsOnWhite {
+  public:
+    RowsOnWhite(png_structp png, png_infop info, int width)
+        : width_(width), palette_(png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+        if (!palette_) return;
+        png_colorp colours = nullptr;
+        if (png_get_PLTE(png, info, &colours, &colours_) == 0) colours_ = 0;
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) == 0) alphaCount = 0;
+        for (int i = 0; i < colours_ && i < 256; ++i) {
+            const std::uint8_t rgba[4] = {colours[i].red, colours[i].green, colours[i].blue,
+                                          i < alphaCount ? alphas[i] : std::uint8_t{255}};
+            codec::rgbaRowOnWhite(rgba, onWhite_[static_cast<std::size_t>(i)].data(), 1);
+        }
+    }
+    // What the library hands over a row: an 8-bit index a pixel, or four bytes.
+    std::size_t rowBytes() const { return static_cast<std::size_t>(width_) * (palette_ ? 1 : 4); }
+    void lay(const std::uint8_t* row, std::uint8_t* bgr) {
+        if (!palette_) {
+            codec::rgbaRowOnWhite(row, bgr, width_);
+            return;
+        }
+        int highest = highest_;
+        for (int x = 0; x < width_; ++x, bgr += 3) {
+            const int index = row[x];
+            highest = std::max(highest, index);
+            const std::array<std::uint8_t, 3>& colour = onWhite_[static_cast<std::size_t>(index)];
+            bgr[0] = colour[0];
+            bgr[1] = colour[1];
+            bgr[2] = colour[2];
+        }
+        highest_ = highest;
+    }
+    void refuseIndicesBeyondThePalette(const std::string& name) const {
+        if (!palette_ || highest_ < colours_) return;
+        codec::fail(name, "the PNG picture is damaged: it uses colour " + std::to_string(highest_) +
+                              " of a palette of " + std::to_string(colours_) + " colours");
+    }
+
+  private:
+    int width_;
+    bool palette_;
+    int colours_ = 0;
+    int highest_ = -1;
+    std::array<std::array<std::uint8_t, 3>, 256> onWhite_{};
+};
+
 [[noreturn]] void failDecoding(const PngErrors& errors, const std::string& name) {
     if (errors.truncated) codec::fail(name, "the PNG file is truncated");
     if (errors.outOfMemory) codec::fail(name, "not enough memory to decode the PNG picture");
@@ -125,8 +241,7 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     MemorySource* sourcePointer = &source;
     if (!guarded(errors, [png, info, sourcePointer] {
             png_set_read_fn(png, sourcePointer, readFromMemory);
-            // Any size the format can state reaches our own check, which names the limit in force.
-            png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+            setChunkLimits(png);
             png_read_info(png, info);
         })) {
         failDecoding(errors, name);
@@ -148,21 +263,26 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     if (!guarded(errors, [png, info, &passes, &rowBytes] {
             const int colourType = png_get_color_type(png, info);
             const int depth = png_get_bit_depth(png, info);
-            if (depth == 16) png_set_scale_16(png);  // rounds, where stripping would cut
-            if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-            if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-            if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
-            if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-                png_set_gray_to_rgb(png);
-            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // only where there is no alpha already
+            if (colourType == PNG_COLOR_TYPE_PALETTE) {
+                if (depth < 8) png_set_packing(png);  // an index a byte, looked up by RowsOnWhite
+            } else {
+                if (depth == 16) png_set_scale_16(png);  // rounds, where stripping would cut
+                if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+                if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
+                if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+                    png_set_gray_to_rgb(png);
+                png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // only where there is no alpha already
+            }
             passes = png_set_interlace_handling(png);
+            png_set_read_user_transform_fn(png, countDataRow);
             png_read_update_info(png, info);
             rowBytes = png_get_rowbytes(png, info);
         })) {
         failDecoding(errors, name);
     }
-    const std::size_t rgbaRowBytes = static_cast<std::size_t>(width) * 4;
-    if (rowBytes != rgbaRowBytes) codec::fail(name, "the PNG picture has an unsupported pixel layout");
+    RowsOnWhite onWhite(png, info, width);
+    const std::size_t decodedRowBytes = onWhite.rowBytes();
+    if (rowBytes != decodedRowBytes) codec::fail(name, "the PNG picture has an unsupported pixel layout");
 
     Bitmap picture = codec::allocatePicture(width, height, name);
     // The decoder fills the rows from the top on this thread; the pages below come in meanwhile.
@@ -170,34 +290,47 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     // An interlaced picture arrives in several passes over the whole picture, so it needs all its
     // rows at once; otherwise one row at a time is laid on white as it comes.
     const bool interlaced = passes > 1;
-    std::vector<unsigned char> rgba;
+    std::vector<unsigned char> decoded;
     try {
-        rgba.resize(rgbaRowBytes * static_cast<std::size_t>(interlaced ? height : 1));
+        decoded.resize(decodedRowBytes * static_cast<std::size_t>(interlaced ? height : 1));
     } catch (const std::bad_alloc&) {
         codec::fail(name, "not enough memory to decode the PNG picture");
     }
-    unsigned char* rows = rgba.data();
+    unsigned char* rows = decoded.data();
+    RowsOnWhite* lay = &onWhite;
     std::uint8_t* pixels = picture.data();
     const std::size_t stride = picture.stride();
-    if (!guarded(errors, [png, rows, pixels, stride, width, height, passes, interlaced, rgbaRowBytes] {
-            if (!interlaced) {
-                for (int y = 0; y < height; ++y) {
-                    png_read_row(png, rows, nullptr);
-                    codec::rgbaRowOnWhite(rows, pixels + static_cast<std::size_t>(y) * stride, width);
-                }
-                return;
-            }
-            for (int pass = 0; pass < passes; ++pass) {
-                for (int y = 0; y < height; ++y)
-                    png_read_row(png, rows + static_cast<std::size_t>(y) * rgbaRowBytes, nullptr);
-            }
-            for (int y = 0; y < height; ++y) {
-                codec::rgbaRowOnWhite(rows + static_cast<std::size_t>(y) * rgbaRowBytes,
-                                      pixels + static_cast<std::size_t>(y) * stride, width);
-            }
-        })) {
+    source.rowsLeft =
+        dataRows(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), interlaced);
+    int laidOnWhite = 0;  // rows of a picture that is not interlaced, as they come
+    int* laid = &laidOnWhite;
+    if (!guarded(errors,
+                 [png, rows, pixels, stride, height, passes, interlaced, decodedRowBytes, lay, laid] {
+                     if (!interlaced) {
+                         for (int y = 0; y < height; ++y) {
+                             png_read_row(png, rows, nullptr);
+                             lay->lay(rows, pixels + static_cast<std::size_t>(y) * stride);
+                             *laid = y + 1;
+                         }
+                         return;
+                     }
+                     for (int pass = 0; pass < passes; ++pass) {
+                         for (int y = 0; y < height; ++y)
+                             png_read_row(png, rows + static_cast<std::size_t>(y) * decodedRowBytes, nullptr);
+                     }
+                 }) &&
+        !source.stoppedAfterTheLastRow) {
         failDecoding(errors, name);
     }
+    // Stopped while the library looked past the last row, which it had already handed over.
+    if (!interlaced && laidOnWhite == height - 1)
+        onWhite.lay(rows, pixels + static_cast<std::size_t>(height - 1) * stride);
+    if (interlaced) {
+        for (int y = 0; y < height; ++y)
+            onWhite.lay(rows + static_cast<std::size_t>(y) * decodedRowBytes,
+                        pixels + static_cast<std::size_t>(y) * stride);
+    }
+    onWhite.refuseIndicesBeyondThePalette(name);
     png_charp profileName = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
