@@ -316,6 +316,90 @@ inline Bytes makeTiff(TiffLayout layout, const TempFolder& folder) {
     return fileBytes(path);
 }
 
+// A TIFF of any layout the library writes: strips or tiles, planes together or apart, any codec,
+// orientation and YCbCr subsampling. Its samples are a fixed pattern written strip by strip (or tile
+// by tile) as they are stored, which is valid data for every layout; the expected picture is what the
+// library's own whole-picture reading gives (tiff_codec_test.cpp).
+struct TiffShape {
+    std::string name;
+    int width = 7;
+    int height = 70;
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    std::uint16_t samples = 3;
+    std::uint16_t bits = 8;
+    std::uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint32_t rowsPerStrip = 16;  // 0: tiled
+    std::uint32_t tileWidth = 16;
+    std::uint32_t tileHeight = 16;
+    std::uint16_t alpha = 0;  // the extra sample's meaning, 0 for none
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::uint16_t subsampling = 0;  // YCbCr horizontal * 16 + vertical (0x22), 0 for none
+};
+
+inline Bytes makeTiffOf(const TiffShape& shape, const TempFolder& folder) {
+    const std::string path = folder.file("shape.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, shape.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, shape.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, shape.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, shape.samples);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, shape.planar);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, shape.compression);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, shape.photometric);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, shape.orientation);
+    if (shape.alpha != 0) {
+        const std::uint16_t extra[] = {shape.alpha};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (shape.subsampling != 0)
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, shape.subsampling >> 4, shape.subsampling & 15);
+    if (shape.compression == COMPRESSION_JPEG && shape.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);  // RGB handed in, YCbCr stored
+    if (shape.photometric == PHOTOMETRIC_PALETTE) {
+        const std::size_t colours = std::size_t{1} << shape.bits;
+        std::vector<std::uint16_t> red(colours), green(colours), blue(colours);
+        for (std::size_t i = 0; i < colours; ++i) {
+            red[i] = static_cast<std::uint16_t>(i * 7919 * 31);
+            green[i] = static_cast<std::uint16_t>(i * 104729);
+            blue[i] = static_cast<std::uint16_t>(65535 - i * 257);
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    std::uint32_t state = 12345;
+    const auto fill = [&](Bytes& block) {
+        for (unsigned char& b : block) {
+            state = state * 1103515245u + 12345u;
+            // Smooth enough for the lossy codecs to keep, varied enough to show any misplaced byte.
+            b = static_cast<unsigned char>((state >> 16) & 0x3F) +
+                static_cast<unsigned char>(&b - block.data()) % 190;
+        }
+    };
+    if (shape.rowsPerStrip == 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, shape.tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, shape.tileHeight);
+        Bytes block(static_cast<std::size_t>(TIFFTileSize(tiff)));
+        for (std::uint32_t t = 0; t < TIFFNumberOfTiles(tiff); ++t) {
+            fill(block);
+            TIFFWriteEncodedTile(tiff, t, block.data(), static_cast<tmsize_t>(block.size()));
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, shape.rowsPerStrip);
+        const auto height = static_cast<std::uint32_t>(shape.height);
+        const std::uint32_t stripsAPlane = (height + shape.rowsPerStrip - 1) / shape.rowsPerStrip;
+        for (std::uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff); ++strip) {
+            const std::uint32_t top = strip % stripsAPlane * shape.rowsPerStrip;
+            const std::uint32_t rows = std::min(shape.rowsPerStrip, height - top);
+            Bytes block(static_cast<std::size_t>(TIFFVStripSize(tiff, rows)));
+            fill(block);
+            TIFFWriteEncodedStrip(tiff, strip, block.data(), static_cast<tmsize_t>(block.size()));
+        }
+    }
+    TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    return fileBytes(path);
+}
+
 // ---------------------------------------------------------------------------------------------
 // WebP fixtures, lossless so that the pixels are known exactly
 

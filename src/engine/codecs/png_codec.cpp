@@ -95,8 +95,10 @@ void countDataRow(png_structp png, png_row_infop, png_bytep) {
 }
 
 // The rows the library decodes: every row, or each interlacing pass's rows where the pass has columns.
-std::uint64_t dataRows(std::uint32_t width, std::uint32_t height, bool interlaced) {
-    if (!interlaced) return height;
+std::uint64_t dataRows(png_structp png, png_infop info) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) return height;
     std::uint64_t rows = 0;
     for (int pass = 0; pass < 7; ++pass) {
         if (PNG_PASS_COLS(width, pass) > 0) rows += PNG_PASS_ROWS(height, pass);
@@ -300,8 +302,7 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     RowsOnWhite* lay = &onWhite;
     std::uint8_t* pixels = picture.data();
     const std::size_t stride = picture.stride();
-    source.rowsLeft =
-        dataRows(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), interlaced);
+    source.rowsLeft = dataRows(png, info);
     int laidOnWhite = 0;  // rows of a picture that is not interlaced, as they come
     int* laid = &laidOnWhite;
     if (!guarded(errors,

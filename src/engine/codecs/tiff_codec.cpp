@@ -1,19 +1,23 @@
-// TIFF through libtiff, from and to memory. Reading goes through the library's RGBA interface, which
-// knows every photometric layout (grey, palette, RGB, YCbCr, CMYK, 1 to 16 bits a channel); only the
-// first page of a multi-page file is read. Writing is 24-bit RGB, LZW with horizontal prediction,
-// which every TIFF reader accepts (BigTIFF only for a picture a classic file could not hold).
+// TIFF through libtiff, from and to memory. Reading decodes each strip or tile once, in order, and
+// converts it with the library's RGBA interface's own routines, which know every photometric layout
+// (grey, palette, RGB, YCbCr, CMYK, 1 to 16 bits a channel); only the first page of a multi-page file
+// is read. Writing is 24-bit RGB, LZW with horizontal prediction, which every TIFF reader accepts
+// (BigTIFF only for a picture a classic file could not hold).
 //
 // Errors and warnings go to handlers tied to the one open file (not the library's global ones), so
-// two files read at once on different threads keep their messages apart.
+// two files read at once on different threads keep their messages apart. What the messages say is
+// said in our words: the library's own name the file and numbers a user can do nothing with.
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +165,285 @@ class RgbaImage {
     bool begun = false;
 };
 
+// ---------------------------------------------------------------------------------------------
+// What the file's first directory says before the library reads it: the library takes a palette
+// picture whose colour map is missing or cut short for a grey (or RGB) one without a word.
+
+// The first directory's bytes, read in the file's byte order.
+struct StoredBytes {
+    std::span<const unsigned char> bytes;
+    bool bigEndian = false;
+
+    template <int Size>
+    std::uint64_t at(std::uint64_t offset) const {
+        std::uint64_t value = 0;
+        for (int i = 0; i < Size; ++i) {
+            const std::uint64_t byte = bytes[static_cast<std::size_t>(offset) + static_cast<std::size_t>(i)];
+            value |= bigEndian ? byte << (8 * (Size - 1 - i)) : byte << (8 * i);
+        }
+        return value;
+    }
+};
+
+// The photometric interpretation the first directory states, or -1 where the bytes say none.
+int statedPhotometric(std::span<const unsigned char> bytes) {
+    if (bytes.size() < 16) return -1;
+    const StoredBytes stored{bytes, bytes[0] == 'M'};
+    const bool big = stored.at<2>(2) == 43;  // BigTIFF
+    const std::uint64_t directory = big ? stored.at<8>(8) : stored.at<4>(4);
+    const std::uint64_t countBytes = big ? 8 : 2;
+    const std::uint64_t entryBytes = big ? 20 : 12;
+    if (directory > bytes.size() - countBytes) return -1;
+    const std::uint64_t entries = big ? stored.at<8>(directory) : stored.at<2>(directory);
+    const std::uint64_t first = directory + countBytes;
+    for (std::uint64_t i = 0; i < entries && first + (i + 1) * entryBytes <= bytes.size(); ++i) {
+        const std::uint64_t entry = first + i * entryBytes;
+        if (stored.at<2>(entry) != TIFFTAG_PHOTOMETRIC) continue;
+        const std::uint64_t type = stored.at<2>(entry + 2);
+        const std::uint64_t value = entry + (big ? 12 : 8);
+        if (type == TIFF_SHORT) return static_cast<int>(stored.at<2>(value));
+        if (type == TIFF_LONG) return static_cast<int>(std::min<std::uint64_t>(stored.at<4>(value), 0xFFFF));
+        return -1;
+    }
+    return -1;
+}
+
+void refuseAPaletteWithoutColours(std::span<const unsigned char> bytes, TIFF* tiff, const std::string& name) {
+    if (statedPhotometric(bytes) != PHOTOMETRIC_PALETTE) return;
+    std::uint16_t photometric = 0;
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (tiff != nullptr && TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+        photometric == PHOTOMETRIC_PALETTE && TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) == 1)
+        return;
+    codec::fail(name,
+                "the TIFF picture is damaged: it is a palette picture whose colour map is missing or "
+                "cut short");
+}
+
+// Why the library's RGBA interface takes no such picture, in our words.
+std::string layoutProblem(TIFF* tiff) {
+    std::uint16_t compression = COMPRESSION_NONE, bits = 1, format = SAMPLEFORMAT_UINT, samples = 1;
+    std::uint16_t photometric = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (TIFFIsCODECConfigured(compression) == 0)
+        return "its compression (number " + std::to_string(compression) + ") is not supported";
+    if (format == SAMPLEFORMAT_IEEEFP) return "its samples are floating-point numbers";
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
+        return "its samples of " + std::to_string(bits) + " bits cannot be read";
+    const std::string colours = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1
+                                    ? "colour model " + std::to_string(photometric)
+                                    : "no colour model";
+    return "its " + colours + " with " + std::to_string(samples) + " samples a pixel of " +
+           std::to_string(bits) + " bits cannot be read";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding, each strip and tile exactly once. The library's RGBA interface decodes a strip from its
+// start for every band of rows asked of it, so reading a picture of one tall strip a band at a time
+// cost the square of its height; here the data are decoded in order and only the interface's
+// conversion to RGBA (its "put" routines, which know every colour layout) is used.
+
+[[noreturn]] void failData(const std::string& name, const std::string& block) {
+    codec::fail(name, "the TIFF picture data is damaged or truncated (" + block + " cannot be decoded)");
+}
+
+std::string numbered(const char* what, std::uint64_t index, std::uint64_t count) {
+    return std::string(what) + " " + std::to_string(index + 1) + " of " + std::to_string(count);
+}
+
+template <class T>
+void resizeOrFail(std::vector<T>& buffer, std::size_t size, const std::string& name) {
+    try {
+        buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        codec::fail(name, "not enough memory to decode the TIFF picture");
+    } catch (const std::length_error&) {
+        codec::fail(name, "not enough memory to decode the TIFF picture");
+    }
+}
+
+struct Decoding {
+    TIFFRGBAImage& image;
+    Bitmap& picture;
+    const std::string& name;
+    bool straightAlpha;
+    const CmykToSrgb* cmyk;  // CMYK inks handed over as stored (cmykPassThrough), converted by their profile
+    std::vector<std::uint32_t> raster;
+};
+
+// Where converted pixels go in the picture: rows of w pixels from (x, y).
+struct Region {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int rows = 0;
+};
+
+// Lays the region's pixels of the library's packed RGBA on white, or converts its CMYK inks.
+void rgbaOnWhite(const std::uint32_t* raster, Region region, const Decoding& d) {
+    Bitmap& picture = d.picture;
+    const bool straightAlpha = d.straightAlpha;
+    for (int r = 0; r < region.rows; ++r) {
+        const std::uint32_t* in = raster + static_cast<std::size_t>(r) * static_cast<std::size_t>(region.w);
+        std::uint8_t* out = picture.row(region.y + r) + static_cast<std::size_t>(region.x) * 3;
+        if (d.cmyk != nullptr) {
+            d.cmyk->convertRow(reinterpret_cast<const std::uint8_t*>(in), out, region.w);
+            continue;
+        }
+        for (int i = 0; i < region.w; ++i, out += 3) {
+            const std::uint32_t p = in[i];
+            const int a = static_cast<int>(TIFFGetA(p));
+            const int red = static_cast<int>(TIFFGetR(p));
+            const int green = static_cast<int>(TIFFGetG(p));
+            const int blue = static_cast<int>(TIFFGetB(p));
+            if (straightAlpha) {
+                const int paper = 255 * (255 - a);
+                out[0] = static_cast<std::uint8_t>((blue * a + paper + 127) / 255);
+                out[1] = static_cast<std::uint8_t>((green * a + paper + 127) / 255);
+                out[2] = static_cast<std::uint8_t>((red * a + paper + 127) / 255);
+            } else {
+                // Premultiplied: white shows through by what the alpha leaves uncovered. A damaged file
+                // may hold colour above its alpha; it saturates.
+                out[0] = static_cast<std::uint8_t>(std::min(255, blue + 255 - a));
+                out[1] = static_cast<std::uint8_t>(std::min(255, green + 255 - a));
+                out[2] = static_cast<std::uint8_t>(std::min(255, red + 255 - a));
+            }
+        }
+    }
+}
+
+// Where the decoded samples of one plane come from.
+struct Plane {
+    TIFF* tiff = nullptr;
+    std::uint16_t sample = 0;
+    std::vector<unsigned char> rows;
+};
+
+// Strips, read a row after another with TIFFReadScanline (which goes on where the last row ended),
+// converted a band at a time. Planes stored apart are read through a handle each, so that each
+// plane's strips too are decoded once, in order.
+void decodeStripsInOrder(Decoding& d, std::vector<Plane>& planes, tmsize_t scanline) {
+    const int width = d.picture.width();
+    const int height = d.picture.height();
+    const int band = std::min(height, kRowsPerChunk);
+    for (Plane& plane : planes)
+        resizeOrFail(plane.rows, static_cast<std::size_t>(scanline) * static_cast<std::size_t>(band), d.name);
+    resizeOrFail(d.raster, static_cast<std::size_t>(width) * static_cast<std::size_t>(band), d.name);
+    for (int top = 0; top < height; top += band) {
+        const int rows = std::min(band, height - top);
+        for (Plane& plane : planes) {
+            for (int r = 0; r < rows; ++r) {
+                const auto row = static_cast<std::uint32_t>(top + r);
+                if (TIFFReadScanline(plane.tiff, plane.rows.data() + static_cast<std::size_t>(r) * scanline,
+                                     row, plane.sample) < 0)
+                    failData(d.name, numbered("row", row, static_cast<std::uint64_t>(height)));
+            }
+        }
+        const auto w = static_cast<std::uint32_t>(width);
+        const auto y = static_cast<std::uint32_t>(top);
+        const auto h = static_cast<std::uint32_t>(rows);
+        if (d.image.isContig) {
+            d.image.put.contig(&d.image, d.raster.data(), 0, y, w, h, 0, 0, planes[0].rows.data());
+        } else {
+            unsigned char* red = planes[0].rows.data();
+            unsigned char* green = planes.size() > 2 ? planes[1].rows.data() : red;
+            unsigned char* blue = planes.size() > 2 ? planes[2].rows.data() : red;
+            unsigned char* alpha = d.image.alpha != 0 ? planes.back().rows.data() : nullptr;
+            d.image.put.separate(&d.image, d.raster.data(), 0, y, w, h, 0, 0, red, green, blue, alpha);
+        }
+        rgbaOnWhite(d.raster.data(), {0, top, width, rows}, d);
+    }
+}
+
+// Strips decoded whole, once each: subsampled YCbCr, whose rows share blocks of samples, and the codecs
+// that decode only whole strips (JBIG).
+void decodeWholeStrips(Decoding& d, TIFF* tiff, std::uint16_t blockRows) {
+    const int width = d.picture.width();
+    const int height = d.picture.height();
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const int stripRows = static_cast<int>(std::min<std::uint32_t>(std::max<std::uint32_t>(rowsPerStrip, 1),
+                                                                   static_cast<std::uint32_t>(height)));
+    // A band a whole number of sample blocks high.
+    const int band = std::max<int>(blockRows, kRowsPerChunk / blockRows * blockRows);
+    std::vector<unsigned char> strip;
+    resizeOrFail(strip, static_cast<std::size_t>(TIFFStripSize(tiff)), d.name);
+    resizeOrFail(d.raster, static_cast<std::size_t>(width) * static_cast<std::size_t>(band), d.name);
+    const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+    for (int top = 0; top < height; top += stripRows) {
+        const std::uint32_t index = TIFFComputeStrip(tiff, static_cast<std::uint32_t>(top), 0);
+        if (TIFFReadEncodedStrip(tiff, index, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
+            failData(d.name, numbered("strip", index, strips));
+        const int rowsHere = std::min(stripRows, height - top);
+        for (int first = 0; first < rowsHere; first += band) {
+            const int rows = std::min(band, rowsHere - first);
+            unsigned char* samples = strip.data() + TIFFVStripSize(tiff, static_cast<std::uint32_t>(first));
+            d.image.put.contig(&d.image, d.raster.data(), 0, static_cast<std::uint32_t>(top + first),
+                               static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows), 0, 0,
+                               samples);
+            rgbaOnWhite(d.raster.data(), {0, top + first, width, rows}, d);
+        }
+    }
+}
+
+// Tiles, each decoded once and converted on its own.
+void decodeTiles(Decoding& d, TIFF* tiff, int planes) {
+    const int width = d.picture.width();
+    const int height = d.picture.height();
+    std::uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0)
+        codec::fail(d.name, "the TIFF picture is damaged: its tiles have no size");
+    // A tile's samples may not outgrow the picture's own by much: tiles far larger than the picture
+    // are a lie of the header.
+    const std::uint64_t pictureBytes =
+        static_cast<std::uint64_t>(TIFFScanlineSize64(tiff)) * static_cast<std::uint64_t>(height);
+    if (static_cast<std::uint64_t>(tileBytes) >
+        std::max<std::uint64_t>(std::uint64_t{64} << 20, 4 * pictureBytes))
+        codec::fail(d.name, "the TIFF picture is damaged: its tiles of " +
+                                codec::sizeText(tileWidth, tileHeight) +
+                                " pixels are far larger than the picture");
+    std::vector<std::vector<unsigned char>> samples(static_cast<std::size_t>(planes));
+    for (std::vector<unsigned char>& plane : samples)
+        resizeOrFail(plane, static_cast<std::size_t>(tileBytes), d.name);
+    const std::uint32_t w = std::min<std::uint32_t>(tileWidth, static_cast<std::uint32_t>(width));
+    const std::uint32_t h = std::min<std::uint32_t>(tileHeight, static_cast<std::uint32_t>(height));
+    resizeOrFail(d.raster, static_cast<std::size_t>(w) * h, d.name);
+    const std::uint32_t tiles = TIFFNumberOfTiles(tiff);
+    for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(height); y += tileHeight) {
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); x += tileWidth) {
+            for (int p = 0; p < planes; ++p) {
+                const auto sample = static_cast<std::uint16_t>(p);
+                if (TIFFReadTile(tiff, samples[static_cast<std::size_t>(p)].data(), x, y, 0, sample) < 0)
+                    failData(d.name, numbered("tile", TIFFComputeTile(tiff, x, y, 0, sample), tiles));
+            }
+            const std::uint32_t across = std::min(tileWidth, static_cast<std::uint32_t>(width) - x);
+            const std::uint32_t down = std::min(tileHeight, static_cast<std::uint32_t>(height) - y);
+            const auto skip =
+                static_cast<std::int32_t>(tileWidth - across);  // the tile's columns past the picture
+            if (d.image.isContig) {
+                d.image.put.contig(&d.image, d.raster.data(), x, y, across, down, skip, 0, samples[0].data());
+            } else {
+                unsigned char* red = samples[0].data();
+                unsigned char* green = planes > 2 ? samples[1].data() : red;
+                unsigned char* blue = planes > 2 ? samples[2].data() : red;
+                unsigned char* alpha = d.image.alpha != 0 ? samples.back().data() : nullptr;
+                d.image.put.separate(&d.image, d.raster.data(), x, y, across, down, skip, 0, red, green, blue,
+                                     alpha);
+            }
+            rgbaOnWhite(
+                d.raster.data(),
+                {static_cast<int>(x), static_cast<int>(y), static_cast<int>(across), static_cast<int>(down)},
+                d);
+        }
+    }
+}
+
 }  // namespace
 
 Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -178,10 +461,14 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
     } catch (const std::bad_alloc&) {
         codec::fail(name, "not enough memory to decode the TIFF picture");
     }
-    if (!tiff) codec::fail(name, "the TIFF picture cannot be read: " + reasonOf(errors, "damaged header"));
+    if (!tiff) {
+        refuseAPaletteWithoutColours(bytes, nullptr, name);
+        codec::fail(name, "the TIFF picture cannot be read: its header or its first directory is damaged");
+    }
     // A camera's RAW file shows its small preview as the first page: refused, never drawn from it.
     if (hasCameraRawSignature(bytes) || tiff::holdsCameraRaw(tiff.get()))
         codec::fail(name, kCameraRawProblem);
+    refuseAPaletteWithoutColours(bytes, tiff.get(), name);
     if (notes != nullptr) notes->pages = tiff::pageCount(tiff.get());
     errors.message.clear();  // what the walk through the directories met is no fault of the first page
 
@@ -194,13 +481,13 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
 
     char reason[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), reason) == 0)
-        codec::fail(name, std::string("the TIFF picture has a layout that cannot be read: ") + reason);
+        codec::fail(name, "the TIFF picture cannot be read: " + layoutProblem(tiff.get()));
     RgbaImage rgba;
     if (TIFFRGBAImageBegin(&rgba.image, tiff.get(), 1, reason) == 0)
-        codec::fail(name, std::string("the TIFF picture cannot be read: ") + reason);
+        codec::fail(name, "the TIFF picture cannot be read: " + layoutProblem(tiff.get()));
     rgba.begun = true;
-    // The rows as stored, turned upright below by the same rule as every other format's: libtiff's
-    // own turning flips where it should turn (orientations 5 to 8).
+    // The rows as stored (the conversion routines below never turn them), turned upright at the end
+    // by the same rule as every other format's.
     rgba.image.req_orientation = rgba.image.orientation;
     const CmykToSrgb managedCmyk(tiff::cmykProfile(tiff.get()), false);
     if (managedCmyk.usable()) tiff::cmykPassThrough(rgba.image);
@@ -212,48 +499,48 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
     Bitmap picture = codec::allocatePicture(width, height, name);
     // The decoder fills the rows from the top on this thread; the pages below come in meanwhile.
     const FirstTouchFromTheEnd touch(picture);
-    const int chunk = std::min(height, kRowsPerChunk);
-    std::vector<std::uint32_t> raster;
-    try {
-        raster.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(chunk));
-    } catch (const std::bad_alloc&) {
-        codec::fail(name, "not enough memory to decode the TIFF picture");
-    }
-    for (int top = 0; top < height; top += chunk) {
-        const int rows = std::min(chunk, height - top);
-        rgba.image.row_offset = top;
-        rgba.image.col_offset = 0;
-        if (TIFFRGBAImageGet(&rgba.image, raster.data(), width32, static_cast<std::uint32_t>(rows)) == 0) {
-            codec::fail(name, "the TIFF picture data is damaged or truncated (" +
-                                  reasonOf(errors, "a strip or tile cannot be read") + ")");
-        }
-        for (int y = 0; y < rows; ++y) {
-            const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * width;
-            std::uint8_t* out = picture.row(top + y);
-            if (managedCmyk.usable()) {
-                managedCmyk.convertRow(reinterpret_cast<const std::uint8_t*>(in), out, width);
-                continue;
+    Decoding decoding{rgba.image, picture, name, straightAlpha, managedCmyk.usable() ? &managedCmyk : nullptr,
+                      {}};
+    // The planes the conversion reads: one where samples lie together; else the colour planes (one of
+    // grey or a palette, three of colour) and the alpha plane after them.
+    const int colourPlanes =
+        (rgba.image.photometric == PHOTOMETRIC_MINISBLACK ||
+         rgba.image.photometric == PHOTOMETRIC_MINISWHITE || rgba.image.photometric == PHOTOMETRIC_PALETTE)
+            ? 1
+            : 3;
+    const int planes = rgba.image.isContig ? 1 : colourPlanes + (rgba.image.alpha != 0 ? 1 : 0);
+    std::uint16_t blockColumns = 1, blockRows = 1;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_YCBCRSUBSAMPLING, &blockColumns, &blockRows);
+    const bool subsampled =
+        rgba.image.photometric == PHOTOMETRIC_YCBCR && (blockColumns > 1 || blockRows > 1);
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsTiled(tiff.get()) != 0) {
+        decodeTiles(decoding, tiff.get(), planes);
+    } else if (rgba.image.isContig && (subsampled || compression == COMPRESSION_JBIG)) {
+        decodeWholeStrips(decoding, tiff.get(), subsampled ? std::max<std::uint16_t>(blockRows, 1) : 1);
+    } else {
+        // A handle of its own for every plane after the first, each reading its plane in order.
+        std::vector<TiffMemory> memories(static_cast<std::size_t>(planes - 1), memory);
+        std::vector<TiffHandle> handles;
+        std::vector<Plane> rows(static_cast<std::size_t>(planes));
+        rows[0].tiff = tiff.get();
+        for (int p = 1; p < planes; ++p) {
+            TiffMemory& own = memories[static_cast<std::size_t>(p - 1)];
+            own.position = 0;
+            try {
+                handles.push_back(openMemory(name, "r", own, errors));
+            } catch (const std::bad_alloc&) {
+                codec::fail(name, "not enough memory to decode the TIFF picture");
             }
-            for (int x = 0; x < width; ++x, out += 3) {
-                const std::uint32_t p = in[x];
-                const int a = static_cast<int>(TIFFGetA(p));
-                const int r = static_cast<int>(TIFFGetR(p));
-                const int g = static_cast<int>(TIFFGetG(p));
-                const int b = static_cast<int>(TIFFGetB(p));
-                if (straightAlpha) {
-                    const int paper = 255 * (255 - a);
-                    out[0] = static_cast<std::uint8_t>((b * a + paper + 127) / 255);
-                    out[1] = static_cast<std::uint8_t>((g * a + paper + 127) / 255);
-                    out[2] = static_cast<std::uint8_t>((r * a + paper + 127) / 255);
-                } else {
-                    // Premultiplied: white shows through by what the alpha leaves uncovered. A damaged
-                    // file may hold colour above its alpha; it saturates.
-                    out[0] = static_cast<std::uint8_t>(std::min(255, b + 255 - a));
-                    out[1] = static_cast<std::uint8_t>(std::min(255, g + 255 - a));
-                    out[2] = static_cast<std::uint8_t>(std::min(255, r + 255 - a));
-                }
-            }
+            if (!handles.back()) codec::fail(name, "not enough memory to decode the TIFF picture");
+            rows[static_cast<std::size_t>(p)].tiff = handles.back().get();
+            // The alpha plane follows the colour planes.
+            rows[static_cast<std::size_t>(p)].sample = static_cast<std::uint16_t>(p);
         }
+        const tmsize_t scanline = TIFFScanlineSize(tiff.get());
+        if (scanline <= 0) codec::fail(name, "the TIFF picture is damaged: its rows have no size");
+        decodeStripsInOrder(decoding, rows, scanline);
     }
     std::uint32_t profileLength = 0;
     void* profile = nullptr;
