@@ -839,12 +839,16 @@ TEST_F(CliDraw, ResourcesExportWritesTheBuiltInFilesByteForByte) {
 TEST_F(CliDraw, HostileParameterFilesAreRefusedAndTheirBytesEscaped) {
     const std::string input = photo("s.bmp");
     std::ofstream(file("binary.grh"), std::ios::binary) << "Pencil\r\n35\r\n\x1b]0;owned\x07\x9b\r\n";
+    std::ofstream(file("value_nul.grh"), std::ios::binary) << std::string("Pencil\r\n3\0\r\n", 12);
     struct Case {
         std::string params;
         std::string fragment;
     };
-    for (const Case& c : {Case{"/dev/zero", "/dev/zero: the file is larger than 64 KiB"},
-                          Case{file("binary.grh"), "\\x1b]0;owned\\x07"}}) {
+    for (const Case& c :
+         {Case{"/dev/zero", "/dev/zero: the file is larger than 64 KiB"},
+          Case{file("binary.grh"), "\\x1b]0;owned\\x07"},
+          // The whole message, not one cut at the NUL byte.
+          Case{file("value_nul.grh"), "\"3\\x00\" is not a valid integer value (line 2 of "}}) {
         SCOPED_TRACE(c.params);
         const Result r = run({"draw", input, "-o", file("never.jpg"), "--params", c.params});
         EXPECT_EQ(r.status, 1);

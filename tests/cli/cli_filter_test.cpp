@@ -500,6 +500,21 @@ TEST_F(CliFilter, PicturesOverThePixelLimitAreRefusedAndTheOptionRaisesIt) {
         EXPECT_NE(result.err.find(c.fragment), std::string::npos) << result.err;
         EXPECT_EQ(std::filesystem::exists(output), c.status == 0);
     }
+    // A side beyond what any picture may have is no limit an option raises: no hint that one does.
+    Bytes wide = encodeBmp(test::photoLikePicture(4, 4, 1));
+    wide[18] = 0x70, wide[19] = 0x11, wide[20] = 0x01, wide[22] = 1;  // 70000 x 1
+    const std::string widePath = file("wide.bmp");
+    std::ofstream(widePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size()));
+    for (const char* command : {"filter", "draw"}) {
+        SCOPED_TRACE(command);
+        const Result result = command == std::string("filter") ? run({"filter", widePath, output})
+                                                               : run({"draw", widePath, "-o", output});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("70000 x 1 is larger than the 65535 pixels a side"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("--max-pixels"), std::string::npos) << result.err;
+    }
 }
 
 // Devices and control characters: an endless input is refused after its first bytes, and names and

@@ -198,6 +198,12 @@ TEST(ParameterFile, StopsAtTheFirstFaultKeepingWhatWasRead) {
         {"a number beyond 32 bits", {"C", "9", "10", "11", "99999999999"}, "\"99999999999\"", 3, 3},
         {"a hexadecimal number", {"C", "$1F"}, "\"$1F\"", 3, 0},
         {"a fraction", {"C", "1.5"}, "\"1.5\"", 3, 0},
+        // The message travels as a C string, which a NUL would end.
+        {"a NUL byte in a value",
+         {"C", std::string("3\0x", 3)},
+         "\"3\\x00x\" is not a valid integer value (line ",
+         3,
+         0},
         {"the file ending after a name", {"C"}, "\"\"", 3, 0},
         {"the file ending after two values", {"C", "9", "10"}, "\"\"", 3, 2},
         // A blank line after the last block starts a block of its own, which then lacks its values.
@@ -209,6 +215,7 @@ TEST(ParameterFile, StopsAtTheFirstFaultKeepingWhatWasRead) {
         const ParameterFileContents contents = parseParameterFile(joinLines(lines, "\r\n"), "my.grh");
         ASSERT_TRUE(contents.error) << c.what;
         EXPECT_NE(contents.error->find(c.text), std::string::npos) << c.what << ": " << *contents.error;
+        EXPECT_EQ(contents.error->find('\0'), std::string::npos) << c.what;
         EXPECT_NE(contents.error->find("my.grh"), std::string::npos) << c.what;
         ASSERT_EQ(contents.blocks.size(), c.blocks) << c.what;
         EXPECT_EQ(contents.blocks.back().valuesRead, c.lastValuesRead) << c.what;

@@ -22,12 +22,14 @@ inline std::string sizeText(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Rejects sizes the pixel limit or the formats rule out before anything is allocated for them.
+// Rejects sizes the pixel limit or the formats rule out before anything is allocated for them. Only
+// the pixel limit is the user's to raise (PictureTooLargeError); no setting opens a side beyond
+// kMaxPictureSide, nor a picture of no pixels.
 inline void checkPictureSize(std::int64_t width, std::int64_t height, const std::string& name,
                              std::int64_t maxPixels) {
     const std::string problem = pictureSizeProblem(width, height, maxPixels);
     if (problem.empty()) return;
-    if (width <= 0 || height <= 0) fail(name, problem);
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) fail(name, problem);
     throw PictureTooLargeError(name + ": " + problem);
 }
 

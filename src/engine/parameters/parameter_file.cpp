@@ -137,10 +137,18 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
     return value;
 }
 
-// Appended piece by piece: operator+ chains trip a false -Wrestrict in GCC 12 at -O3.
+// Appended piece by piece: operator+ chains trip a false -Wrestrict in GCC 12 at -O3. A NUL byte is
+// written as \x00, the way the command line shows every other control character: the message travels
+// as a C string (an exception's what()), which would end at it.
 std::string quoted(std::string_view bytes) {
     std::string text(1, '"');
-    text.append(windows1252ToUtf8(bytes));
+    for (const char c : windows1252ToUtf8(bytes)) {
+        if (c == '\0') {
+            text.append("\\x00");
+        } else {
+            text.push_back(c);
+        }
+    }
     text.push_back('"');
     return text;
 }
