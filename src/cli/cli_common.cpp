@@ -1,5 +1,7 @@
 #include "cli/cli_common.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <iostream>
 
@@ -111,6 +113,12 @@ std::vector<std::string> splitFields(std::string_view text, char separator) {
         if (at == std::string_view::npos) return fields;
         start = at + 1;
     }
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool isHelpOption(std::string_view argument) {

@@ -2,6 +2,7 @@
 // What the commands of graphitorium-cli share: exit statuses, the usage error, argument parsing.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,15 @@ std::string aboutFile(const std::string& file, const std::string& what);
 std::vector<std::string> splitFields(std::string_view text, char separator);
 
 bool isHelpOption(std::string_view argument);
+
+// The file a path names, through links: two paths name one file (a hard or symbolic link, "./", a
+// folder's ".." back) exactly when their identities are equal. None when nothing is there.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Text from outside (file names, parameter-file values, the bytes of a file given by mistake) made
 // safe for a terminal: control characters (C0, DEL and the C1 range in UTF-8) become \n, \t, \r or

@@ -266,8 +266,15 @@ void drawOne(BatchRunner::Photo& photo, const Task& task, const Plan& plan, cons
         const std::vector<unsigned char> bytes = encodePicture(drawing, plan.format, o.quality, exif);
         drawing.rethrowFailure();  // rows that could not be made: nothing is written
         writeToStandardOutput(bytes);
-    } else {
-        writePictureFile(drawing, task.output, o.quality, exif);
+        return;
+    }
+    // Without --overwrite the drawing takes its name only where none is there, in one step: a file
+    // another run wrote meanwhile stays.
+    try {
+        writePictureFile(drawing, task.output, o.quality, exif,
+                         o.overwrite ? WhenFileExists::Replace : WhenFileExists::Refuse);
+    } catch (const FileExistsError&) {
+        photo.skip(aboutFile(task.output, "exists; skipped (--overwrite replaces it)"));
     }
 }
 

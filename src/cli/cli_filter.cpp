@@ -2,12 +2,11 @@
 // and writes the result. The whole command line is checked before any file is touched, the input and
 // texture files are read before the work starts, and the output is replaced only once it is complete.
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -175,10 +174,8 @@ Operation parseOperation(const std::string& text, JobContext& job) {
 // OUTPUT must not be INPUT under another name (a link, "./", a swapped pair of arguments): the
 // picture would be replaced by its own result, or the photo by the wrong file.
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const std::optional<FileIdentity> first = fileIdentity(a);
+    return first && first == fileIdentity(b);
 }
 
 }  // namespace
@@ -377,7 +374,14 @@ int runFilter(const Arguments& arguments) {
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(aboutFile(input, e.what()));
     }
-    writePictureFile(picture, output, quality);
+    // Without --overwrite the file is given its name only where none is there, in one step: another
+    // run writing the same OUTPUT meanwhile keeps its file.
+    try {
+        writePictureFile(picture, output, quality, {},
+                         overwrite ? WhenFileExists::Replace : WhenFileExists::Refuse);
+    } catch (const FileExistsError&) {
+        throw std::runtime_error(output + ": exists; nothing was written (--overwrite replaces it)");
+    }
     return kExitSuccess;
 }
 

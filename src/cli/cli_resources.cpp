@@ -109,7 +109,15 @@ int runResources(const Arguments& arguments) {
                 printError(aboutFile(target.string(), "exists; skipped (--overwrite replaces it)"));
             continue;
         }
-        writeFileAtomically(target.string(), findBuiltinResource(name));
+        try {
+            writeFileAtomically(target.string(), findBuiltinResource(name),
+                                overwrite ? WhenFileExists::Replace : WhenFileExists::Refuse);
+        } catch (const FileExistsError&) {
+            // Written meanwhile by someone else: left as it is.
+            if (verbosity() != Verbosity::Quiet)
+                printError(aboutFile(target.string(), "exists; skipped (--overwrite replaces it)"));
+            continue;
+        }
         if (verbosity() == Verbosity::Verbose) printError(aboutFile(target.string(), "written"));
     }
     return kExitSuccess;

@@ -535,56 +535,20 @@ TEST_F(CliFilter, EndlessInputsAreRefusedAndControlCharactersAreEscaped) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
-// graphitorium-cli started with the write-stopping library (support/write_stops.cpp) preloaded: it
-// stops itself at `point` of its write (fsync, link or rename), with a named temporary file where
-// namedTemporary asks for a file system without unnamed ones. Its messages go to errPath; the
-// stopped thread's id to reportPath.
-pid_t startStoppingAt(const std::string& point, bool namedTemporary, std::vector<std::string> arguments,
-                      const std::string& errPath, const std::string& reportPath) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("ASAN_OPTIONS=", 0) != 0)
-            environment.push_back(text);
-    }
-    // The library loads before AddressSanitizer's runtime in the sanitized builds; it only passes
-    // calls on.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-                          ":verify_asan_link_order=0");
-    environment.push_back("LD_PRELOAD=" GR_WRITE_STOPS_PATH);
-    environment.push_back("GR_STOP_AT=" + point);
-    environment.push_back("GR_STOP_REPORT=" + reportPath);
-    if (namedTemporary) environment.push_back("GR_NO_TMPFILE=1");
-    arguments.insert(arguments.begin(), GR_CLI_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, GR_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-int waitFor(pid_t pid, int options) {
-    int status = 0;
-    while (::waitpid(pid, &status, options) < 0 && errno == EINTR) {
-    }
-    return status;
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A signal at each moment of a write (the new bytes written but not on disk, the complete file about
 // to be named, about to replace the old one), with and without unnamed temporary files: the old file
-// stays whole and nothing is left beside it. Only SIGKILL, which no handler sees, may leave the hidden
-// temporary file once it has a name; that file is then complete, and docs/ARCHITECTURE.md says so.
+// stays whole and nothing is left beside it, for every signal that ends a process and that a handler
+// can see (interrupt, termination, a closed terminal, quit, a closed pipe). Only SIGKILL, which no
+// handler sees, may leave the hidden temporary file once it has a name; that file is then complete,
+// as the documentation says.
 TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
     const rlimit noCoreFiles{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCoreFiles);  // a stop by SIGQUIT writes no core file
@@ -593,8 +557,6 @@ TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
     const std::string output = file("out.bmp");
     const Bytes old = encodeBmp(test::randomPicture(3, 3, 3));
     const test::TempFolder logs("gr-cli-logs");
-    const std::string errPath = logs.file("stderr.txt");
-    const std::string reportPath = logs.file("stopped-thread.txt");
     struct Moment {
         std::string point;
         bool namedTemporary;
@@ -604,43 +566,33 @@ TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
         {"fsync", false, false}, {"link", false, false}, {"rename", false, true},
         {"fsync", true, true},   {"rename", true, true},
     };
-    const auto folderNames = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
     const std::vector<std::string> expected = {"in.bmp", "out.bmp"};
-    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGKILL}) {
         for (const Moment& moment : moments) {
             SCOPED_TRACE(std::string(strsignal(signal)) + " at " + moment.point +
                          (moment.namedTemporary ? " without unnamed files" : ""));
             std::ofstream(output, std::ios::binary | std::ios::trunc)
                 .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
-            const pid_t pid = startStoppingAt(moment.point, moment.namedTemporary,
-                                              {"filter", "--overwrite", input, output}, errPath, reportPath);
-            ASSERT_GT(pid, 0);
-            int status = waitFor(pid, WUNTRACED);
-            ASSERT_TRUE(WIFSTOPPED(status))
-                << "the tool ended before it reached " << moment.point << ": " << test::fileText(errPath);
+            test::StoppingRun run(moment.point, moment.namedTemporary,
+                                  {"filter", "--overwrite", input, output}, logs.path());
+            ASSERT_GT(run.pid(), 0);
+            ASSERT_TRUE(run.waitUntilStopped())
+                << "the tool ended before it reached " << moment.point << ": " << run.err();
             // Where the write stands: the temporary file has a name exactly when it should.
-            const std::vector<std::string> stopped = folderNames();
+            const std::vector<std::string> stopped = namesIn(folder());
             EXPECT_EQ(stopped.size(), moment.named ? 3u : 2u) << ::testing::PrintToString(stopped);
             // To the thread that writes, as a terminal's Ctrl+C reaches the tool's one writing thread.
-            const long writer = std::strtol(test::fileText(reportPath).c_str(), nullptr, 10);
-            ASSERT_GT(writer, 0);
+            ASSERT_GT(run.writingThread(), 0);
             if (signal == SIGKILL) {
-                ::kill(pid, SIGKILL);
+                ::kill(run.pid(), SIGKILL);
             } else {
-                ASSERT_EQ(::syscall(SYS_tgkill, pid, writer, signal), 0);
+                ASSERT_EQ(::syscall(SYS_tgkill, run.pid(), run.writingThread(), signal), 0);
             }
-            ::kill(pid, SIGCONT);
-            status = waitFor(pid, 0);
-            ASSERT_TRUE(WIFSIGNALED(status)) << test::fileText(errPath);
+            const int status = run.goOnToTheEnd();
+            ASSERT_TRUE(WIFSIGNALED(status)) << run.err();
             EXPECT_EQ(WTERMSIG(status), signal);
             EXPECT_EQ(readWholeFile(output), old);
-            std::vector<std::string> left = folderNames();
+            std::vector<std::string> left = namesIn(folder());
             if (signal == SIGKILL && moment.named) {
                 ASSERT_EQ(left.size(), 3u);
                 const std::string temporary = left.front();
@@ -648,20 +600,63 @@ TEST_F(CliFilter, AnInterruptedWriteLeavesTheOldFileOrTheNewOneAndNothingElse) {
                 EXPECT_EQ(test::firstDifference(photo, readPictureFile(file(temporary))), "")
                     << "the file left behind is not the complete new one";
                 std::filesystem::remove(file(temporary));
-                left = folderNames();
+                left = namesIn(folder());
             }
             EXPECT_EQ(left, expected);
         }
     }
     // Not stopped: the new file, complete, and nothing beside it.
     for (const bool namedTemporary : {false, true}) {
-        const pid_t pid = startStoppingAt("none", namedTemporary, {"filter", "--overwrite", input, output},
-                                          errPath, reportPath);
-        ASSERT_GT(pid, 0);
-        const int status = waitFor(pid, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::fileText(errPath);
+        test::StoppingRun run("never", namedTemporary, {"filter", "--overwrite", input, output}, logs.path());
+        ASSERT_GT(run.pid(), 0);
+        const int status = run.goOnToTheEnd();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.err();
         EXPECT_EQ(test::firstDifference(photo, readPictureFile(output)), "");
-        EXPECT_EQ(folderNames(), expected);
+        EXPECT_EQ(namesIn(folder()), expected);
+    }
+}
+
+// Two runs without --overwrite write the same OUTPUT at once: the first to give its file the name
+// keeps it, and the other reports the file as existing instead of replacing it. The one run is held
+// just before it names its file while the other writes (filter and draw, with and without unnamed
+// temporary files).
+TEST_F(CliFilter, OfTwoRunsWritingOneOutputTheLaterReplacesNothing) {
+    const std::string input = writePicture("in.bmp", test::photoLikePicture(40, 30, 2));
+    const std::string output = file("race.png");
+    const test::TempFolder logs("gr-cli-logs");
+    struct Case {
+        std::vector<std::string> held;
+        std::vector<std::string> other;  // a different picture to the same OUTPUT
+        int status;                      // the held run's
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"filter", input, output, "soften"},
+         {"filter", input, output, "sharpen"},
+         1,
+         output + ": exists; nothing was written (--overwrite replaces it)"},
+        {{"draw", input, "-o", output, "--frame", "none"},
+         {"draw", input, "-o", output, "--frame", "none", "--style", "ink"},
+         0,
+         output + ": exists; skipped (--overwrite replaces it)"},
+    };
+    for (const Case& c : cases) {
+        for (const bool namedTemporary : {false, true}) {
+            SCOPED_TRACE(c.held.front() + (namedTemporary ? " without unnamed files" : ""));
+            std::filesystem::remove(output);
+            test::StoppingRun held(namedTemporary ? "rename" : "link", namedTemporary, c.held, logs.path());
+            ASSERT_TRUE(held.waitUntilStopped()) << held.err();
+            const std::vector<std::string>& other = c.other;
+            ASSERT_EQ(run(other).status, 0);
+            const Bytes first = readWholeFile(output);
+            const int status = held.goOnToTheEnd();
+            ASSERT_TRUE(WIFEXITED(status)) << held.err();
+            EXPECT_EQ(WEXITSTATUS(status), c.status) << held.err();
+            EXPECT_NE(held.err().find(c.message), std::string::npos) << held.err();
+            EXPECT_EQ(readWholeFile(output), first);
+            EXPECT_EQ(namesIn(folder()),
+                      (std::vector<std::string>{"in.bmp", "race.png", "stderr.txt", "stdout.txt"}));
+        }
     }
 }
 

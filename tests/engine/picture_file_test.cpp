@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -269,21 +270,38 @@ TEST(PictureFiles, AtomicWritesLeaveNothingBesideTheTarget) {
         ASSERT_EQ(::stat(folder.file("t.bin").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0604u);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"t.bin"});
-        std::filesystem::remove(folder.file("t.bin"));
+        // Told to keep an existing file: it stays, the write fails as such, and nothing is left. A
+        // link to nowhere is a name taken too.
+        std::filesystem::create_symlink("nowhere", folder.file("dangling.bin"));
+        for (const char* taken : {"t.bin", "dangling.bin"}) {
+            EXPECT_THROW(writeFileAtomically(folder.file(taken), first, kind, WhenFileExists::Refuse),
+                         FileExistsError)
+                << taken;
+        }
+        EXPECT_EQ(fileBytes(folder.file("t.bin")), second);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"dangling.bin", "t.bin"}));
+        writeFileAtomically(folder.file("new.bin"), first, kind, WhenFileExists::Refuse);
+        EXPECT_EQ(fileBytes(folder.file("new.bin")), first);
+        for (const char* name : {"t.bin", "dangling.bin", "new.bin"})
+            std::filesystem::remove(folder.file(name));
     }
 }
 
-// A named temporary file is removed when SIGINT or SIGTERM stops the process, which then ends by the
-// signal as it would have; a handler installed before ours still runs, and an ignored signal stays
-// ignored. Run in a child process each, so the test's own process keeps its signals.
+// A named temporary file is removed when a signal that ends a process stops it (interrupt,
+// termination, a closed terminal, quit, a closed pipe), which then ends by the signal as it would
+// have; a handler installed before ours still runs, and an ignored signal stays ignored. Run in a
+// child process each, so the test's own process keeps its signals.
 TEST(PictureFiles, ATemporaryFileIsRemovedWhenTheProcessIsStopped) {
     TempFolder folder;
+    const rlimit noCoreFiles{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCoreFiles);  // SIGQUIT's usual course writes no core file
     struct Case {
         int signal;
         bool ignored;
     };
-    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGTERM, true}}) {
-        SCOPED_TRACE(std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") + (c.ignored ? ", ignored" : ""));
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGQUIT, false},
+                         Case{SIGPIPE, false}, Case{SIGTERM, true}, Case{SIGPIPE, true}}) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? ", ignored" : ""));
         const std::string temporary = folder.file(".graphitorium-test.tmp");
         writeBytes(temporary, Bytes(10, 1));
         const pid_t child = ::fork();

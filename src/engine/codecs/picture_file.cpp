@@ -377,13 +377,13 @@ ArrivingPicture readPictureFileArriving(const std::string& path, PictureFileNote
 }
 
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality,
-                      std::span<const std::uint8_t> exif) {
+                      std::span<const std::uint8_t> exif, WhenFileExists existing) {
     BitmapRows rows(picture);
-    writePictureFile(rows, path, jpegQuality, exif);
+    writePictureFile(rows, path, jpegQuality, exif, existing);
 }
 
 void writeJpegFile(PictureRows& rows, const std::string& path, int quality,
-                   std::span<const std::uint8_t> exif) {
+                   std::span<const std::uint8_t> exif, WhenFileExists existing) {
     if (rows.width() <= 0 || rows.height() <= 0)
         codec::fail(path, "there is no picture to write (it has no pixels)");
     EncodedBytes encoded;
@@ -393,11 +393,11 @@ void writeJpegFile(PictureRows& rows, const std::string& path, int quality,
         codec::fail(path, error.what());
     }
     rows.rethrowFailure();  // rows that could not be made: nothing reaches the file
-    writeFileAtomically(path, encoded.bytes());
+    writeFileAtomically(path, encoded.bytes(), existing);
 }
 
 void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality,
-                      std::span<const std::uint8_t> exif) {
+                      std::span<const std::uint8_t> exif, WhenFileExists existing) {
     const PictureFormat format = pictureFormatFromExtension(path);
     if (const std::string problem = unwritableNameProblem(path); !problem.empty()) codec::fail(path, problem);
     if (rows.width() <= 0 || rows.height() <= 0)
@@ -405,7 +405,7 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
     if (const std::string problem = writableSizeProblem(path, rows.width(), rows.height()); !problem.empty())
         codec::fail(path, problem);
     if (format == PictureFormat::Jpeg) {
-        writeJpegFile(rows, path, jpegQuality, exif);
+        writeJpegFile(rows, path, jpegQuality, exif, existing);
         return;
     }
     std::vector<unsigned char> bytes;
@@ -415,7 +415,7 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
         codec::fail(path, error.what());
     }
     rows.rethrowFailure();  // rows that could not be made: nothing reaches the file
-    writeFileAtomically(path, bytes);
+    writeFileAtomically(path, bytes, existing);
 }
 
 std::vector<unsigned char> encodePicture(PictureRows& rows, PictureFormat format, int jpegQuality,

@@ -35,6 +35,18 @@ class PictureTooLargeError : public PictureFileError {
     using PictureFileError::PictureFileError;
 };
 
+// A write that found its target taken (WhenFileExists::Refuse): the file there is someone else's,
+// written meanwhile, and was left as it was.
+class FileExistsError : public PictureFileError {
+  public:
+    using PictureFileError::PictureFileError;
+};
+
+// What a write does where its target exists: replaces it, or leaves it and fails with FileExistsError.
+// Refusing is decided where the file is given its name, in one step with naming it, so two writers of
+// one name at once never both succeed.
+enum class WhenFileExists { Replace, Refuse };
+
 // By the file's first bytes (its signature); Unknown when they match none of the formats of the table
 // (picture_formats.h).
 PictureFormat pictureFormatFromContent(std::span<const unsigned char> bytes);
@@ -164,15 +176,18 @@ ArrivingPicture readPictureFileArriving(const std::string& path, PictureFileNote
 // TIFF, lossless WebP or 24-bit BMP; other extensions are an error, and so is a size the format cannot
 // hold (writableSizeProblem), before anything is encoded.
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality = kDefaultJpegQuality,
-                      std::span<const std::uint8_t> exif = {});
+                      std::span<const std::uint8_t> exif = {},
+                      WhenFileExists existing = WhenFileExists::Replace);
 // A JPEG file whatever the extension (the batch window keeps a photo's own name), written as
 // writePictureFile writes one.
 void writeJpegFile(PictureRows& rows, const std::string& path, int quality = kDefaultJpegQuality,
-                   std::span<const std::uint8_t> exif = {});
+                   std::span<const std::uint8_t> exif = {},
+                   WhenFileExists existing = WhenFileExists::Replace);
 // The same for rows handed over one at a time. JPEG takes them as they come; the other formats'
 // writers take the picture whole, which is gathered first when rows.whole() gives none.
 void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality = kDefaultJpegQuality,
-                      std::span<const std::uint8_t> exif = {});
+                      std::span<const std::uint8_t> exif = {},
+                      WhenFileExists existing = WhenFileExists::Replace);
 // The bytes writePictureFile writes, for a writer of its own (standard output). The exif block goes
 // into JPEG only.
 std::vector<unsigned char> encodePicture(PictureRows& rows, PictureFormat format,
@@ -184,9 +199,12 @@ std::vector<unsigned char> encodePicture(PictureRows& rows, PictureFormat format
 std::vector<unsigned char> readWholeFile(const std::string& path,
                                          std::uint64_t maxBytes = std::uint64_t{1} << 62);
 // Writes the bytes to a file of no name in path's folder and gives it path's name only when it is
-// complete and on disk, so that an interrupted write (even a killed process) leaves the old file as
-// it was and nothing beside it. Where the file system cannot make unnamed files, a hidden temporary
-// file is used instead, removed on failure and on SIGINT or SIGTERM.
-void writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
+// complete and on disk, so that an interrupted write leaves the old file as it was and nothing beside
+// it. Where the file system cannot make unnamed files, a hidden temporary file is used instead,
+// removed on failure and on the signals that end a process (atomic_write.h). SIGKILL, which nothing
+// sees, can leave that hidden file (complete or not) beside the target; and replacing a file by an
+// unnamed one still names it for a moment before the rename, which SIGKILL can catch too.
+void writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes,
+                         WhenFileExists existing = WhenFileExists::Replace);
 
 }  // namespace gr
