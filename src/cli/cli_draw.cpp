@@ -215,11 +215,35 @@ void writeToStandardOutput(std::span<const unsigned char> bytes) {
     }
 }
 
+// The files of the photos being drawn: no drawing may replace one, whatever name (a link, "./", a
+// pattern giving a photo's own name) its output goes by.
+std::vector<FileIdentity> photoFilesOf(const std::vector<Task>& tasks) {
+    std::vector<FileIdentity> photos;
+    for (const Task& task : tasks) {
+        if (task.input == kStandardStream) continue;
+        if (const std::optional<FileIdentity> identity = fileIdentity(task.input))
+            photos.push_back(*identity);
+    }
+    return photos;
+}
+
+void refuseReplacingAPhoto(const Task& task, const std::vector<FileIdentity>& photos) {
+    if (task.output == kStandardStream) return;
+    const std::optional<FileIdentity> output = fileIdentity(task.output);
+    if (output && std::find(photos.begin(), photos.end(), *output) != photos.end()) {
+        throw std::runtime_error(task.output +
+                                 ": is a photo being drawn, which a drawing never replaces (name "
+                                 "another output)");
+    }
+}
+
 // Reads, draws and writes one photo: the runner's draw stage.
 void drawOne(BatchRunner::Photo& photo, const Task& task, const Plan& plan, const DrawOptions& o,
-             const std::shared_future<DrawingResources>& resources, ProgressLine& progress) {
+             const std::shared_future<DrawingResources>& resources, ProgressLine& progress,
+             const std::vector<FileIdentity>& photoFiles) {
     const DrawingSettings& settings = o.settings;
     const bool toStandardOutput = task.output == kStandardStream;
+    refuseReplacingAPhoto(task, photoFiles);
     std::error_code error;
     if (!o.overwrite && !toStandardOutput && fs::exists(fs::symlink_status(task.output, error))) {
         photo.skip(aboutFile(task.output, "exists; skipped (--overwrite replaces it)"));
@@ -310,6 +334,7 @@ int runDraw(const Arguments& arguments) {
         if (!quiet) printError("no photos to draw");
         return kExitSuccess;
     }
+    const std::vector<FileIdentity> photoFiles = photoFilesOf(tasks);
 
     // Everything shared by the photos is read and checked once, before any photo is drawn.
     applyStyleAndSliders(o);
@@ -365,7 +390,8 @@ int runDraw(const Arguments& arguments) {
     int failed = 0;
     BatchRunner::Stages stages;
     stages.draw = [&](BatchRunner::Photo& photo) {
-        drawOne(photo, tasks[static_cast<std::size_t>(photo.index())], plan, o, resources, progress);
+        drawOne(photo, tasks[static_cast<std::size_t>(photo.index())], plan, o, resources, progress,
+                photoFiles);
     };
     stages.report = [&](const BatchReport& report) {
         const Task& task = tasks[static_cast<std::size_t>(report.index)];

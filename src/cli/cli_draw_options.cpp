@@ -77,7 +77,8 @@ help::Page drawHelp() {
                             "directory INPUT goes into the same sub-directory under OUTPUT.",
                         2),
         help::paragraph("An existing output file is left alone and reported as skipped, unless --overwrite "
-                        "is given: a batch run again draws only what is missing. After several photos a "
+                        "is given: a batch run again draws only what is missing. An output that is one of "
+                        "the photos is never written: that photo fails. After several photos a "
                         "summary line says how many were drawn, skipped and failed: \"12 drawn, 1 skipped "
                         "(exists), 2 failed\". Messages about the photos come in the photos' order.",
                         2),

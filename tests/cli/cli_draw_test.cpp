@@ -272,6 +272,53 @@ TEST_F(CliDraw, ExistingOutputsAreSkippedUnlessOverwriteIsGiven) {
     EXPECT_NE(fileText(out), first);
 }
 
+// A drawing never replaces a photo of the run, under any name for it, even with --overwrite: that
+// photo fails with the reason, the others are drawn, and the summary counts it as failed.
+TEST_F(CliDraw, ADrawingNeverReplacesItsPhoto) {
+    const std::string photoPath = writePicture("a.jpg", test::photoLikePicture(64, 48, 1));
+    const Bytes before = readWholeFile(photoPath);
+    fs::create_hard_link(photoPath, file("hard.jpg"));
+    fs::create_symlink("a.jpg", file("soft.jpg"));
+    fs::create_directory(file("more"));
+    const std::string other = writePicture("more/b.bmp", test::photoLikePicture(40, 30, 2));
+    const std::string refusal =
+        ": is a photo being drawn, which a drawing never replaces (name another output)";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;  // the one refused
+        int drawn;
+    };
+    const std::vector<Case> cases = {
+        {{"draw", photoPath, "-o", photoPath, "--overwrite"}, photoPath, 0},
+        {{"draw", photoPath, "-o", photoPath}, photoPath, 0},
+        {{"draw", photoPath, "-o", folder().string() + "/./a.jpg", "--overwrite"},
+         folder().string() + "/./a.jpg",
+         0},
+        {{"draw", photoPath, "-o", file("hard.jpg"), "--overwrite"}, file("hard.jpg"), 0},
+        {{"draw", photoPath, "-o", file("soft.jpg"), "--overwrite"}, file("soft.jpg"), 0},
+        // A batch into the photos' own folder under their own names: the other photo is drawn.
+        {{"draw", photoPath, other, "-o", folder().string(), "--output-name", "{name}", "--overwrite"},
+         folder().string() + "/a.jpg",
+         1},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments)
+            shown += " " + a;
+        SCOPED_TRACE(shown);
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("graphitorium-cli: " + c.output + refusal), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("graphitorium-cli: " + std::to_string(c.drawn) + " drawn, 1 failed\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(readWholeFile(photoPath), before);
+    }
+    EXPECT_TRUE(fs::exists(file("b.bmp.jpg")));
+    EXPECT_EQ(readWholeFile(other), encodeBmp(test::photoLikePicture(40, 30, 2)));
+}
+
 // The output's extension picks its format; the photo's format is read from its content.
 TEST_F(CliDraw, WritesEachFormatByExtensionAndJpegAtTheQualityGiven) {
     const Bitmap source = test::photoLikePicture(41, 29, 8);
