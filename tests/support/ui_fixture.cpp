@@ -124,18 +124,25 @@ void ModalAnswerer::answer() {
     }
 }
 
-void sendDrop(QWidget* target, const QStringList& paths) {
+DropAnswer sendDrop(QWidget* target, const QStringList& paths, Qt::DropActions offered,
+                    Qt::KeyboardModifiers modifiers) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
     for (const QString& p : paths)
         urls << QUrl::fromLocalFile(p);
     data->setUrls(urls);
     const QPointF at(target->width() / 2, target->height() / 2);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    DropAnswer answer;
+    QDragEnterEvent enter(at.toPoint(), offered, data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    answer.enterAccepted = enter.isAccepted();
+    answer.enterAction = enter.dropAction();
+    QDropEvent drop(at, offered, data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &drop);
+    answer.dropAccepted = drop.isAccepted();
+    answer.dropAction = drop.dropAction();
     delete data;
+    return answer;
 }
 
 void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint global) {

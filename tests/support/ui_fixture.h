@@ -66,8 +66,18 @@ class ModalAnswerer : public QObject {
     bool confirmEveryParametersWindow_ = false;
 };
 
-// Files dropped on the middle of a widget, as from a file manager.
-void sendDrop(QWidget* target, const QStringList& paths);
+// What a widget answered to a drop: whether it took the drag as it entered and the drop itself, and
+// with which action (what the drag's source then does with its files).
+struct DropAnswer {
+    bool enterAccepted = false;
+    Qt::DropAction enterAction = Qt::IgnoreAction;
+    bool dropAccepted = false;
+    Qt::DropAction dropAction = Qt::IgnoreAction;
+};
+// Files dropped on the middle of a widget, as from a file manager offering the actions given; Shift
+// held proposes moving them, as a file manager's user does.
+DropAnswer sendDrop(QWidget* target, const QStringList& paths, Qt::DropActions offered = Qt::CopyAction,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // One mouse event at a screen position, with the button held as the event type implies.
 void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint global);
 

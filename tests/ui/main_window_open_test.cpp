@@ -168,6 +168,18 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         test::sendDrop(form1->ScrollBox1, {first, second, text});
         expectDocumentIsPhoto(decoded(first));
         QCOMPARE(form1->currentFileName(), first);
+
+        // A drag that proposes moving its files is taken as a copy, so that its source (a file
+        // manager) never deletes the user's photo; one that offers only a move is not taken at all.
+        const test::DropAnswer moved =
+            test::sendDrop(form1->ScrollBox1, {second}, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+        QVERIFY(moved.enterAccepted && moved.dropAccepted);
+        QCOMPARE(moved.enterAction, Qt::CopyAction);
+        QCOMPARE(moved.dropAction, Qt::CopyAction);
+        expectDocumentIsPhoto(decoded(second));
+        const test::DropAnswer onlyMoved = test::sendDrop(form1->ScrollBox1, {first}, Qt::MoveAction);
+        QVERIFY(!onlyMoved.enterAccepted && !onlyMoved.dropAccepted);
+        QCOMPARE(form1->currentFileName(), second);
     }
 
     // A phone's HEIC photo dropped opens upright; a multi-page TIFF or a HEIC collection says in the

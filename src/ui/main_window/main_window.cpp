@@ -420,7 +420,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDropEvent*>(event);
-                if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+                if (drag->mimeData()->hasUrls()) acceptAsCopy(drag);
                 return true;
             }
             case QEvent::Drop:
@@ -433,11 +433,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// A dropped photo is copied, never moved, whatever the drag proposes: a file manager that honours a
+// move would delete the user's file once the drop is taken. A drag that offers no copy is refused.
+bool TForm1::acceptAsCopy(QDropEvent* event) {
+    if (!event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 void TForm1::HandleDropEvent(QDropEvent* event) {
+    if (!acceptAsCopy(event)) return;
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         paths << url.toLocalFile();
-    event->acceptProposedAction();
     HandleDropFiles(paths);
 }
 

@@ -330,6 +330,7 @@ class TForm1 : public QMainWindow {
     void refreshPreviewAfterCommand();
     void setResultHint(bool on);
     void HandleDropEvent(QDropEvent* event);
+    static bool acceptAsCopy(QDropEvent* event);
     // Lets paint events through without letting the user start another command meanwhile.
     static void processPendingPaints();
 
