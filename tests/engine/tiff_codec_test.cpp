@@ -199,31 +199,18 @@ TEST(TiffCodec, TallSingleStripsReadWhole) {
     }
 }
 
-// The entry of a tag in the first directory of a little-endian classic file, as libtiff writes it here.
-std::size_t entryOf(const Bytes& tiff, std::uint16_t tag) {
-    const std::size_t directory =
-        tiff[4] | tiff[5] << 8 | tiff[6] << 16 | static_cast<std::size_t>(tiff[7]) << 24;
-    const std::size_t entries = tiff[directory] | tiff[directory + 1] << 8;
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t at = directory + 2 + i * 12;
-        if ((tiff[at] | tiff[at + 1] << 8) == tag) return at;
-    }
-    return 0;
-}
-
 // A palette picture whose colour map is missing or cut short is no grey picture: refused, naming the
 // colour map. So is every truncation of such a file (the directory lies at its end).
 TEST(TiffCodec, APalettePictureWithoutItsColourMapIsRefused) {
     TempFolder folder;
     const Bytes palette = makeTiff(TiffLayout::Palette, folder);
     ASSERT_EQ(palette[0], 'I');
-    const std::size_t colourMap = entryOf(palette, TIFFTAG_COLORMAP);
+    const std::size_t colourMap = tiffEntryOf(palette, TIFFTAG_COLORMAP);
     ASSERT_NE(colourMap, 0u);
     Bytes shortMap = palette;
     shortMap[colourMap + 4] = 48;  // 3 x 16 values for a picture of 8 bits a sample
     shortMap[colourMap + 5] = 0;
-    Bytes noMap = palette;
-    noMap[colourMap] = 0x41;  // another tag, which the reader does not know
+    const Bytes noMap = tiffPaletteWithoutColourMap(folder);
     for (const auto& [name, bytes] :
          {std::pair{std::string("short map.tif"), shortMap}, std::pair{std::string("no map.tif"), noMap}}) {
         expectFileError([&] { decodeTiff(bytes, name); }, name, "colour map is missing or cut short");
@@ -250,7 +237,7 @@ TEST(TiffCodec, DamagedDataAreNamedInOurWords) {
         makeTiffOf({.name = "plain", .compression = COMPRESSION_NONE, .rowsPerStrip = 70}, folder);
     ASSERT_EQ(rgb[0], 'I');
     Bytes beyond = rgb;  // the strip's data said to start far beyond the end
-    const std::size_t offsets = entryOf(beyond, TIFFTAG_STRIPOFFSETS);
+    const std::size_t offsets = tiffEntryOf(beyond, TIFFTAG_STRIPOFFSETS);
     ASSERT_NE(offsets, 0u);
     beyond[offsets + 8] = 0xF0;
     beyond[offsets + 11] = 0x7F;

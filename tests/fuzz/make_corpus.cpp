@@ -93,6 +93,13 @@ void pngs(const fs::path& folder) {
     save(folder / "grey-alpha-8.png", makePng({PNG_COLOR_TYPE_GRAY_ALPHA, 8}));
     save(folder / "palette-alpha.png", makePng({PNG_COLOR_TYPE_PALETTE, 8, false, true}));
     save(folder / "rgba-16-interlaced.png", makePng({PNG_COLOR_TYPE_RGBA, 16, true}));
+    // Files made to cost: chunks that claim 2 GB in 56 bytes, compressed texts that inflate far, data
+    // going on after the last row, an index past the palette.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL"})
+        save(folder / (std::string(type) + "-claiming-2-GB.png"), pngClaimingAChunkOf(type, 0x7FFFFFF0));
+    save(folder / "text-bombs.png", pngWithTexts(100, 4, 1 << 20));
+    save(folder / "data-after-the-last-row.png", pngWithDataAfterTheLastRow(16 << 20, false));
+    save(folder / "index-past-the-palette.png", pngWithPaletteOf(3));
 }
 
 void tiffs(const fs::path& folder) {
@@ -102,6 +109,37 @@ void tiffs(const fs::path& folder) {
     save(folder / "palette.tif", makeTiff(TiffLayout::Palette, scratch));
     save(folder / "rgba-8.tif", makeTiff(TiffLayout::Rgba8, scratch));
     save(folder / "rgb-16.tif", makeTiff(TiffLayout::Rgb16, scratch));
+    save(folder / "rgb-planes-apart.tif",
+         makeTiffOf({.name = "", .width = 9, .compression = COMPRESSION_LZW, .planar = PLANARCONFIG_SEPARATE},
+                    scratch));
+    save(folder / "rgba-tiles-planes-apart.tif", makeTiffOf({.name = "",
+                                                             .width = 40,
+                                                             .height = 20,
+                                                             .samples = 4,
+                                                             .planar = PLANARCONFIG_SEPARATE,
+                                                             .rowsPerStrip = 0,
+                                                             .alpha = EXTRASAMPLE_UNASSALPHA},
+                                                            scratch));
+    save(folder / "ycbcr-2x2.tif", makeTiffOf({.name = "",
+                                               .width = 13,
+                                               .height = 30,
+                                               .photometric = PHOTOMETRIC_YCBCR,
+                                               .compression = COMPRESSION_NONE,
+                                               .rowsPerStrip = 6,
+                                               .subsampling = 0x22},
+                                              scratch));
+    save(folder / "bottom-up.tif", makeTiffOf({.name = "", .orientation = ORIENTATION_BOTLEFT}, scratch));
+    // A picture of one flat strip as tall as the fuzz targets' pixel limit (4 MB of samples in a few KB),
+    // and a palette picture without its colour map.
+    save(folder / "one-tall-strip.tif", makeTiffOf({.name = "",
+                                                    .width = 64,
+                                                    .height = 62500,
+                                                    .photometric = PHOTOMETRIC_MINISBLACK,
+                                                    .samples = 1,
+                                                    .rowsPerStrip = 62500,
+                                                    .flat = true},
+                                                   scratch));
+    save(folder / "palette-without-colour-map.tif", tiffPaletteWithoutColourMap(scratch));
 }
 
 void webps(const fs::path& folder) {

@@ -134,12 +134,17 @@ inline void appendBigEndian32(Bytes& out, std::uint32_t value) {
 
 // One chunk: length, type, data and a right check sum.
 inline Bytes pngChunk(const char* type, const Bytes& data) {
-    Bytes chunk;
-    appendBigEndian32(chunk, static_cast<std::uint32_t>(data.size()));
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    appendBigEndian32(
-        chunk, static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(data.size() + 4))));
+    Bytes chunk(12 + data.size());
+    const auto length = static_cast<std::uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i)
+        chunk[static_cast<std::size_t>(i)] = static_cast<unsigned char>(length >> (24 - 8 * i));
+    std::memcpy(chunk.data() + 4, type, 4);
+    if (!data.empty()) std::memcpy(chunk.data() + 8, data.data(), data.size());
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(data.size() + 4)));
+    for (int i = 0; i < 4; ++i)
+        chunk[8 + data.size() + static_cast<std::size_t>(i)] =
+            static_cast<unsigned char>(crc >> (24 - 8 * i));
     return chunk;
 }
 
@@ -206,8 +211,8 @@ inline Bytes pngClaimingAChunkOf(const char* type, std::uint32_t claimed) {
 // texts of `bombBytes` bytes each once inflated.
 inline Bytes pngWithTexts(std::size_t textBytes, int bombs, std::size_t bombBytes) {
     Bytes file = pngStart(PNG_COLOR_TYPE_RGB);
-    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
-    text.resize(text.size() + textBytes, 'x');
+    Bytes text(8 + textBytes, 'x');
+    std::memcpy(text.data(), "Comment", 8);  // the keyword and its NUL
     appendChunk(file, "tEXt", text);
     Bytes bomb = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
     const Bytes inflated = deflated(Bytes(bombBytes, 'z'));
@@ -335,6 +340,7 @@ struct TiffShape {
     std::uint16_t alpha = 0;  // the extra sample's meaning, 0 for none
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     std::uint16_t subsampling = 0;  // YCbCr horizontal * 16 + vertical (0x22), 0 for none
+    bool flat = false;              // every sample 128: a few KB for any size, as a bomb
 };
 
 inline Bytes makeTiffOf(const TiffShape& shape, const TempFolder& folder) {
@@ -368,6 +374,10 @@ inline Bytes makeTiffOf(const TiffShape& shape, const TempFolder& folder) {
     }
     std::uint32_t state = 12345;
     const auto fill = [&](Bytes& block) {
+        if (shape.flat) {
+            std::fill(block.begin(), block.end(), static_cast<unsigned char>(128));
+            return;
+        }
         for (unsigned char& b : block) {
             state = state * 1103515245u + 12345u;
             // Smooth enough for the lossy codecs to keep, varied enough to show any misplaced byte.
@@ -398,6 +408,26 @@ inline Bytes makeTiffOf(const TiffShape& shape, const TempFolder& folder) {
     TIFFWriteDirectory(tiff);
     TIFFClose(tiff);
     return fileBytes(path);
+}
+
+// The entry of a tag in the first directory of a little-endian classic file, as libtiff writes one
+// here; 0 where there is none.
+inline std::size_t tiffEntryOf(const Bytes& tiff, std::uint16_t tag) {
+    const std::size_t directory =
+        tiff[4] | tiff[5] << 8 | tiff[6] << 16 | static_cast<std::size_t>(tiff[7]) << 24;
+    const std::size_t entries = tiff[directory] | tiff[directory + 1] << 8;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = directory + 2 + i * 12;
+        if ((tiff[at] | tiff[at + 1] << 8) == tag) return at;
+    }
+    return 0;
+}
+
+// The palette fixture with its colour map's tag made one the reader does not know: no colours.
+inline Bytes tiffPaletteWithoutColourMap(const TempFolder& folder) {
+    Bytes tiff = makeTiff(TiffLayout::Palette, folder);
+    tiff[tiffEntryOf(tiff, TIFFTAG_COLORMAP)] = 0x41;
+    return tiff;
 }
 
 // ---------------------------------------------------------------------------------------------
