@@ -322,6 +322,9 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
     }
     std::ofstream(file("garbage.bmp")) << "not a picture at all";
     std::filesystem::create_directory(file("folder.bmp"));
+    const auto seed = [](const std::string& name) {
+        return std::string(GR_SOURCE_DIR) + "/tests/fuzz/corpus/" + name;
+    };
 
     struct Case {
         std::vector<std::string> arguments;
@@ -352,6 +355,16 @@ TEST_F(CliFilter, FilesThatCannotBeReadOrWrittenFailAndLeaveTheOutputAlone) {
          tool + file("folder.bmp") + ": cannot write the file: it is a folder"},
         {{"filter", file("folder.bmp"), file("out.bmp")},
          tool + file("folder.bmp") + ": is a folder, not a file"},
+        // Files made to cost, from the readers' seeds: refused by what they are, in our words.
+        {{"filter", "--overwrite", seed("png/tEXt-claiming-2-GB.png"), existing},
+         tool + seed("png/tEXt-claiming-2-GB.png") + ": the PNG file is truncated"},
+        {{"filter", "--overwrite", seed("png/index-past-the-palette.png"), existing},
+         tool + seed("png/index-past-the-palette.png") +
+             ": the PNG picture is damaged: it uses colour 4 of a palette of 3 colours"},
+        {{"filter", "--overwrite", seed("tiff/palette-without-colour-map.tif"), existing},
+         tool + seed("tiff/palette-without-colour-map.tif") +
+             ": the TIFF picture is damaged: it is a palette picture whose colour map is missing or cut "
+             "short"},
     };
     for (const Case& c : cases) {
         std::string shown;
