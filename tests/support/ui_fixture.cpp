@@ -159,6 +159,7 @@ void UiFixture::createWindows() {
     switchLanguage(Language::English);
     form1 = appContext().form1;
     form4 = appContext().form4;
+    settings = appContext().settings;
 }
 
 void UiFixture::destroyWindows() {
@@ -166,6 +167,7 @@ void UiFixture::destroyWindows() {
     appContext().destroyWindows();
     form1 = nullptr;
     form4 = nullptr;
+    settings = nullptr;
 }
 
 void UiFixture::openMainWindow() {

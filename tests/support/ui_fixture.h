@@ -26,6 +26,7 @@ class QWidget;
 namespace gr {
 class TForm1;
 class TForm4;
+class TSettingsModel;
 }  // namespace gr
 
 namespace gr::test {
@@ -91,7 +92,7 @@ struct JobRecord {
 
 class UiFixture {
   protected:
-    // The windows, made in English (the first two set form1 and form4).
+    // The windows, made in English (the first two set form1 and form4), and the settings model.
     void createWindows();
     void destroyWindows();
     // The main window test's start: the program's name, test-mode folders, the windows, the main window
@@ -120,6 +121,7 @@ class UiFixture {
 
     TForm1* form1 = nullptr;
     TForm4* form4 = nullptr;
+    TSettingsModel* settings = nullptr;
     QTemporaryDir dir;
 
   private:

@@ -61,6 +61,8 @@ struct TDrawingParameters {
     bool AddText = false;
     ColourValue FrameFillColour = kDefaultFrameFillColour;
     ColourValue FrameLineColour = kDefaultFrameLineColour;
+
+    bool operator==(const TDrawingParameters&) const = default;
 };
 
 // The stored slider values of one style, in the window's order.

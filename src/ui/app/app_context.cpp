@@ -9,6 +9,7 @@
 #include "ui/parameters/parameters_window.h"
 #include "ui/printing/print_window.h"
 #include "ui/resize/resize_window.h"
+#include "ui/settings/settings_model.h"
 #include "ui/text/text_window.h"
 #include "ui/view/full_screen_window.h"
 #include "ui/widgets/window_stack.h"
@@ -25,14 +26,15 @@ void AppContext::createWindows() {
     // source picture into its preview), so each is registered as soon as it exists.
     // The windows' font and the text on drawings start with Tahoma, which the program brings along.
     registerTextFonts();
+    settings = new TSettingsModel();
     form1 = new TForm1();
     form10 = new TForm10(form1);
-    form9 = new TForm9(form1);
+    form9 = new TForm9(*settings, form1);
     form2 = new TForm2(form1);
     form8 = new TForm8(form1);
     form3 = new TForm3(form1);
-    form4 = new TForm4(form1);
-    form5 = new TForm5(form1);
+    form4 = new TForm4(*settings, form1);
+    form5 = new TForm5(*settings, form1);
     form6 = new TForm6(form1);
     form7 = new TForm7(form1);
 }
@@ -83,6 +85,8 @@ void AppContext::destroyWindows() {
     form10 = nullptr;
     delete form1;
     form1 = nullptr;
+    delete settings;
+    settings = nullptr;
 }
 
 }  // namespace gr

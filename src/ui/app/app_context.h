@@ -17,8 +17,11 @@ class TForm7;
 class TForm9;
 class TForm10;
 class TForm8;
+class TSettingsModel;
 
 struct AppContext {
+    // The drawing settings the windows choose.
+    TSettingsModel* settings = nullptr;
     TForm1* form1 = nullptr;
     TForm2* form2 = nullptr;
     TForm3* form3 = nullptr;

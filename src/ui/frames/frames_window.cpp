@@ -14,7 +14,7 @@
 #include "engine/styles/drawing_resources.h"
 #include "ui/app/app_context.h"
 #include "ui/main_window/main_window.h"
-#include "ui/parameters/parameters_window.h"
+#include "ui/settings/settings_model.h"
 #include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
@@ -70,7 +70,8 @@ void TColourSwatch::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit pressed();
 }
 
-TForm5::TForm5(QWidget* owner) : QDialog(owner, Qt::Dialog | fixedSizeWindowFlags()) {
+TForm5::TForm5(TSettingsModel& settings, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | fixedSizeWindowFlags()), settings_(settings) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Frame parameters"));
     setModal(true);
@@ -89,6 +90,7 @@ TForm5::TForm5(QWidget* owner) : QDialog(owner, Qt::Dialog | fixedSizeWindowFlag
     Image1->setPicture(toDisplayImage(preview_));
     applyStyleVisibility();
     connectHandlers();
+    publishFrame();
 }
 
 TForm5::~TForm5() = default;
@@ -115,13 +117,8 @@ void TForm5::buildControls() {
     Label4 = makeLabel(Client, 8, 120, "Line colour");
     Shape2 = new TColourSwatch(Client);
     Shape2->setGeometry(8, 139, 43, 43);
-    if (const TForm4* form4 = appContext().form4) {
-        Shape1->setColour(form4->drawingParameters().FrameFillColour);
-        Shape2->setColour(form4->drawingParameters().FrameLineColour);
-    } else {
-        Shape1->setColour(rgbColour(252, 252, 242));
-        Shape2->setColour(rgbColour(0, 0, 0));
-    }
+    Shape1->setColour(settings_.settings().parameters.FrameFillColour);
+    Shape2->setColour(settings_.settings().parameters.FrameLineColour);
 
     Label2 = makeLabel(Client, 8, 206, "Margin size");
     Edit1 = new QLineEdit(QStringLiteral("150"), Client);
@@ -163,6 +160,14 @@ void TForm5::connectHandlers() {
     connect(Shape1, &TColourSwatch::pressed, this, &TForm5::Shape1MouseDown);
     connect(Shape2, &TColourSwatch::pressed, this, &TForm5::Shape2MouseDown);
     connect(Timer1, &TIntervalTimer::timeout, this, &TForm5::Timer1Timer);
+    // Every change of the style, the margin or the number reaches the settings model.
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { publishFrame(); });
+    connect(UpDown1, &TUpDown::positionChanged, this, [this] { publishFrame(); });
+    connect(UpDown2, &TUpDown::positionChanged, this, [this] { publishFrame(); });
+}
+
+void TForm5::publishFrame() {
+    settings_.setFrame(frameStyle(), margin(), frameNumber());
 }
 
 int TForm5::frameStyle() const {
@@ -175,12 +180,6 @@ int TForm5::margin() const {
 
 int TForm5::frameNumber() const {
     return UpDown2->position();
-}
-
-void TForm5::applyTo(DrawingSettings& settings) const {
-    settings.frameStyle = frameStyle();
-    settings.margin = margin();
-    settings.frameNumber = frameNumber();
 }
 
 bool TForm5::IsNumber(const QString& text) {
@@ -213,10 +212,8 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm5::FormActivate() {
     // The colours may have been changed elsewhere (a parameter file): show the ones in use.
-    if (const TForm4* form4 = appContext().form4) {
-        Shape1->setColour(form4->drawingParameters().FrameFillColour);
-        Shape2->setColour(form4->drawingParameters().FrameLineColour);
-    }
+    Shape1->setColour(settings_.settings().parameters.FrameFillColour);
+    Shape2->setColour(settings_.settings().parameters.FrameLineColour);
     applyStyleVisibility();
     Timer1->setInterval(200);
 }
@@ -281,7 +278,7 @@ ColourValue TForm5::chooseColour(ColourValue start) {
 }
 
 void TForm5::setFrameColours(ColourValue fill, ColourValue line) {
-    if (TForm4* form4 = appContext().form4) form4->setFrameColours(fill, line);
+    settings_.setFrameColours(fill, line);
 }
 
 void TForm5::Shape1MouseDown() {

@@ -1,7 +1,7 @@
 #pragma once
 // The frames window: frame style, margin, realistic frame picture and the two frame colours, with a
 // 200 x 200 preview of a framed picture's top-left corner redrawn shortly after every change. Opened
-// modally from the drawing parameters window; its choices are read by the next drawing.
+// modally from the drawing parameters window; its choices go to the settings model as they change.
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace gr {
 
-struct DrawingSettings;
+class TSettingsModel;
 
 // A colour swatch (a rectangle filled with the colour, black outline) that reports a mouse press.
 class TColourSwatch : public QWidget {
@@ -44,16 +44,14 @@ class TColourSwatch : public QWidget {
 class TForm5 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm5(QWidget* owner = nullptr);
+    explicit TForm5(TSettingsModel& settings, QWidget* owner = nullptr);
     ~TForm5() override;
 
-    // --- For the drawing route: the frame style (the list's index, -1 with no selection), the margin
-    // and the realistic frame number. The colours live in the parameters window.
+    // --- The frame style (the list's index, -1 with no selection), the margin and the realistic frame
+    // number, as the window shows them and the settings model holds them.
     int frameStyle() const;
     int margin() const;
     int frameNumber() const;
-    // Puts the window's frame settings into a drawing's settings.
-    void applyTo(DrawingSettings& settings) const;
     void retranslate(Language language);
     const Bitmap& previewPicture() const { return preview_; }
 
@@ -102,7 +100,10 @@ class TForm5 : public QDialog {
     // chosen one, or the start colour when cancelled).
     ColourValue chooseColour(ColourValue start);
     void setFrameColours(ColourValue fill, ColourValue line);
+    // Writes the style, margin and number into the settings model.
+    void publishFrame();
 
+    TSettingsModel& settings_;
     Bitmap preview_;
 };
 

@@ -29,6 +29,7 @@
 #include "ui/app/app_context.h"
 #include "ui/frames/frames_window.h"
 #include "ui/main_window/main_window.h"
+#include "ui/settings/settings_model.h"
 #include "ui/text/text_window.h"
 #include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_stack.h"
@@ -93,9 +94,9 @@ void setLabelText(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TForm4::TForm4(QWidget* owner)
+TForm4::TForm4(TSettingsModel& settings, QWidget* owner)
     // A tool window of the main window, kept above it, of fixed size with only the system menu.
-    : QMainWindow(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint) {
+    : QMainWindow(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint), settings_(settings) {
     setObjectName(QStringLiteral("TForm4"));
     // The layout is measured in pixels for a narrow 11-pixel sans-serif: wider faces would run the
     // check box captions under the buttons beside them.
@@ -111,9 +112,7 @@ TForm4::TForm4(QWidget* owner)
     // Creation: the default presets and frame colours, texture 0 as the current texture, the preview
     // showing the top-left corner of the photo, the crop centred horizontally on it.
     StylePresets_ = defaultStylePresets();
-    FrameFillColour_ = kDefaultFrameFillColour;
-    FrameLineColour_ = kDefaultFrameLineColour;
-    currentTexture_ = DrawingResources::builtin().paperTextures[0];
+    currentTexture_ = std::make_shared<const Bitmap>(DrawingResources::builtin().paperTextures[0]);
     workBitmap_.reset(kPreviewSize, kPreviewSize);
     if (const TForm1* form1 = appContext().form1) {
         workBitmap_.drawFrom(form1->sourcePicture(), 0, 0, 0, 0, kPreviewSize, kPreviewSize);
@@ -130,6 +129,7 @@ TForm4::TForm4(QWidget* owner)
     previewJob_.setPreviewMode(true);
 
     connectHandlers();
+    publishSettings();
     Button1->setFocus();
 }
 
@@ -309,6 +309,22 @@ void TForm4::connectHandlers() {
     connect(Loadparameters1, &QAction::triggered, this, &TForm4::Loadparameters1Click);
     connect(Saveparameters1, &QAction::triggered, this, &TForm4::Saveparameters1Click);
     connect(Timer1, &TIntervalTimer::timeout, this, &TForm4::Timer1Timer);
+
+    // Every change of a control that the settings hold, by the user or by the program, reaches the
+    // settings model (after the control's own handler).
+    const auto publish = [this] { publishSettings(); };
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, publish);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, publish);
+    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar5, TrackBar3})
+        connect(slider, &QSlider::valueChanged, this, publish);
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+        connect(box, &QCheckBox::toggled, this, publish);
+    connect(UpDown1, &TUpDown::positionChanged, this, publish);
+}
+
+void TForm4::publishSettings() {
+    settings_.setDrawingOptions(drawingParameters());
+    settings_.setPaperTexture(currentTexture_);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -327,18 +343,13 @@ TDrawingParameters TForm4::drawingParameters() const {
     p.TextureNumber = UpDown1->position();
     p.TextureStrength = ComboBox2->currentIndex();
     p.AddText = CheckBox4->isChecked();
-    p.FrameFillColour = FrameFillColour_;
-    p.FrameLineColour = FrameLineColour_;
+    p.FrameFillColour = settings_.settings().parameters.FrameFillColour;
+    p.FrameLineColour = settings_.settings().parameters.FrameLineColour;
     return p;
 }
 
 DrawingSettings TForm4::drawingSettings() const {
-    DrawingSettings settings;
-    settings.parameters = drawingParameters();
-    settings.paperTexture = &currentTexture_;
-    // The frames window holds the frame style, margin and number; the text window the text.
-    if (const TForm5* form5 = appContext().form5) form5->applyTo(settings);
-    if (const TForm9* form9 = appContext().form9) form9->applyTo(settings);
+    DrawingSettings settings = settings_.settings();
     if (const TForm1* form1 = appContext().form1) {
         settings.resultWidth = form1->ResultWidth();
         settings.resultHeight = form1->ResultHeight();
@@ -402,7 +413,9 @@ void TForm4::CheckBox3Click() {
 
 void TForm4::UpDown1Click() {
     const int n = UpDown1->position();
-    currentTexture_ = DrawingResources::builtin().paperTextures[static_cast<std::size_t>(n)];
+    currentTexture_ = std::make_shared<const Bitmap>(
+        DrawingResources::builtin().paperTextures[static_cast<std::size_t>(n)]);
+    publishSettings();
     setLabelText(Label12, QStringLiteral("Texture ") + QString::number(n + 1) + QStringLiteral("  "));
     RearmPreview();
 }

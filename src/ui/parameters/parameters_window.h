@@ -1,11 +1,12 @@
 #pragma once
 // The drawing parameters window: the style list, four sliders whose meaning follows the style, the
 // finishing options, the start button, and a 200 x 200 live preview of the style on a part of the
-// photo that the user picks by dragging. Its controls are the one home of the drawing parameters:
-// the drawing job reads them through drawingSettings() when it starts.
+// photo that the user picks by dragging. It writes the style, the sliders, the finishing options and
+// the paper texture into the settings model whenever a control changes.
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
@@ -30,22 +31,24 @@ class QSlider;
 
 namespace gr {
 
+class TSettingsModel;
+
 class TForm4 : public QMainWindow {
     Q_OBJECT
   public:
     // owner: the main window, whose tool window this is.
-    explicit TForm4(QWidget* owner = nullptr);
+    explicit TForm4(TSettingsModel& settings, QWidget* owner = nullptr);
     ~TForm4() override;
 
     // --- For the other windows.
-    // The controls' state; Style is -1 when the style list has no selection.
+    // The controls' state, with the frame colours the frames window chose; Style is -1 when the style
+    // list has no selection.
     TDrawingParameters drawingParameters() const;
-    // Everything a drawing is made with, as one value for the engine's drawing route: the controls'
-    // state, the current texture, the frame settings and the main window's result size. The texture
-    // pointer points into this window: a job that outlives the call keeps its own copy.
+    // Everything the live preview draws with: the settings model's settings and the main window's
+    // result size.
     DrawingSettings drawingSettings() const;
     // The texture the finishing steps use: texture TextureNumber of the library.
-    const Bitmap& currentTexture() const { return currentTexture_; }
+    const Bitmap& currentTexture() const { return *currentTexture_; }
     // After a picture was opened or pasted: show the window (unless the batch window is visible),
     // clear the work bitmap, centre the crop on the new picture and preview it 300 ms later.
     void previewReset();
@@ -60,11 +63,6 @@ class TForm4 : public QMainWindow {
     bool readParameterFile(const QString& path);
     void FormActivate();
     void retranslate(Language language);
-    // The frame colours, edited by the frames window.
-    void setFrameColours(ColourValue fill, ColourValue line) {
-        FrameFillColour_ = fill;
-        FrameLineColour_ = line;
-    }
 
     // --- State the handlers work on (read by tests and by the main window's checks).
     const StylePresets& stylePresets() const { return StylePresets_; }
@@ -158,15 +156,16 @@ class TForm4 : public QMainWindow {
     void showPreview();
     void showMessage(const QString& text);
     void centreOverMainWindow();
+    // Writes the controls' state and the texture into the settings model.
+    void publishSettings();
 
+    TSettingsModel& settings_;
     StylePresets StylePresets_;
     // The slider captions per style in the current language; empty until the first switch.
     std::array<SliderCaptions, kStyleCount> SliderLabels_{};
-    ColourValue FrameFillColour_ = kDefaultFrameFillColour;
-    ColourValue FrameLineColour_ = kDefaultFrameLineColour;
     Language language_ = Language::English;
 
-    Bitmap currentTexture_;
+    std::shared_ptr<const Bitmap> currentTexture_;
     Bitmap previewImage_;  // Image2's picture
     Bitmap workBitmap_;    // the preview filters' output
     PreviewCrop crop_;

@@ -21,6 +21,7 @@
 #include "ui/app/app_context.h"
 #include "ui/frames/frames_window.h"
 #include "ui/main_window/main_window.h"
+#include "ui/settings/settings_model.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
@@ -86,8 +87,8 @@ QIcon colourIcon() {
 
 }  // namespace
 
-TForm9::TForm9(QWidget* owner)
-    : QDialog(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint) {
+TForm9::TForm9(TSettingsModel& settings, QWidget* owner)
+    : QDialog(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint), settings_(settings) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("Add text"));
     setModal(false);
@@ -99,6 +100,8 @@ TForm9::TForm9(QWidget* owner)
     colour_ = rgbColour(255, 255, 255);
     ComboBox1->setCurrentIndex(tpBottomRight);
     connectHandlers();
+    settings_.setTextRasteriser(&textRasteriser());
+    publishText();
 }
 
 TForm9::~TForm9() = default;
@@ -165,6 +168,27 @@ void TForm9::connectHandlers() {
     connect(ScrollBar2, &QScrollBar::actionTriggered, this, [this] { positionControlEntered(); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
     connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit3Change(); });
+    // Every change the settings hold reaches the settings model; the window's own moves of the scroll
+    // bars and the placement, made with their signals blocked, publish where they are made.
+    const auto publish = [this] { publishText(); };
+    connect(Edit1, &QLineEdit::textChanged, this, publish);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, publish);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, publish);
+    connect(ScrollBar2, &QScrollBar::valueChanged, this, publish);
+}
+
+void TForm9::publishText() {
+    settings_.setText(textSettings());
+}
+
+void TForm9::setTextFont(const TextFont& font) {
+    font_ = font;
+    publishText();
+}
+
+void TForm9::setTextColour(ColourValue colour) {
+    colour_ = colour;
+    publishText();
 }
 
 TextSettings TForm9::textSettings() const {
@@ -178,11 +202,6 @@ TextSettings TForm9::textSettings() const {
     return s;
 }
 
-void TForm9::applyTo(DrawingSettings& settings) const {
-    settings.text = textSettings();
-    settings.textRasteriser = &textRasteriser();
-}
-
 void TForm9::setPositions(TextPosition position, int resultWidth, int resultHeight) {
     const QSignalBlocker block1(ScrollBar1);
     const QSignalBlocker block2(ScrollBar2);
@@ -192,6 +211,7 @@ void TForm9::setPositions(TextPosition position, int resultWidth, int resultHeig
     ScrollBar2->setValue(position.y);
     setFieldText(Edit2, ScrollBar1->value());
     setFieldText(Edit3, ScrollBar2->value());
+    publishText();
 }
 
 void TForm9::setFieldText(QLineEdit* field, int value) {
@@ -232,6 +252,7 @@ void TForm9::PreviewRedraw() {
         setFieldText(Edit2, ScrollBar1->value());
         setFieldText(Edit3, ScrollBar2->value());
     }
+    publishText();
     Bitmap& result = form1->editableResult();
     const TextPreview::Box before = preview_.box(result);
     preview_.erase(result);
@@ -255,6 +276,7 @@ void TForm9::FormActivate() {
         ScrollBar1->setRange(0, form1->ResultWidth());
         ScrollBar2->setRange(0, form1->ResultHeight());
     }
+    publishText();
     preview_.saveBackground(form1->editableResult(), textSettings(),
                             {ScrollBar1->value(), ScrollBar2->value()}, textRasteriser());
     preview_.setShown(true);
@@ -316,8 +338,11 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm9::positionControlEntered() {
-    const QSignalBlocker block(ComboBox1);  // without running SetPos
-    ComboBox1->setCurrentIndex(tpUserDefined);
+    {
+        const QSignalBlocker block(ComboBox1);  // without running SetPos
+        ComboBox1->setCurrentIndex(tpUserDefined);
+    }
+    publishText();
 }
 
 void TForm9::BitBtn1Click() {
@@ -333,7 +358,7 @@ void TForm9::BitBtn1Click() {
     QFontDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FontDialog1"));
     dialog.setCurrentFont(start);
-    if (dialog.exec() == QDialog::Accepted) font_ = fromQFont(dialog.selectedFont());
+    if (dialog.exec() == QDialog::Accepted) setTextFont(fromQFont(dialog.selectedFont()));
     // The font dialog's colour is the text colour: the colour dialog keeps it.
     PreviewRedraw();
 }
@@ -344,7 +369,7 @@ void TForm9::BitBtn2Click() {
     dialog.setCurrentColor(toQColor(colour_));
     if (dialog.exec() != QDialog::Accepted) return;
     const QColor c = dialog.currentColor();
-    colour_ = rgbColour(c.red(), c.green(), c.blue());
+    setTextColour(rgbColour(c.red(), c.green(), c.blue()));
     PreviewRedraw();
 }
 
@@ -411,6 +436,7 @@ void TForm9::retranslate(Language language) {
         }
         ComboBox1->setCurrentIndex(tpBottomRight);
     }
+    publishText();
 }
 
 }  // namespace gr

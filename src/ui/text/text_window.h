@@ -2,8 +2,8 @@
 // The text window: the line of text for the drawing, its font, colour and placement, and a live
 // preview of it drawn straight onto the result picture (the pixels under it saved and put back before
 // every redraw). "OK" writes the text anti-aliased for good; closing the window otherwise removes the
-// preview. Its settings are what the finishing pass writes after every drawing while the text option
-// is on.
+// preview. Its settings, which it writes into the settings model as they change, are what the
+// finishing pass writes after every drawing while the text option is on.
 
 #include <QDialog>
 
@@ -18,28 +18,26 @@ class QScrollBar;
 
 namespace gr {
 
-struct DrawingSettings;
+class TSettingsModel;
 class TTiledBackground;
 
 class TForm9 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm9(QWidget* owner = nullptr);
+    explicit TForm9(TSettingsModel& settings, QWidget* owner = nullptr);
     ~TForm9() override;
 
     // --- For the drawing route and the other windows.
     // The text settings: text, font, colour, placement and the two positions.
     TextSettings textSettings() const;
-    // Puts the text settings and the rasteriser into a drawing's settings.
-    void applyTo(DrawingSettings& settings) const;
     // After the result picture changed (the finishing pass wrote the text on a new drawing, the photo
     // was resized): the scroll bars take its size as their ranges and the given positions, without a
     // redraw.
     void setPositions(TextPosition position, int resultWidth, int resultHeight);
     bool TextShown() const { return preview_.shown(); }
     const TextPreview& preview() const { return preview_; }
-    void setTextFont(const TextFont& font) { font_ = font; }
-    void setTextColour(ColourValue colour) { colour_ = colour; }
+    void setTextFont(const TextFont& font);
+    void setTextColour(ColourValue colour);
     void retranslate(Language language);
 
     // --- The routines of the text overlay.
@@ -92,7 +90,10 @@ class TForm9 : public QDialog {
     void setFieldText(QLineEdit* field, int value);
     // Tells the main window which part of its result picture changed.
     void refreshResult(const TextPreview::Box& box);
+    // Writes the text settings into the settings model.
+    void publishText();
 
+    TSettingsModel& settings_;
     TextFont font_;
     ColourValue colour_ = rgbColour(255, 255, 255);
     TextPreview preview_;

@@ -27,16 +27,23 @@ TUpDown::TUpDown(QWidget* parent)
 void TUpDown::setRange(int minimum, int maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
-    position_ = std::clamp(position_, minimum_, maximum_);
+    moveTo(position_);
 }
 
 void TUpDown::setPosition(int position) {
-    position_ = std::clamp(position, minimum_, maximum_);
+    moveTo(position);
 }
 
 void TUpDown::step(int delta) {
-    position_ = std::clamp(position_ + delta, minimum_, maximum_);
+    moveTo(position_ + delta);
     emit clicked();
+}
+
+void TUpDown::moveTo(int position) {
+    const int clamped = std::clamp(position, minimum_, maximum_);
+    if (clamped == position_) return;
+    position_ = clamped;
+    emit positionChanged(position_);
 }
 
 }  // namespace gr

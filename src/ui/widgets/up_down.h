@@ -8,7 +8,8 @@ class QToolButton;
 
 namespace gr {
 
-// Every click on an arrow emits clicked(), at the ends of the range too, where the position stays.
+// Every click on an arrow emits clicked(), at the ends of the range too, where the position stays;
+// positionChanged() follows every change of the position, by an arrow, a new range or the program.
 class TUpDown : public QWidget {
     Q_OBJECT
   public:
@@ -21,9 +22,11 @@ class TUpDown : public QWidget {
 
   signals:
     void clicked();
+    void positionChanged(int position);
 
   private:
     void step(int delta);
+    void moveTo(int position);
 
     QToolButton* left_;
     QToolButton* right_;
