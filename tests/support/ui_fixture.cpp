@@ -24,6 +24,7 @@
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/view/full_screen_window.h"
 
 namespace gr::test {
@@ -160,14 +161,16 @@ void UiFixture::createWindows() {
     form1 = appContext().form1;
     form4 = appContext().form4;
     settings = appContext().settings;
+    session = appContext().session;
 }
 
 void UiFixture::destroyWindows() {
-    if (form1) form1->waitForJob();
+    if (session) session->waitForJob();
     appContext().destroyWindows();
     form1 = nullptr;
     form4 = nullptr;
     settings = nullptr;
+    session = nullptr;
 }
 
 void UiFixture::openMainWindow() {
@@ -204,12 +207,12 @@ Bitmap UiFixture::decoded(const QString& file) {
 }
 
 void UiFixture::expectDocumentIsPhoto(const Bitmap& photo) {
-    QCOMPARE(form1->sourcePicture(), photo);
-    QCOMPARE(form1->resultPicture(), photo);
-    QCOMPARE(form1->SourceWidth(), photo.width());
-    QCOMPARE(form1->SourceHeight(), photo.height());
-    QCOMPARE(form1->ResultWidth(), photo.width());
-    QCOMPARE(form1->ResultHeight(), photo.height());
+    QCOMPARE(session->sourcePicture(), photo);
+    QCOMPARE(session->resultPicture(), photo);
+    QCOMPARE(session->SourceWidth(), photo.width());
+    QCOMPARE(session->SourceHeight(), photo.height());
+    QCOMPARE(session->ResultWidth(), photo.width());
+    QCOMPARE(session->ResultHeight(), photo.height());
     QCOMPARE(form1->Image1->size(), QSize(photo.width(), photo.height()));
     QCOMPARE(form1->Image2->size(), QSize(photo.width(), photo.height()));
 }
@@ -223,7 +226,7 @@ void UiFixture::openPhoto(const Bitmap& picture) {
     const QString file = path(QStringLiteral("photo%1.bmp").arg(photoCount_++));
     writePictureFile(picture, QFile::encodeName(file).toStdString());
     form1->LoadImageFile(file);
-    QCOMPARE(form1->SourceWidth(), picture.width());
+    QCOMPARE(session->SourceWidth(), picture.width());
     form4->previewReset();
     form4->setPreviewTimer(0);
 }
@@ -269,7 +272,7 @@ JobRecord UiFixture::runJob(int style, bool frame, const std::function<void()>& 
     std::atomic<bool> released{!whileRunning};
     const std::thread::id interfaceThread = std::this_thread::get_id();
     if (whileRunning) {
-        form1->job().setPollWatcher([&](long long) {
+        session->job().setPollWatcher([&](long long) {
             if (released.load() || std::this_thread::get_id() == interfaceThread) return;
             parked.store(true);
             released.wait(false);
@@ -282,17 +285,17 @@ JobRecord UiFixture::runJob(int style, bool frame, const std::function<void()>& 
     form1->startDrawingTimer(1);
     record.finished = QTest::qWaitFor(
         [&] {
-            if (whileRunning && !record.acted && parked.load() && form1->isBusy()) {
+            if (whileRunning && !record.acted && parked.load() && session->isBusy()) {
                 record.acted = true;
                 whileRunning();
                 release();
             }
-            return !form1->Timer1->isActive() && !form1->isBusy();
+            return !form1->Timer1->isActive() && !session->isBusy();
         },
         120000);
     release();
-    form1->waitForJob();
-    form1->job().setPollWatcher({});
+    session->waitForJob();
+    session->job().setPollWatcher({});
     return record;
 }
 

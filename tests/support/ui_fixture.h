@@ -24,6 +24,7 @@
 class QWidget;
 
 namespace gr {
+class TDrawingSession;
 class TForm1;
 class TForm4;
 class TSettingsModel;
@@ -92,7 +93,8 @@ struct JobRecord {
 
 class UiFixture {
   protected:
-    // The windows, made in English (the first two set form1 and form4), and the settings model.
+    // The windows, made in English (the first two set form1 and form4), the settings model and the
+    // drawing session.
     void createWindows();
     void destroyWindows();
     // The main window test's start: the program's name, test-mode folders, the windows, the main window
@@ -106,7 +108,8 @@ class UiFixture {
     // The picture as the engine reads it back from the file.
     static Bitmap decoded(const QString& file);
 
-    // The main window's document is the photo, its source and its result, at its size.
+    // The session's document is the photo, its source and its result, at its size, and so is the
+    // main window's view of it.
     void expectDocumentIsPhoto(const Bitmap& photo);
     // Picks a style from the parameters window's list, as a click on its entry does.
     void chooseStyle(int style);
@@ -122,6 +125,7 @@ class UiFixture {
     TForm1* form1 = nullptr;
     TForm4* form4 = nullptr;
     TSettingsModel* settings = nullptr;
+    TDrawingSession* session = nullptr;
     QTemporaryDir dir;
 
   private:

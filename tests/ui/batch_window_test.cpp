@@ -31,6 +31,7 @@
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/text/text_window.h"
 
 using namespace gr;
@@ -72,6 +73,7 @@ class BatchWindowTest : public QObject {
   private:
     QTemporaryDir dir;
     TForm1* form1() { return appContext().form1; }
+    TDrawingSession* session() { return appContext().session; }
     TForm2* form2() { return appContext().form2; }
     TForm4* form4() { return appContext().form4; }
 
@@ -106,8 +108,8 @@ class BatchWindowTest : public QObject {
         form2()->Timer1->setInterval(0);
         if (form2()->isVisible()) form2()->close();
         form2()->ListBox1->clear();
-        form1()->waitForJob();
-        QTRY_VERIFY(!form1()->isBusy());
+        session()->waitForJob();
+        QTRY_VERIFY(!session()->isBusy());
     }
 
   private slots:
@@ -151,7 +153,7 @@ class BatchWindowTest : public QObject {
             readPictureFile(QFile::encodeName(out + QStringLiteral("Graphitorium - a.jpg")).toStdString());
         QVERIFY(drawn.width() > 96);  // the realistic frame adds its margin
         // The main window shows the last photo and its drawing, and names it.
-        QCOMPARE(form1()->currentFileName(), a);
+        QCOMPARE(session()->currentFileName(), a);
 
         // An existing file stays with the option off, and is replaced with it on.
         const QString name = out + QStringLiteral("Graphitorium - cat.jpeg");
@@ -188,8 +190,8 @@ class BatchWindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!form2()->isVisible(), 60000);
         // Nothing is left set for the next work.
         QVERIFY(!form2()->CancelRequested());
-        QVERIFY(!form1()->job().cancelRequested());
-        QVERIFY(!form1()->isBusy());
+        QVERIFY(!session()->job().cancelRequested());
+        QVERIFY(!session()->isBusy());
         QVERIFY(answers.messages.isEmpty());
     }
 
@@ -207,23 +209,23 @@ class BatchWindowTest : public QObject {
         // of the cancel flag, so the close comes before the drawing's end however fast it draws.
         std::atomic<bool> closeAsked{false};
         const std::thread::id interfaceThread = std::this_thread::get_id();
-        form1()->job().setPollWatcher([&](long long) {
+        session()->job().setPollWatcher([&](long long) {
             if (std::this_thread::get_id() == interfaceThread || closeAsked.exchange(true)) return;
             QMetaObject::invokeMethod(
                 form2(), [this] { form2()->close(); }, Qt::QueuedConnection);
         });
         QVERIFY(runBatch(files, out, false, answers));
-        form1()->waitForJob();
-        form1()->job().setPollWatcher({});
+        session()->waitForJob();
+        session()->job().setPollWatcher({});
         QVERIFY(closeAsked.load());
         disconnect(started);
-        QTRY_VERIFY(!form1()->isBusy());
+        QTRY_VERIFY(!session()->isBusy());
         QTest::qWait(100);
         QCOMPARE(drawingsStarted, 1);
         QVERIFY(!form2()->running());
-        QVERIFY(!form1()->isBusy());
+        QVERIFY(!session()->isBusy());
         QVERIFY(!form2()->CancelRequested());
-        QVERIFY(!form1()->job().cancelRequested());
+        QVERIFY(!session()->job().cancelRequested());
         // The first drawing was stopped or finished before the close; nothing after it was drawn.
         QVERIFY(QDir(out).entryList(QDir::Files).size() <= 1);
     }

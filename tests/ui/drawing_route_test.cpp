@@ -117,16 +117,16 @@ class DrawingRouteTest : public QObject, public test::UiFixture {
         const QString photo = writeBmp(QStringLiteral("photo.bmp"), test::photoLikePicture(157, 111, 3));
         // Opened afresh for each drawing: the result size a drawing starts from is the photo's.
         form1->LoadImageFile(photo);
-        QCOMPARE(form1->ResultWidth(), 157);
+        QCOMPARE(session->ResultWidth(), 157);
 
         chooseInParametersWindow(style, sliders, soften, texture, strength, frame);
         const TDrawingParameters chosen = form4->drawingSettings().parameters;
         QCOMPARE(chosen.Style, style);
         QCOMPARE(chosen.FrameOn, frame);
         form1->startDrawingTimer(1);
-        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !form1->isBusy(); }, 120000));
-        const Bitmap drawnByTheWindows = form1->resultPicture();
-        QVERIFY(drawnByTheWindows != form1->sourcePicture());
+        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !session->isBusy(); }, 120000));
+        const Bitmap drawnByTheWindows = session->resultPicture();
+        QVERIFY(drawnByTheWindows != session->sourcePicture());
 
         const std::string output = QFile::encodeName(path(QStringLiteral("drawing.bmp"))).toStdString();
         std::vector<std::string> arguments = {

@@ -23,12 +23,14 @@
 
 #include "engine/codecs/picture_file.h"
 #include "engine/styles/drawing_resources.h"
+#include "support/ui_fixture.h"
 #include "textdraw/text_rasteriser.h"
 #include "ui/app/app_context.h"
 #include "ui/frames/frames_window.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/text/text_window.h"
 #include "ui/widgets/qt_pictures.h"
 
@@ -79,16 +81,14 @@ void answerColourDialog(QColor colour) {
 
 }  // namespace
 
-class FramesTextWindowsTest : public QObject {
+class FramesTextWindowsTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
-    TForm1* form1 = nullptr;
     TForm5* form5 = nullptr;
     TForm9* form9 = nullptr;
-    QTemporaryDir dir;
     int photos = 0;
 
-    QString openPhoto(const Bitmap& picture) {
+    QString loadPhoto(const Bitmap& picture) {
         const QString path = dir.filePath(QStringLiteral("photo%1.bmp").arg(photos++));
         writePictureFile(picture, QFile::encodeName(path).toStdString());
         form1->LoadImageFile(path);
@@ -102,23 +102,18 @@ class FramesTextWindowsTest : public QObject {
     }
 
     void init() {
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        form1 = appContext().form1;
+        createWindows();
         form5 = appContext().form5;
         form9 = appContext().form9;
-        appContext().form4->setPreviewTimer(0);
+        form4->setPreviewTimer(0);
     }
 
-    void cleanup() {
-        form1->waitForJob();
-        appContext().destroyWindows();
-    }
+    void cleanup() { destroyWindows(); }
 
     // --- Frames window.
 
     void framesWindowStartsRealisticWithFrameOneAroundThePhoto() {
-        openPhoto(gradientPhoto(300, 240));
+        loadPhoto(gradientPhoto(300, 240));
         QCOMPARE(form5->frameStyle(), int(fsRealistic));
         QCOMPARE(form5->frameNumber(), 1);
         QCOMPARE(form5->margin(), 150);
@@ -130,8 +125,8 @@ class FramesTextWindowsTest : public QObject {
         form5->Timer1Timer();
         QCOMPARE(form5->Timer1->interval(), 0);
         Bitmap expected(200, 200);
-        FramePreviewSettings settings;
-        FramePreviewRedraw(expected, settings, form1->sourcePicture(),
+        FramePreviewSettings preview;
+        FramePreviewRedraw(expected, preview, session->sourcePicture(),
                            DrawingResources::builtin().framePreviewPicturesWith(1));
         QCOMPARE(firstDifference(expected, form5->previewPicture()), QString());
         form5->hide();
@@ -227,20 +222,20 @@ class FramesTextWindowsTest : public QObject {
     // --- Text window.
 
     void previewIsRemovedWithoutTraceWhenTheWindowCloses() {
-        openPhoto(gradientPhoto(400, 300));
-        const Bitmap before = form1->resultPicture();
+        loadPhoto(gradientPhoto(400, 300));
+        const Bitmap before = session->resultPicture();
         form9->show();
         form9->FormActivate();
         QVERIFY(form9->TextShown());
-        QVERIFY(form1->resultPicture() != before);
+        QVERIFY(session->resultPicture() != before);
         // Typing and moving redraw the preview; each redraw puts the background back first.
         QTest::keyClicks(form9->Edit1, QStringLiteral(" and more"));
         form9->ComboBox1->setCurrentIndex(tpTopLeft);
         form9->ScrollBar1->setValue(390);  // partly off the right edge
-        QVERIFY(form1->resultPicture() != before);
+        QVERIFY(session->resultPicture() != before);
         form9->close();
         QVERIFY(!form9->TextShown());
-        QCOMPARE(firstDifference(before, form1->resultPicture()), QString());
+        QCOMPARE(firstDifference(before, session->resultPicture()), QString());
         // The screen shows the restored picture too, where the text was.
         const QImage shown = form1->Image2->picture().convertToFormat(QImage::Format_RGB32);
         const QImage restored = toDisplayImage(before).convertToFormat(QImage::Format_RGB32);
@@ -250,22 +245,22 @@ class FramesTextWindowsTest : public QObject {
     }
 
     void confirmingWritesTheAntiAliasedTextAtTheBottomRight() {
-        openPhoto(gradientPhoto(1000, 700));
-        Bitmap expected = form1->resultPicture();
+        loadPhoto(gradientPhoto(1000, 700));
+        Bitmap expected = session->resultPicture();
         form9->show();
         form9->FormActivate();
-        const TextSettings settings = form9->textSettings();
-        QCOMPARE(settings.text, std::string("Graphitorium"));
-        QCOMPARE(settings.placement, int(tpBottomRight));
-        QCOMPARE(settings.font, TextFont{});
+        const TextSettings text = form9->textSettings();
+        QCOMPARE(text.text, std::string("Graphitorium"));
+        QCOMPARE(text.placement, int(tpBottomRight));
+        QCOMPARE(text.font, TextFont{});
         QTest::mouseClick(form9->Button1, Qt::LeftButton);
         QVERIFY(!form9->isVisible());
         QVERIFY(!form9->TextShown());
         // Exactly what the text step writes: the preview text is gone, only the final text remains.
-        TextSettings step = settings;
+        TextSettings step = text;
         ApplyTextOverlay(expected, 1000, 700, step, textRasteriser());
-        QCOMPARE(firstDifference(expected, form1->resultPicture()), QString());
-        const TextMeasures m = measureText(settings, textRasteriser());
+        QCOMPARE(firstDifference(expected, session->resultPicture()), QString());
+        const TextMeasures m = measureText(text, textRasteriser());
         QCOMPARE(form9->ScrollBar1->value(), 1000 - 3 - m.tr);
         QCOMPARE(form9->ScrollBar2->value(), 700 + 3 - m.th);
     }
@@ -273,19 +268,19 @@ class FramesTextWindowsTest : public QObject {
     // A freshly opened photo is its own drawing, shown without a copy: the text written onto the
     // drawing must reach the drawing and its screen picture only, never the photo.
     void textOnAFreshPhotoLeavesThePhotoAsItWas() {
-        openPhoto(gradientPhoto(600, 400));
-        const Bitmap photo = form1->sourcePicture();
+        loadPhoto(gradientPhoto(600, 400));
+        const Bitmap photo = session->sourcePicture();
         form9->show();
         form9->FormActivate();
         QTest::mouseClick(form9->Button1, Qt::LeftButton);
-        QVERIFY(form1->resultPicture() != photo);
-        QCOMPARE(firstDifference(photo, form1->sourcePicture()), QString());
+        QVERIFY(session->resultPicture() != photo);
+        QCOMPARE(firstDifference(photo, session->sourcePicture()), QString());
         QCOMPARE(firstDifference(photo, fromQImage(form1->Image1->picture())), QString());
-        QCOMPARE(firstDifference(form1->resultPicture(), fromQImage(form1->Image2->picture())), QString());
+        QCOMPARE(firstDifference(session->resultPicture(), fromQImage(form1->Image2->picture())), QString());
     }
 
     void positionFieldsAcceptOnlyNumbersWithinThePicture() {
-        openPhoto(gradientPhoto(500, 400));
+        loadPhoto(gradientPhoto(500, 400));
         form9->show();
         form9->FormActivate();
         const int x = form9->ScrollBar1->value();
@@ -314,17 +309,17 @@ class FramesTextWindowsTest : public QObject {
     }
 
     void commandsThatChangeThePictureTakeThePreviewAwayFirst() {
-        openPhoto(gradientPhoto(300, 200));
-        const Bitmap photo = form1->resultPicture();
+        loadPhoto(gradientPhoto(300, 200));
+        const Bitmap photo = session->resultPicture();
         // A drawing: the window closes first, so its saved background never lands on the new drawing.
         form9->show();
         form9->FormActivate();
         QVERIFY(form9->TextShown());
         appContext().form4->ComboBox1->setCurrentIndex(-1);  // no style: nothing is drawn
         form1->startDrawingTimer(1);
-        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !form1->isBusy(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !session->isBusy(); }, 60000));
         QVERIFY(!form9->isVisible());
-        QCOMPARE(firstDifference(photo, form1->resultPicture()), QString());
+        QCOMPARE(firstDifference(photo, session->resultPicture()), QString());
         // Resizing the photo: closed, then open again with its positions at the new picture's origin.
         form9->show();
         form9->FormActivate();
@@ -334,11 +329,11 @@ class FramesTextWindowsTest : public QObject {
         QCOMPARE(form9->ScrollBar1->maximum(), 150);
         QCOMPARE(form9->ScrollBar2->maximum(), 100);
         form9->close();
-        QCOMPARE(firstDifference(form1->sourcePicture(), form1->resultPicture()), QString());
+        QCOMPARE(firstDifference(session->sourcePicture(), session->resultPicture()), QString());
     }
 
     void emptyPositionTextIsReportedAsNotANumber() {
-        openPhoto(gradientPhoto(200, 100));
+        loadPhoto(gradientPhoto(200, 100));
         form9->show();
         form9->FormActivate();
         QString message;
@@ -419,7 +414,7 @@ class FramesTextWindowsTest : public QObject {
         QCOMPARE(form9->ComboBox1->currentIndex(), int(tpBottomRight));
         QCOMPARE(form9->ComboBox1->currentText(), bottomRight);
         // Pictures of both windows to look at.
-        openPhoto(gradientPhoto(320, 240));
+        loadPhoto(gradientPhoto(320, 240));
         form5->show();
         form5->Timer1Timer();
         const QString suffix =
@@ -437,8 +432,7 @@ class FramesTextWindowsTest : public QObject {
         // A lined frame with a narrow margin and a line colour, chosen in the frames window, and a text
         // at the top right, chosen in the text window: the drawing job makes what graphitorium-cli draw
         // makes with the same options.
-        const QString path = openPhoto(gradientPhoto(173, 119));
-        TForm4* form4 = appContext().form4;
+        const QString path = loadPhoto(gradientPhoto(173, 119));
         form4->ComboBox1->setCurrentIndex(dsPenAndInk);
         emit form4->ComboBox1->activated(dsPenAndInk);
         form4->setPreviewTimer(0);
@@ -460,8 +454,8 @@ class FramesTextWindowsTest : public QObject {
         form9->setTextColour(rgbColour(0x10, 0x90, 0x30));
 
         form1->startDrawingTimer(1);
-        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !form1->isBusy(); }, 120000));
-        const Bitmap byTheProgram = form1->resultPicture();
+        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !session->isBusy(); }, 120000));
+        const Bitmap byTheProgram = session->resultPicture();
         QCOMPARE(byTheProgram.width(), 173 + 37);
         // The text window's positions followed the placement onto the framed result.
         QCOMPARE(form9->ScrollBar1->maximum(), 173 + 37);
@@ -508,7 +502,7 @@ class FramesTextWindowsTest : public QObject {
         // command line's drawing is the photo with the text; the program writes its text on the same
         // photo through the text window.
         const Bitmap photo = gradientPhoto(211, 97);
-        const QString path = openPhoto(photo);
+        const QString path = loadPhoto(photo);
         form9->Edit1->setText(QStringLiteral("Anna, 2026 — été"));
         TextFont font;
         font.size = 17;
@@ -519,7 +513,7 @@ class FramesTextWindowsTest : public QObject {
         form9->show();
         form9->FormActivate();
         form9->Confirm();
-        const Bitmap byTheProgram = form1->resultPicture();
+        const Bitmap byTheProgram = session->resultPicture();
         QVERIFY(byTheProgram != photo);
 
         const QString output = dir.filePath(QStringLiteral("signed.bmp"));

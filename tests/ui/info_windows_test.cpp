@@ -16,6 +16,7 @@
 #include "ui/info/donation_window.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/widgets/interface_pictures.h"
 
 using namespace gr;
@@ -53,6 +54,7 @@ class InfoWindowsTest : public QObject {
     OpenedAddresses opened_;
 
     TForm1* form1() { return appContext().form1; }
+    TDrawingSession* session() { return appContext().session; }
     TForm3* form3() { return appContext().form3; }
     TForm8* form8() { return appContext().form8; }
 
@@ -90,7 +92,7 @@ class InfoWindowsTest : public QObject {
 
     void cleanup() {
         if (QMessageBox* box = donationMessage()) box->close();
-        form1()->job().setBusy(false);
+        session()->job().setBusy(false);
         appContext().destroyWindows();
     }
 
@@ -400,14 +402,14 @@ class InfoWindowsTest : public QObject {
         };
         form1()->show();
         QVERIFY(QTest::qWaitForWindowExposed(form1()));
-        form1()->job().setBusy(true);
+        session()->job().setBusy(true);
         openAll();
         QTest::keyClick(form1(), Qt::Key_F1);
         QVERIFY(!form3()->isVisible());
         QVERIFY(!form8()->isVisible());
         QCOMPARE(form3()->Timer1->interval(), 0);
 
-        form1()->job().setBusy(false);
+        session()->job().setBusy(false);
         QTest::keyClick(form1(), Qt::Key_F1);
         QVERIFY(form3()->isVisible());
         form3()->close();

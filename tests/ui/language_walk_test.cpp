@@ -307,7 +307,7 @@ class LanguageWalkTest : public QObject {
                 appContext().form1->English1Click();
             else
                 appContext().form1->Franais1Click();
-            QCOMPARE(appContext().language, language);
+            QCOMPARE(currentLanguage(), language);
             checkEveryWindow(language, qPrintable(QStringLiteral("switch %1").arg(++step)));
         }
     }
@@ -336,7 +336,7 @@ class LanguageWalkTest : public QObject {
         QLocale::setDefault(QLocale(locale));
         chooseStartupLanguage();
         const Language expected = french ? Language::French : Language::English;
-        QCOMPARE(appContext().language, expected);
+        QCOMPARE(currentLanguage(), expected);
         checkEveryWindow(expected, qPrintable(locale));
     }
 

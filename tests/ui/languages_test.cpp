@@ -65,12 +65,12 @@ class LanguagesTest : public QObject, public test::UiFixture {
     void startUpSwitchesToTheLocalesLanguage() {
         QLocale::setDefault(QLocale(QStringLiteral("fr_CA")));
         chooseStartupLanguage();
-        QCOMPARE(appContext().language, Language::French);
+        QCOMPARE(currentLanguage(), Language::French);
         QCOMPARE(form4->windowTitle(), QStringLiteral("Paramètres de dessin"));
         QCOMPARE(form1->Openpicture1->text(), QStringLiteral("Ouvrir une image..."));
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         chooseStartupLanguage();
-        QCOMPARE(appContext().language, Language::English);
+        QCOMPARE(currentLanguage(), Language::English);
         QCOMPARE(form4->windowTitle(), QStringLiteral("Drawing parameters"));
     }
 

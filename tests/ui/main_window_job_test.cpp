@@ -29,7 +29,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
     void init() { activateMainWindow(); }
 
     void reportProgressDrawsTheSegmentedBar() {
-        form1->job().setBusy(true);
+        session->job().setBusy(true);
         form1->ProgressRedrawPending = false;
         const int L = form1->Panel2->width() - 43;
         form1->ReportProgress(0, 10, 1, 3);
@@ -70,7 +70,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
         QVERIFY(form1->Label1->isVisible());
         QVERIFY(form1->Label2->isHidden());
         QCOMPARE(form1->Panel2->canvas().pixel(1, 0), 0u);  // wiped
-        form1->job().setBusy(false);
+        session->job().setBusy(false);
 
         // Not busy: a report changes nothing.
         form1->ReportProgress(0, 10, 1, 1);
@@ -94,10 +94,10 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
             QVERIFY2(value >= last && value >= 1 && value <= 100, qPrintable(plain.percentages.join(',')));
             last = value;
         }
-        QCOMPARE(form1->resultPicture().width(), 240);
-        QCOMPARE(form1->resultPicture().height(), 180);
-        QVERIFY(form1->resultPicture() != photo);
-        QCOMPARE(form1->sourcePicture(), photo);
+        QCOMPARE(session->resultPicture().width(), 240);
+        QCOMPARE(session->resultPicture().height(), 180);
+        QVERIFY(session->resultPicture() != photo);
+        QCOMPARE(session->sourcePicture(), photo);
         QVERIFY(form1->MainMenu1->isVisible());
         QVERIFY(form1->Label2->isHidden());
         QVERIFY(form1->Label1->isVisible());
@@ -106,18 +106,18 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
 
         // With the frame the result grows and the size fields follow it.
         QVERIFY(runJob(dsPenAndInk, true).finished);
-        QVERIFY(form1->resultPicture().width() > 240);
-        QCOMPARE(form1->ResultWidth(), form1->resultPicture().width());
-        QCOMPARE(form1->ResultHeight(), form1->resultPicture().height());
-        QCOMPARE(form1->Image2->size(), QSize(form1->ResultWidth(), form1->ResultHeight()));
-        QCOMPARE(form1->SourceWidth(), 240);
+        QVERIFY(session->resultPicture().width() > 240);
+        QCOMPARE(session->ResultWidth(), session->resultPicture().width());
+        QCOMPARE(session->ResultHeight(), session->resultPicture().height());
+        QCOMPARE(form1->Image2->size(), QSize(session->ResultWidth(), session->ResultHeight()));
+        QCOMPARE(session->SourceWidth(), 240);
 
         // The frame-and-texture-only style shows no progress at all.
         const test::JobRecord quiet = runJob(dsFrameAndTextureOnly, false);
         QVERIFY(quiet.finished);
         QVERIFY(!quiet.sawCancelMenu);
         QVERIFY(quiet.percentages.isEmpty());
-        QCOMPARE(form1->ResultWidth(), 240);
+        QCOMPARE(session->ResultWidth(), 240);
     }
 
     void cancelRestoresThePhoto_data() {
@@ -142,7 +142,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
         QVERIFY(cancelled.finished);
         QVERIFY2(cancelled.acted, "the job ended before it could be cancelled");
         expectDocumentIsPhoto(photo);
-        QVERIFY(!form1->job().cancelRequested());
+        QVERIFY(!session->job().cancelRequested());
         QVERIFY(form1->MainMenu1->isVisible());
         QVERIFY(form1->Label1->isVisible());
         QVERIFY(form1->Label2->isHidden());
@@ -151,30 +151,30 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
 
     void noStyleDrawsNothing() {
         form1->LoadImageFile(writeJpeg(QStringLiteral("nostyle.jpg"), test::photoLikePicture(30, 30, 0)));
-        const Bitmap before = form1->resultPicture();
+        const Bitmap before = session->resultPicture();
         form4->ComboBox1->setCurrentIndex(-1);
         form4->ComboBox1->setEditText(QStringLiteral("typed"));
         QCOMPARE(form4->drawingParameters().Style, -1);
         form1->startDrawingTimer(1);
         QTRY_VERIFY(!form1->Timer1->isActive());
-        QVERIFY(!form1->isBusy());
-        QCOMPARE(form1->resultPicture(), before);
+        QVERIFY(!session->isBusy());
+        QCOMPARE(session->resultPicture(), before);
         form4->ComboBox1->setCurrentIndex(dsPencilSketch);
     }
 
     void aFailureInsideTheJobReturnsToIdle() {
         form1->LoadImageFile(writeJpeg(QStringLiteral("fail.jpg"), test::photoLikePicture(30, 30, 0)));
-        const Bitmap photo = form1->sourcePicture();
-        form1->job().setBusy(true);
+        const Bitmap photo = session->sourcePicture();
+        session->job().setBusy(true);
         form1->ReportProgress(0, 10, 1, 1);
         test::ModalAnswerer answerer;
         answerer.pressInMessageBox(QMessageBox::Ok);
         TJobOutcome failed;
         failed.error = "out of paper";
-        form1->Finalize(failed);
+        session->Finalize(failed);
         QTRY_VERIFY(answerer.done());
         QVERIFY(answerer.messages.first().contains(QStringLiteral("out of paper")));
-        QVERIFY(!form1->isBusy());
+        QVERIFY(!session->isBusy());
         QVERIFY(form1->MainMenu1->isVisible());
         QVERIFY(form1->Label2->isHidden());
         expectDocumentIsPhoto(photo);
@@ -183,9 +183,9 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
     void busyRefusesTheCommands() {
         const QString file = writeJpeg(QStringLiteral("busy.jpg"), test::photoLikePicture(50, 50, 0));
         form1->LoadImageFile(file);
-        const Bitmap photo = form1->sourcePicture();
+        const Bitmap photo = session->sourcePicture();
         QApplication::clipboard()->setImage(toDisplayImage(test::photoLikePicture(20, 20, 0)));
-        form1->job().setBusy(true);
+        session->job().setBusy(true);
         test::ModalAnswerer answerer;  // would answer any window that opened; none may
         answerer.chooseInFileDialog(QString());
         form1->Openpicture1Click();
@@ -202,7 +202,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
                         form1->Image1->mapToGlobal(QPoint(5, 5)));
         QVERIFY(!form1->File1->isVisible());
         QVERIFY(!answerer.done());
-        QCOMPARE(form1->sourcePicture(), photo);
+        QCOMPARE(session->sourcePicture(), photo);
         QVERIFY(!form4->isVisible());
         QCOMPARE(fromQImage(QApplication::clipboard()->image()), test::photoLikePicture(20, 20, 0));
         // While the "Cancel operation" menu is up, the normal menu's shortcuts are gone with it: the
@@ -212,14 +212,14 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
         QTest::keyClick(form1, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(!QFileInfo::exists(wallpaperFilePath()));
         QTest::keyClick(form1->ScrollBox1, Qt::Key_Escape);
-        QVERIFY(form1->job().cancelRequested());
+        QVERIFY(session->job().cancelRequested());
         form1->ReportProgress(10, 10, 1, 1);
-        form1->job().clearCancel();
-        form1->job().setBusy(false);
+        session->job().clearCancel();
+        session->job().setBusy(false);
         form1->setZoom(100);
         // Escape at any other time does nothing.
         QTest::keyClick(form1->ScrollBox1, Qt::Key_Escape);
-        QVERIFY(!form1->job().cancelRequested());
+        QVERIFY(!session->job().cancelRequested());
     }
 
     void aDropDuringAJobStopsIt() {
@@ -231,7 +231,7 @@ class MainWindowJobTest : public QObject, public test::UiFixture {
         QVERIFY(stopped.finished);
         QVERIFY(stopped.acted);
         expectDocumentIsPhoto(decoded(dropped));
-        QVERIFY(!form1->job().cancelRequested());
+        QVERIFY(!session->job().cancelRequested());
     }
 };
 

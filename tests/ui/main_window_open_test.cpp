@@ -66,7 +66,7 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         QFETCH(QString, holds);
         QFETCH(bool, opens);
         form1->LoadImageFile(writeJpeg(QStringLiteral("before.jpg"), test::photoLikePicture(30, 20, 0)));
-        const Bitmap before = form1->sourcePicture();
+        const Bitmap before = session->sourcePicture();
         const Bitmap photo = test::photoLikePicture(81, 53, 2);
         const QString file = path(name);
         if (holds == QStringLiteral("jpg")) {
@@ -98,7 +98,7 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         QTRY_VERIFY(answerer.done());
         QVERIFY(answerer.messages.first().contains(QStringLiteral("broken.jpg")));
         expectDocumentIsPhoto(decoded(good));
-        QCOMPARE(form1->currentFileName(), good);
+        QCOMPARE(session->currentFileName(), good);
 
         // The open dialog likewise: the rejected file does not become the current file.
         answerer.chooseInFileDialog(broken);
@@ -161,13 +161,13 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         QVERIFY(form1->ScrollBox1->acceptDrops());
         QVERIFY(!form1->ScrollBox2->acceptDrops());
         test::sendDrop(form1->ScrollBox2, {second});
-        QCOMPARE(form1->SourceWidth(), 20);
+        QCOMPARE(session->SourceWidth(), 20);
         test::sendDrop(form1->ScrollBox1, {text});
-        QCOMPARE(form1->SourceWidth(), 20);
+        QCOMPARE(session->SourceWidth(), 20);
         // Three files at once: only the first is opened.
         test::sendDrop(form1->ScrollBox1, {first, second, text});
         expectDocumentIsPhoto(decoded(first));
-        QCOMPARE(form1->currentFileName(), first);
+        QCOMPARE(session->currentFileName(), first);
 
         // A drag that proposes moving its files is taken as a copy, so that its source (a file
         // manager) never deletes the user's photo; one that offers only a move is not taken at all.
@@ -179,7 +179,7 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         expectDocumentIsPhoto(decoded(second));
         const test::DropAnswer onlyMoved = test::sendDrop(form1->ScrollBox1, {first}, Qt::MoveAction);
         QVERIFY(!onlyMoved.enterAccepted && !onlyMoved.dropAccepted);
-        QCOMPARE(form1->currentFileName(), second);
+        QCOMPARE(session->currentFileName(), second);
     }
 
     // A phone's HEIC photo dropped opens upright; a multi-page TIFF or a HEIC collection says in the
@@ -189,8 +189,8 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         const QString heic = path(QStringLiteral("IMG_0007.HEIC"));
         test::writeFile(heic, asBytes(heif_jxl_test::heifFile(photo, {.orientation = 6})));
         test::sendDrop(form1->ScrollBox1, {heic});
-        QCOMPARE(form1->SourceWidth(), 24);
-        QCOMPARE(form1->SourceHeight(), 40);
+        QCOMPARE(session->SourceWidth(), 24);
+        QCOMPARE(session->SourceHeight(), 40);
         QCOMPARE(form1->Label1->text(), heic + QStringLiteral(" - 24x40"));
 
         const QString burst = path(QStringLiteral("burst.heic"));
@@ -225,7 +225,7 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
 
         // Only text on the clipboard: the drawing is reset to the unchanged photo.
         QVERIFY(runJob(dsPencilSketch, false).finished);
-        QVERIFY(form1->resultPicture() != form1->sourcePicture());
+        QVERIFY(session->resultPicture() != session->sourcePicture());
         QApplication::clipboard()->setText(QStringLiteral("no picture"));
         form1->Colleruneimagedepuislepressepapier1Click();
         expectDocumentIsPhoto(decoded(file));

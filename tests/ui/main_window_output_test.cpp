@@ -103,7 +103,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
     // file in that format, every pixel of the drawing kept.
     void saveInEachType() {
         form1->LoadImageFile(writeBmp(QStringLiteral("types.bmp"), test::photoLikePicture(31, 17, 12)));
-        const Bitmap drawing = form1->resultPicture();
+        const Bitmap drawing = session->resultPicture();
         struct Case {
             int filter;
             const char* typed;
@@ -136,7 +136,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
         test::writeFile(name, QByteArray(reinterpret_cast<const char*>(photo.data()),
                                          static_cast<qsizetype>(photo.size())));
         form1->LoadImageFile(name);
-        QCOMPARE(form1->resultPicture().width(), 20);  // turned upright
+        QCOMPARE(session->resultPicture().width(), 20);  // turned upright
         for (const int filter : {0, 1}) {
             test::ModalAnswerer answerer;
             answerer.chooseInFileDialog(path(QStringLiteral("phone-drawing")), filter);
@@ -181,7 +181,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
         form1->setZoom(40);
         form1->Copierledessindanslepressepapier1Click();
         QCOMPARE(form1->zoom(), 100);
-        QCOMPARE(fromQImage(QApplication::clipboard()->image()), form1->resultPicture());
+        QCOMPARE(fromQImage(QApplication::clipboard()->image()), session->resultPicture());
     }
 
     void wallpaperThroughEachDesktopsTool() {
@@ -240,7 +240,7 @@ class MainWindowOutputTest : public QObject, public test::UiFixture {
             QVERIFY2(!answerer.done(), c.desktop);
             QCOMPARE(QString::fromUtf8(test::fileBytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                      c.expected);
-            QCOMPARE(decoded(wallpaper), form1->resultPicture());
+            QCOMPARE(decoded(wallpaper), session->resultPicture());
         }
 
         // Elsewhere the user is told where the file is.

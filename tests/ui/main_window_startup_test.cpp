@@ -27,29 +27,29 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
     void startsWithTheSampleAndItsDrawing() {
         QCOMPARE(form1->windowTitle(), QStringLiteral("Graphitorium - Version 1.7"));
         QCOMPARE(form1->minimumSize(), QSize(640, 400));
-        QCOMPARE(form1->SourceWidth(), 462);
-        QCOMPARE(form1->SourceHeight(), 600);
-        QCOMPARE(form1->ResultWidth(), 462);
-        QCOMPARE(form1->ResultHeight(), 600);
-        QCOMPARE(form1->resultPicture().width(), 462);
+        QCOMPARE(session->SourceWidth(), 462);
+        QCOMPARE(session->SourceHeight(), 600);
+        QCOMPARE(session->ResultWidth(), 462);
+        QCOMPARE(session->ResultHeight(), 600);
+        QCOMPARE(session->resultPicture().width(), 462);
         // The drawing is a drawing, not the photo again.
-        QVERIFY(form1->resultPicture() != form1->sourcePicture());
+        QVERIFY(session->resultPicture() != session->sourcePicture());
         QVERIFY(!form1->Reverttooriginalsourceimage1->isEnabled());
-        QVERIFY(!form1->isBusy());
+        QVERIFY(!session->isBusy());
         QCOMPARE(form1->zoom(), 100);
         QCOMPARE(form1->Label3->text(), QStringLiteral("100 %"));
         QVERIFY(form1->MainMenu1->isVisible());
         QVERIFY(!form1->MainMenu2->isVisible());
         QVERIFY(!form1->Label2->isVisible());
-        QVERIFY(form1->currentFileName().isEmpty());
+        QVERIFY(session->currentFileName().isEmpty());
         // Every window's command is offered, printing also without a printer (as a PDF).
         for (QAction* command :
              {form1->Batchprocessing1, form1->Imprimer1, form1->About2, form1->Ajoutdetexte1})
             QVERIFY(command->isEnabled());
         // Revert before any file was opened does nothing.
-        const Bitmap drawing = form1->resultPicture();
+        const Bitmap drawing = session->resultPicture();
         form1->Reverttooriginalsourceimage1Click();
-        QCOMPARE(form1->resultPicture(), drawing);
+        QCOMPARE(session->resultPicture(), drawing);
     }
 
     void bothLanguagesOnScreen() {
@@ -99,7 +99,7 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
         const QString capitals = writeJpeg(QStringLiteral("Holiday.JPG"), photo);
         form1->handleCommandLine(capitals);
         expectDocumentIsPhoto(decoded(capitals));
-        QCOMPARE(form1->currentFileName(), capitals);
+        QCOMPARE(session->currentFileName(), capitals);
         QVERIFY(!form4->isVisible());  // the command line does not show the parameters window
 
         // A .bmp argument opens as a drop does; one of no picture type is ignored without a message; a
@@ -111,7 +111,7 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
         expectDocumentIsPhoto(bmpPhoto);
         test::writeFile(path(QStringLiteral("ignored.gif")), "GIF89a");
         form1->handleCommandLine(path(QStringLiteral("ignored.gif")));
-        QCOMPARE(form1->SourceWidth(), 10);
+        QCOMPARE(session->SourceWidth(), 10);
         form1->handleCommandLine(path(QStringLiteral("missing.grh")));
         QTRY_VERIFY(answerer.done());
         QCOMPARE(answerer.messages, QStringList{QStringLiteral("File not found")});
@@ -122,7 +122,7 @@ class MainWindowStartupTest : public QObject, public test::UiFixture {
         writePictureFile(drawing, QFile::encodeName(png).toStdString());
         form1->handleCommandLine(png);
         expectDocumentIsPhoto(drawing);
-        QCOMPARE(form1->currentFileName(), png);
+        QCOMPARE(session->currentFileName(), png);
     }
 
     void toolButtonsHopAndPress() {

@@ -55,7 +55,7 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
   private:
     // The preview as the engine draws it for the crop and the window's current parameters.
     Bitmap expectedPreview() {
-        const Bitmap& source = form1->sourcePicture();
+        const Bitmap& source = session->sourcePicture();
         const PreviewCrop crop = form4->previewCrop();
         Bitmap image(kPreviewSize, kPreviewSize);
         image.drawFrom(source, 0, 0, crop.left, crop.top, kPreviewSize, kPreviewSize);
@@ -64,7 +64,7 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
                                                       {.paperTexture = &form4->currentTexture(),
                                                        .hatchingStrip = &resources.hatchingStrip,
                                                        .inkTiles = &resources.inkTiles},
-                                                      form1->ResultWidth(), form1->ResultHeight());
+                                                      session->ResultWidth(), session->ResultHeight());
         env.parameters = form4->drawingParameters();
         JobContext job;
         job.setPreviewMode(true);
@@ -309,10 +309,10 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
     void noPreviewWhileADrawingRuns() {
         openPhoto(test::photoLikePicture(260, 240, 3));
         const Bitmap before = form4->previewPicture();
-        form1->job().setBusy(true);
+        session->job().setBusy(true);
         form4->TrackBar1->setValue(60);
         form4->Timer1Timer();
-        form1->job().setBusy(false);
+        session->job().setBusy(false);
         QVERIFY(form4->previewPicture() == before);
         QCOMPARE(form4->previewTimerInterval(), 0);
     }
@@ -510,11 +510,11 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
     void startButtonStartsADrawingUnlessBusy() {
         form4->show();
         QVERIFY(QTest::qWaitForWindowExposed(form4));
-        form1->job().setBusy(true);
+        session->job().setBusy(true);
         QTest::mouseClick(form4->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(70, 26));
         QVERIFY(!form1->Timer1->isActive());
         QVERIFY(!form4->isVisible());
-        form1->job().setBusy(false);
+        session->job().setBusy(false);
 
         form4->show();
         QVERIFY(QTest::qWaitForWindowExposed(form4));

@@ -28,6 +28,7 @@
 #include "ui/parameters/parameters_window.h"
 #include "ui/printing/page_geometry.h"
 #include "ui/printing/print_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/widgets/up_down.h"
 
 using namespace gr;
@@ -92,6 +93,7 @@ class PrintWindowTest : public QObject {
   private:
     QTemporaryDir dir;
     TForm1* form1() { return appContext().form1; }
+    TDrawingSession* session() { return appContext().session; }
     TForm6* form6() { return appContext().form6; }
 
     // Makes a photo of the size the main window's drawing; its result is an exact copy.
@@ -99,7 +101,7 @@ class PrintWindowTest : public QObject {
         const QString file = dir.filePath(QStringLiteral("drawing.bmp"));
         writeFileAtomically(QFile::encodeName(file).toStdString(), encodeBmp(picture));
         QString error;
-        QVERIFY2(form1()->OpenBatchImage(file, error), qPrintable(error));
+        QVERIFY2(session()->OpenBatchImage(file, error), qPrintable(error));
     }
 
     // A PDF page of exactly 6800 x 4800 printer pixels (landscape) at 600 dpi, no margins.
@@ -400,10 +402,10 @@ class PrintWindowTest : public QObject {
     }
 
     void busyMainWindowOpensNoPrintWindow() {
-        form1()->job().setBusy(true);
+        session()->job().setBusy(true);
         form1()->Imprimer1Click();
         const bool shown = form6()->isVisible();
-        form1()->job().setBusy(false);
+        session()->job().setBusy(false);
         QVERIFY(!shown);
     }
 };

@@ -51,12 +51,12 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         return path;
     }
     bool waitUntilIdle() {
-        return QTest::qWaitFor([&] { return !form1->isBusy(); }, 120000);
+        return QTest::qWaitFor([&] { return !session->isBusy(); }, 120000);
     }
     // The progress sink the main window installs: every report goes to ReportProgress on its thread.
     void restoreProgressSink() {
         TForm1* form = form1;
-        form1->job().setProgressSink([form](int step, int steps, int stage, int stages) {
+        session->job().setProgressSink([form](int step, int steps, int stage, int stages) {
             QMetaObject::invokeMethod(
                 form, [=] { form->ReportProgress(step, steps, stage, stages); }, Qt::QueuedConnection);
         });
@@ -176,12 +176,12 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
 
         Bitmap expected = photo;
         direct(expected);
-        QCOMPARE(form1->sourcePicture(), expected);
+        QCOMPARE(session->sourcePicture(), expected);
         QCOMPARE(fromQImage(form1->Image1->picture()), expected);
         // The drawing side keeps what it showed (here the photo as opened); the sizes stay.
-        QCOMPARE(form1->resultPicture(), photo);
-        QCOMPARE(form1->SourceWidth(), photo.width());
-        QCOMPARE(form1->ResultHeight(), photo.height());
+        QCOMPARE(session->resultPicture(), photo);
+        QCOMPARE(session->SourceWidth(), photo.width());
+        QCOMPARE(session->ResultHeight(), photo.height());
         QCOMPARE(form1->Label1->text(), status);
         // The preview follows: 300 ms after the command, or sooner once the window is shown again.
         const bool shownAgain = parametersShown && isLongSourceCommand(SourceCommand(command));
@@ -190,7 +190,7 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         QCOMPARE(sawCancelMenu, isLongSourceCommand(SourceCommand(command)));
         QVERIFY(form1->MainMenu1->isVisible());
         QVERIFY(form1->Label2->isHidden());
-        QVERIFY(!form1->job().cancelRequested());
+        QVERIFY(!session->job().cancelRequested());
     }
 
     void luminosityTwiceIsTwoSteps() {
@@ -201,7 +201,7 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         Bitmap expected = photo;
         Lighten(expected, 5);
         Lighten(expected, 5);
-        QCOMPARE(form1->sourcePicture(), expected);
+        QCOMPARE(session->sourcePicture(), expected);
     }
 
     // Escape (a cancel) while a long command runs leaves the photo exactly as it was. After a
@@ -223,7 +223,7 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         form4->setPreviewTimer(0);
         // The user's Escape lands in the chosen stage: sent from the progress report itself.
         TForm1* form = form1;
-        form1->job().setProgressSink([form, cancelAtStage](int step, int steps, int stage, int stages) {
+        session->job().setProgressSink([form, cancelAtStage](int step, int steps, int stage, int stages) {
             if (stage == cancelAtStage && step == 2) {
                 QMetaObject::invokeMethod(
                     form, [form] { QTest::keyClick(form->ScrollBox1, Qt::Key_Escape); },
@@ -237,13 +237,13 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         } else {
             form1->Rduirelebruit1Click();
         }
-        QVERIFY(form1->isBusy());
+        QVERIFY(session->isBusy());
         QVERIFY(!form4->isVisible());
         QVERIFY(waitUntilIdle());
         restoreProgressSink();
-        QCOMPARE(form1->sourcePicture(), photo);
+        QCOMPARE(session->sourcePicture(), photo);
         QCOMPARE(fromQImage(form1->Image1->picture()), photo);
-        QVERIFY(!form1->job().cancelRequested());
+        QVERIFY(!session->job().cancelRequested());
         QVERIFY(form1->MainMenu1->isVisible());
         QVERIFY(form1->Label2->isHidden());
         const bool simplify = command == int(SourceCommand::Simplify);
@@ -252,7 +252,7 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         // The next command runs to its end.
         form1->Increasecontrast1Click();
         QVERIFY(waitUntilIdle());
-        QVERIFY(form1->sourcePicture() != photo);
+        QVERIFY(session->sourcePicture() != photo);
     }
 
     void revertAfterSeveralCommandsReadsTheFileAgain() {
@@ -264,19 +264,19 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         form1->Increasecontrast1Click();
         QVERIFY(waitUntilIdle());
         QVERIFY(form1->resizesource(60, 45));
-        QVERIFY(form1->sourcePicture() != photo);
+        QVERIFY(session->sourcePicture() != photo);
         form1->Reverttooriginalsourceimage1Click();
-        QCOMPARE(form1->sourcePicture(), photo);
-        QCOMPARE(form1->resultPicture(), photo);
-        QCOMPARE(form1->SourceWidth(), 120);
-        QCOMPARE(form1->ResultHeight(), 90);
+        QCOMPARE(session->sourcePicture(), photo);
+        QCOMPARE(session->resultPicture(), photo);
+        QCOMPARE(session->SourceWidth(), 120);
+        QCOMPARE(session->ResultHeight(), 90);
         QVERIFY(form1->Reverttooriginalsourceimage1->isEnabled());
     }
 
     void busyRefusesThePhotoCommands() {
         const Bitmap photo = test::photoLikePicture(50, 40, 2);
         loadPhoto(QStringLiteral("busy.bmp"), photo);
-        form1->job().setBusy(true);
+        session->job().setBusy(true);
         test::ModalAnswerer closer;
         closer.acceptEveryMessageBox();
         // Should the resize window come up after all, this closes it, and the test fails instead of waiting.
@@ -297,9 +297,9 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         QTRY_COMPARE(closer.messages.size(), 1);
         QCOMPARE(closer.messages.first(),
                  QStringLiteral("The picture cannot be resized while a drawing is being made."));
-        form1->job().setBusy(false);
-        QCOMPARE(form1->sourcePicture(), photo);
-        QCOMPARE(form1->SourceWidth(), 50);
+        session->job().setBusy(false);
+        QCOMPARE(session->sourcePicture(), photo);
+        QCOMPARE(session->SourceWidth(), 50);
     }
 
     void aPhotoDroppedDuringALongCommandStays() {
@@ -307,13 +307,13 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         const Bitmap dropped = test::photoLikePicture(70, 50, 9);
         const QString droppedPath = writeBmp(QStringLiteral("dropped.bmp"), dropped);
         form1->Rduirelebruit1Click();
-        QVERIFY(form1->isBusy());
+        QVERIFY(session->isBusy());
         form1->LoadImageFile(droppedPath);
         QVERIFY(waitUntilIdle());
-        QCOMPARE(form1->sourcePicture(), dropped);
-        QCOMPARE(form1->resultPicture(), dropped);
-        QCOMPARE(form1->SourceWidth(), 70);
-        QVERIFY(!form1->job().cancelRequested());
+        QCOMPARE(session->sourcePicture(), dropped);
+        QCOMPARE(session->resultPicture(), dropped);
+        QCOMPARE(session->SourceWidth(), 70);
+        QVERIFY(!session->job().cancelRequested());
     }
 
     // --- resizesource.
@@ -327,11 +327,11 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         QVERIFY(form1->resizesource(500, 400));
         Bitmap expected(500, 400);
         ResampleBilinear(photo, expected);
-        QCOMPARE(form1->sourcePicture(), expected);
-        QCOMPARE(form1->resultPicture(), expected);
-        for (int size : {form1->SourceWidth(), form1->ResultWidth()})
+        QCOMPARE(session->sourcePicture(), expected);
+        QCOMPARE(session->resultPicture(), expected);
+        for (int size : {session->SourceWidth(), session->ResultWidth()})
             QCOMPARE(size, 500);
-        for (int size : {form1->SourceHeight(), form1->ResultHeight()})
+        for (int size : {session->SourceHeight(), session->ResultHeight()})
             QCOMPARE(size, 400);
         QCOMPARE(form1->zoom(), 100);
         QCOMPARE(form1->Image1->size(), QSize(500, 400));
@@ -377,16 +377,16 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         const Bitmap photo = test::photoLikePicture(60, 40, 6);
         loadPhoto(QStringLiteral("refused.bmp"), photo);
         form1->Softensourceimage1Click();
-        const Bitmap softened = form1->sourcePicture();
+        const Bitmap softened = session->sourcePicture();
         const QString status = form1->Label1->text();
         test::ModalAnswerer closer;
         closer.acceptEveryMessageBox();
         QVERIFY(!form1->resizesource(width, height));
         QTRY_COMPARE(closer.messages, QStringList{message});
-        QCOMPARE(form1->sourcePicture(), softened);
-        QCOMPARE(form1->resultPicture(), photo);
-        QCOMPARE(form1->SourceWidth(), 60);
-        QCOMPARE(form1->ResultHeight(), 40);
+        QCOMPARE(session->sourcePicture(), softened);
+        QCOMPARE(session->resultPicture(), photo);
+        QCOMPARE(session->SourceWidth(), 60);
+        QCOMPARE(session->ResultHeight(), 40);
         QCOMPARE(form1->Label1->text(), status);
     }
 
@@ -407,7 +407,7 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         typeInto(form10->Edit1, QStringLiteral("300"));
         form10->Button2->click();
         QVERIFY(!form10->isVisible());
-        QCOMPARE(form1->SourceWidth(), 1024);
+        QCOMPARE(session->SourceWidth(), 1024);
         openResizeWindow();
         expectFields("1024", "768", "100", "100");
     }
@@ -482,7 +482,7 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         form10->Button1->click();
         QTRY_COMPARE(closer.messages, QStringList{QStringLiteral("'' is not a valid integer value")});
         QVERIFY(form10->isVisible());
-        QCOMPARE(form1->SourceWidth(), 1024);
+        QCOMPARE(session->SourceWidth(), 1024);
         // A size the main window refuses is explained, and the window stays for a correction.
         form10->Edit1->setText(QStringLiteral("1"));
         closer.messages.clear();
@@ -490,15 +490,15 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         QTRY_COMPARE(closer.messages.size(), 1);
         QVERIFY(closer.messages.first().contains(QStringLiteral("at least 2 pixels")));
         QVERIFY(form10->isVisible());
-        QCOMPARE(form1->SourceWidth(), 1024);
+        QCOMPARE(session->SourceWidth(), 1024);
         // Letters at "OK" (pasted, no key) fall back to the photo's size.
         form10->Edit1->setText(QStringLiteral("12a"));
         closer.messages.clear();
         form10->Button1->click();
         QVERIFY(!form10->isVisible());
         QVERIFY(closer.messages.isEmpty());
-        QCOMPARE(form1->SourceWidth(), 1024);
-        QCOMPARE(form1->SourceHeight(), 768);
+        QCOMPARE(session->SourceWidth(), 1024);
+        QCOMPARE(session->SourceHeight(), 768);
     }
 
     void enterInAnyFieldResizes() {
@@ -510,11 +510,11 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         QTest::keyClick(form10->Edit3, Qt::Key_Return);
         QVERIFY(!form10->isVisible());
         QCOMPARE(form1->zoom(), 100);
-        QCOMPARE(form1->SourceWidth(), 256);
-        QCOMPARE(form1->SourceHeight(), 192);
+        QCOMPARE(session->SourceWidth(), 256);
+        QCOMPARE(session->SourceHeight(), 192);
         Bitmap expected(256, 192);
         ResampleBilinear(photo, expected);
-        QCOMPARE(form1->sourcePicture(), expected);
+        QCOMPARE(session->sourcePicture(), expected);
         // And through the menu, modally, with Enter on the check box.
         QTimer::singleShot(100, this, [this] {
             typeInto(form10->Edit1, QStringLiteral("128"));
@@ -522,8 +522,8 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         });
         form1->Redimensionnerlimagesource1->trigger();
         QVERIFY(!form10->isVisible());
-        QCOMPARE(form1->SourceWidth(), 128);
-        QCOMPARE(form1->SourceHeight(), 96);
+        QCOMPARE(session->SourceWidth(), 128);
+        QCOMPARE(session->SourceHeight(), 96);
     }
 
     void resizeWindowInBothLanguages() {
@@ -582,14 +582,14 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
         openResizeWindow();
         typeInto(form10->Edit1, QStringLiteral("151"));
         QTest::keyClick(form10->Edit1, Qt::Key_Return);
-        QCOMPARE(form1->SourceWidth(), 151);
+        QCOMPARE(session->SourceWidth(), 151);
         // The style as a user picks it: the sliders come to its preset with the next preview.
         form4->show();
         form4->ComboBox1->setCurrentIndex(dsPenAndInk);
         form4->Timer1Timer();
         form1->startDrawingTimer(1);
-        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !form1->isBusy(); }, 120000));
-        QVERIFY(form1->resultPicture().width() > 151);  // framed
+        QVERIFY(QTest::qWaitFor([&] { return !form1->Timer1->isActive() && !session->isBusy(); }, 120000));
+        QVERIFY(session->resultPicture().width() > 151);  // framed
 
         const QByteArray out = QFile::encodeName(path(QStringLiteral("same-cli.bmp")));
         const test::ProgramRun cli = test::runProgram(
@@ -598,7 +598,7 @@ class SourceCommandsTest : public QObject, public test::UiFixture {
              "--before", "soften,sharpen,saturation,luminosity,contrast,simplify,resize:151x"},
             QFile::encodeName(dir.path()).toStdString());
         QVERIFY2(cli.status == 0, cli.err.c_str());
-        QCOMPARE(readPictureFile(out.toStdString()), form1->resultPicture());
+        QCOMPARE(readPictureFile(out.toStdString()), session->resultPicture());
         form4->hide();
     }
 };

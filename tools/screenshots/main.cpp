@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
     gr::switchLanguage(gr::Language::English);
     written = save(context.form1, folder.filePath(QStringLiteral("main.png")), QSize(1000, 700)) && written;
-    context.form1->waitForJob();
+    context.session->waitForJob();
     context.destroyWindows();
     return written ? 0 : 1;
 }

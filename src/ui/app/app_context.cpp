@@ -9,6 +9,7 @@
 #include "ui/parameters/parameters_window.h"
 #include "ui/printing/print_window.h"
 #include "ui/resize/resize_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/settings/settings_model.h"
 #include "ui/text/text_window.h"
 #include "ui/view/full_screen_window.h"
@@ -22,49 +23,50 @@ AppContext& appContext() {
 }
 
 void AppContext::createWindows() {
-    // Later windows read the main window while they are created (the parameters window copies the
-    // source picture into its preview), so each is registered as soon as it exists.
     // The windows' font and the text on drawings start with Tahoma, which the program brings along.
     registerTextFonts();
     settings = new TSettingsModel();
-    form1 = new TForm1();
-    form10 = new TForm10(form1);
-    form9 = new TForm9(*settings, form1);
-    form2 = new TForm2(form1);
+    session = new TDrawingSession(*settings);
+    form1 = new TForm1(*session, *settings);
+    form10 = new TForm10(*session, form1);
+    form9 = new TForm9(*session, *settings, form1);
+    form2 = new TForm2(*session, form1);
     form8 = new TForm8(form1);
     form3 = new TForm3(form1);
-    form4 = new TForm4(*settings, form1);
-    form5 = new TForm5(*settings, form1);
-    form6 = new TForm6(form1);
+    form4 = new TForm4(*session, *settings, form1);
+    form5 = new TForm5(*session, *settings, form1);
+    form6 = new TForm6(*session, form1);
     form7 = new TForm7(form1);
+    form1->setFullScreenWindow(form7);
+    connectRequests();
 }
 
-bool AppContext::batchWindowVisible() const {
-    return form2 && form2->isVisible();
-}
-
-bool AppContext::closeTextWindow() {
-    if (!form9 || !form9->isVisible()) return false;
-    form9->close();
-    return true;
-}
-
-void AppContext::reopenTextWindowAtOrigin() {
-    if (!form9 || !form1) return;
-    form9->setPositions({0, 0}, form1->ResultWidth(), form1->ResultHeight());
-    form9->show();
-}
-
-void AppContext::textStepDone(TextPosition position) {
-    if (form9 && form1) form9->setPositions(position, form1->ResultWidth(), form1->ResultHeight());
-}
-
-void AppContext::showTextWindow() {
-    if (!form9 || !form1 || form1->isBusy()) return;
-    bringBack(form9);
+void AppContext::connectRequests() {
+    // Each window that another brings up, and how it comes: brought back from wherever it is, or
+    // run modally.
+    QObject::connect(form1, &TForm1::parametersWindowRequested, form4, [this] { bringBack(form4); });
+    QObject::connect(form1, &TForm1::textWindowRequested, form9, [this] { bringBack(form9); });
+    QObject::connect(form1, &TForm1::batchWindowRequested, form2, [this] {
+        // The parameters window comes back for the batch's own parameters step.
+        if (form4->isVisible()) form4->close();
+        form2->open();
+    });
+    QObject::connect(form1, &TForm1::printWindowRequested, form6, [this] {
+        form6->show();
+        form6->raise();
+        form6->activateWindow();
+    });
+    QObject::connect(form1, &TForm1::resizeWindowRequested, form10, [this] { form10->exec(); });
+    QObject::connect(form1, &TForm1::aboutWindowRequested, form3, [this] { form3->showWithBanner(); });
+    QObject::connect(form1, &TForm1::donationWindowRequested, form8, [this] { form8->showDonation(); });
+    QObject::connect(form1, &TForm1::parameterFileOpened, form4, &TForm4::readParameterFile);
+    // Modal; the window keeper stacks it above the parameters window, which stays on top.
+    QObject::connect(form4, &TForm4::framesWindowRequested, form5, [this] { form5->exec(); });
+    QObject::connect(form4, &TForm4::textWindowRequested, form9, [this] { bringBack(form9); });
 }
 
 void AppContext::destroyWindows() {
+    if (session) session->waitForJob();
     delete form7;
     form7 = nullptr;
     delete form6;
@@ -85,6 +87,8 @@ void AppContext::destroyWindows() {
     form10 = nullptr;
     delete form1;
     form1 = nullptr;
+    delete session;
+    session = nullptr;
     delete settings;
     settings = nullptr;
 }

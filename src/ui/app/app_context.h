@@ -1,12 +1,11 @@
 #pragma once
-// The program's windows, one instance of each, and the little state they share. Windows reach each
-// other through small public methods on the instances held here.
-
-#include "engine/text/text_overlay.h"
-#include "ui/lang/language.h"
+// The program's parts, one instance of each: the settings model, the drawing session and the windows,
+// which are views of those two. The windows never reach each other; where one brings up another (a
+// menu command, a button), it emits a request, and this is where requests meet the windows they show.
 
 namespace gr {
 
+class TDrawingSession;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -20,8 +19,9 @@ class TForm8;
 class TSettingsModel;
 
 struct AppContext {
-    // The drawing settings the windows choose.
+    // The drawing settings the windows choose, and the document with its jobs.
     TSettingsModel* settings = nullptr;
+    TDrawingSession* session = nullptr;
     TForm1* form1 = nullptr;
     TForm2* form2 = nullptr;
     TForm3* form3 = nullptr;
@@ -32,26 +32,15 @@ struct AppContext {
     TForm10* form10 = nullptr;
     TForm9* form9 = nullptr;
     TForm8* form8 = nullptr;
-    // The last language switched to.
-    Language language = Language::English;
 
-    // The batch window is open: a batch is being prepared or converted.
-    bool batchWindowVisible() const;
-
-    // Closes the text window if it is open (its preview leaves the picture); tells whether it was.
-    bool closeTextWindow();
-    // Shows the text window again after the picture changed under it, its positions at 0 and its
-    // ranges the result's size.
-    void reopenTextWindowAtOrigin();
-    // After the finishing pass wrote the text: the text window's positions and ranges follow.
-    void textStepDone(TextPosition position);
-    // Shows the text window, unless a drawing runs.
-    void showTextWindow();
-
-    // Creates the windows in the program's order (main window first) and registers them here.
+    // Creates the model, the session and the windows in the program's order (main window first),
+    // and connects the windows' requests to the windows they bring up.
     void createWindows();
     // Destroys them, last created first.
     void destroyWindows();
+
+  private:
+    void connectRequests();
 };
 
 // The one instance.

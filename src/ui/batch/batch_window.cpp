@@ -1,5 +1,5 @@
 // The batch window: construction, the file list and the output directory, and the batch itself, a
-// chain of steps driven by the main window's drawing job.
+// chain of steps driven by the drawing session's job.
 
 #include "ui/batch/batch_window.h"
 
@@ -28,9 +28,7 @@
 
 #include "engine/codecs/picture_file.h"
 #include "engine/core/parallel.h"
-#include "ui/app/app_context.h"
-#include "ui/main_window/main_window.h"
-#include "ui/parameters/parameters_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/up_down.h"
@@ -54,7 +52,7 @@ QString withSeparator(const QString& directory) {
 }  // namespace
 
 // A batch keeps both cores busy: while a photo is drawn, the next one is read, decoded and drawn too,
-// each drawing over its share of the cores, and the drawing before them is written. The main window's
+// each drawing over its share of the cores, and the drawing before them is written. The session's
 // job for a photo drawn ahead hands back that drawing, made from the settings the job would have taken
 // through the same route, so the bytes are the same. Failures are reported in the photos' order, when
 // the batch reaches them.
@@ -63,24 +61,25 @@ struct TForm2::Overlap {
     struct Ahead {
         int index = -1;
         bool drawn = false;              // drawn ahead, else by the job when its turn comes
-        JobContext job;                  // stops when the main window's job is cancelled
-        std::atomic<bool> shown{false};  // its progress is the main window's once its job waits for it
-        std::future<TForm1::BatchPhoto> photo;
+        JobContext job;                  // stops when the session's job is cancelled
+        std::atomic<bool> shown{false};  // its progress is the session's once its job waits for it
+        std::future<TDrawingSession::BatchPhoto> photo;
         std::future<TJobOutcome> drawing;  // last: its end is awaited before the rest goes
     };
     std::shared_ptr<EngineThreadShare> share;  // the cores, between the drawings in flight
     // What every drawing made ahead draws with, taken once the parameters are confirmed: nothing
     // changes the settings while the batch runs.
-    std::shared_ptr<const TForm1::DrawingTask> task;
+    std::shared_ptr<const TDrawingSession::DrawingTask> task;
     std::optional<EngineThreadShare::Turn> turn;  // held while the job draws a photo itself
     std::shared_ptr<Ahead> ahead;
     QString writingPath;           // the photo whose drawing is being written
     std::future<QString> writing;  // empty when written, else what went wrong
 };
 
-TForm2::TForm2(QWidget* owner)
+TForm2::TForm2(TDrawingSession& session, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      session_(session) {
     setObjectName(QStringLiteral("TForm2"));
     overlap_ = std::make_unique<Overlap>();
     setFont(windowFont());
@@ -95,8 +94,8 @@ TForm2::TForm2(QWidget* owner)
     connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
     connect(Edit1, &QLineEdit::editingFinished, this, &TForm2::Edit1Exit);
-    if (TForm1* form1 = appContext().form1)
-        connect(form1, &TForm1::jobFinished, this, &TForm2::drawingFinished);
+    connect(&session_, &TDrawingSession::jobFinished, this, &TForm2::drawingFinished);
+    connect(&session_, &TDrawingSession::batchParametersConfirmed, this, &TForm2::startConversion);
     cancel_ = false;
 }
 
@@ -188,8 +187,7 @@ void TForm2::updateHorizontalExtent() {
 }
 
 void TForm2::Button1Click() {
-    const TForm1* form1 = appContext().form1;
-    if (form1 && form1->isBusy()) return;
+    if (session_.isBusy()) return;
     if (running_) return;
     QStringList chosen;
     if (OpenDialog1->exec() == QDialog::Accepted) chosen = OpenDialog1->selectedFiles();
@@ -200,8 +198,7 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::Button2Click() {
-    const TForm1* form1 = appContext().form1;
-    if (form1 && form1->isBusy()) return;
+    if (session_.isBusy()) return;
     if (running_) return;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     FolderDialog1->setDirectory(QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
@@ -228,20 +225,18 @@ QString TForm2::outputNameFor(const QString& sourcePath) const {
 // Cancel and closing.
 
 bool TForm2::CancelRequested() const {
-    const TForm1* form1 = appContext().form1;
-    return cancel_ || (form1 && const_cast<TForm1*>(form1)->job().cancelRequested());
+    return cancel_ || session_.job().cancelRequested();
 }
 
 void TForm2::clearCancel() {
     cancel_ = false;
-    TForm1* form1 = appContext().form1;
     // A running drawing keeps its flag: it is being stopped.
-    if (form1 && !form1->isBusy()) form1->job().clearCancel();
+    if (!session_.isBusy()) session_.job().clearCancel();
 }
 
 void TForm2::Button4Click() {
     cancel_ = true;
-    if (TForm1* form1 = appContext().form1) form1->job().requestCancel();
+    session_.job().requestCancel();
     Timer1->setInterval(kCloseDelay);
 }
 
@@ -254,13 +249,19 @@ void TForm2::Timer1Timer() {
 }
 
 void TForm2::showEvent(QShowEvent* event) {
+    session_.setBatchWindowOpen(true);
     QDialog::showEvent(event);
-    if (const TForm1* form1 = appContext().form1) {
+    if (parentWidget()) {
         QRect mine = frameGeometry();
-        mine.moveCenter(form1->frameGeometry().center());
+        mine.moveCenter(parentWidget()->frameGeometry().center());
         move(mine.topLeft());
     }
     if (!running_) clearCancel();
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+    session_.setBatchWindowOpen(false);
+    QDialog::hideEvent(event);
 }
 
 void TForm2::FormClose() {
@@ -268,7 +269,7 @@ void TForm2::FormClose() {
     // step. The batch itself clears the flags when it has stopped, so no second drawing can start.
     if (running_) {
         cancel_ = true;
-        if (TForm1* form1 = appContext().form1) form1->job().requestCancel();
+        session_.job().requestCancel();
     } else {
         clearCancel();
     }
@@ -283,9 +284,7 @@ void TForm2::reject() {
 // The batch.
 
 void TForm2::Button5Click() {
-    TForm1* form1 = appContext().form1;
-    TForm4* form4 = appContext().form4;
-    if (!form1 || !form4 || form1->isBusy() || running_) return;
+    if (session_.isBusy() || running_) return;
     // Refused before anything changes: nothing to convert, or nowhere to write.
     if (ListBox1->count() == 0) {
         showMessage(caption(language_, "TForm2.EmptyList"));
@@ -306,41 +305,24 @@ void TForm2::Button5Click() {
     running_ = true;
     index_ = 0;
     written_ = 0;
-    form4->hide();
     QString error;
     const QString first = ListBox1->item(0)->text();
-    if (!form1->OpenBatchImage(first, error)) {
+    if (!session_.OpenBatchImage(first, error)) {
         stopFailed(first, error);
         return;
     }
     firstPhotoOpen_ = true;
-    // The parameters for the whole batch: the parameters window, modal; its start button closes it.
+    // The parameters for the whole batch: the parameters window, modal; its start button confirms
+    // them, and startConversion follows.
     waitingForParameters_ = true;
-    form4->installEventFilter(this);
-    form4->setWindowModality(Qt::ApplicationModal);
-    form4->show();
-    form4->raise();
-    form4->activateWindow();
-}
-
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-    TForm4* form4 = appContext().form4;
-    if (watched == form4 && event->type() == QEvent::Hide && waitingForParameters_) {
-        waitingForParameters_ = false;
-        form4->removeEventFilter(this);
-        // Queued: the parameters window finishes hiding before it may be made non-modal again.
-        QTimer::singleShot(0, this, [this] {
-            if (TForm4* f4 = appContext().form4) f4->setWindowModality(Qt::NonModal);
-            startConversion();
-        });
-    }
-    return QDialog::eventFilter(watched, event);
+    session_.askForBatchParameters();
 }
 
 void TForm2::startConversion() {
-    TForm1* form1 = appContext().form1;
+    if (!waitingForParameters_) return;
+    waitingForParameters_ = false;
     // No drawing starts on its own.
-    form1->startDrawingTimer(0);
+    session_.setDrawingTimer(0);
     if (CancelRequested()) {
         stopCancelled();
         return;
@@ -348,16 +330,15 @@ void TForm2::startConversion() {
     overlap_->share = std::make_shared<EngineThreadShare>();
     // The settings the job takes when a photo's turn comes, with the result size of a freshly opened
     // photo.
-    TForm1::DrawingTask task = form1->drawingTask();
+    TDrawingSession::DrawingTask task = session_.drawingTask();
     task.settings.resultWidth = 0;
     task.settings.resultHeight = 0;
-    overlap_->task = std::make_shared<const TForm1::DrawingTask>(std::move(task));
+    overlap_->task = std::make_shared<const TDrawingSession::DrawingTask>(std::move(task));
     convertNext();
 }
 
 void TForm2::convertNext() {
     if (!running_) return;  // a step queued before the batch ended
-    TForm1* form1 = appContext().form1;
     if (index_ >= ListBox1->count()) {
         if (writingSucceeded()) finishBatch();
         return;
@@ -370,13 +351,14 @@ void TForm2::convertNext() {
     std::shared_ptr<Overlap::Ahead> ahead;
     if (overlap_->ahead && overlap_->ahead->index == index_) ahead = std::move(overlap_->ahead);
     if (!firstPhotoOpen_ &&
-        !form1->OpenBatchImage(path, ahead ? ahead->photo.get() : TForm1::readBatchPhoto(path), error)) {
+        !session_.OpenBatchImage(path, ahead ? ahead->photo.get() : TDrawingSession::readBatchPhoto(path),
+                                 error)) {
         stopFailed(path, error);
         return;
     }
     firstPhotoOpen_ = false;
     if (ahead && ahead->drawn) {
-        form1->takeNextDrawingFrom([ahead, &mainJob = form1->job()] {
+        session_.takeNextDrawingFrom([ahead, &mainJob = session_.job()] {
             // The progress display starts as for a drawing of the job's own, then follows this one.
             // The bar only grows, so the start shows the least of it.
             mainJob.reportProgress(0, 1000, 1, 1);
@@ -388,30 +370,28 @@ void TForm2::convertNext() {
     }
     if (index_ + 1 < ListBox1->count()) aheadOf(index_ + 1);
     waitingForDrawing_ = true;
-    form1->startDrawingTimer(10);
-    if (TForm4* form4 = appContext().form4) form4->hide();
+    session_.setDrawingTimer(10);
 }
 
 void TForm2::aheadOf(int index) {
-    TForm1* form1 = appContext().form1;
     auto ahead = std::make_shared<Overlap::Ahead>();
     ahead->index = index;
     // With no style the job draws nothing, and takes nothing.
     const int style = overlap_->task->settings.parameters.Style;
     ahead->drawn = style >= 0 && style < kStyleCount;
-    JobContext& mainJob = form1->job();
+    JobContext& mainJob = session_.job();
     ahead->job.followCancelOf(&mainJob);
     ahead->job.setBusy(true);
     ahead->job.setProgressSink([shown = &ahead->shown, &mainJob](int step, int steps, int stage, int stages) {
         if (shown->load()) mainJob.reportProgress(step, steps, stage, stages);
     });
-    std::promise<TForm1::BatchPhoto> read;
+    std::promise<TDrawingSession::BatchPhoto> read;
     ahead->photo = read.get_future();
     ahead->drawing =
         std::async(std::launch::async,
                    [path = ListBox1->item(index)->text(), read = std::move(read), task = overlap_->task,
                     draw = ahead->drawn, job = &ahead->job, share = overlap_->share]() mutable {
-                       TForm1::BatchPhoto photo = TForm1::readBatchPhoto(path);
+                       TDrawingSession::BatchPhoto photo = TDrawingSession::readBatchPhoto(path);
                        const std::shared_ptr<const Bitmap> picture = photo.picture;
                        read.set_value(std::move(photo));
                        if (!draw || !picture) return TJobOutcome{};
@@ -421,8 +401,10 @@ void TForm2::aheadOf(int index) {
     overlap_->ahead = std::move(ahead);
 }
 
-void TForm2::drawingFinished(bool cancelled, const QString& error) {
+void TForm2::drawingFinished(const TJobEnd& end) {
     if (!waitingForDrawing_) return;  // a drawing of the main window's own, not the batch's
+    const bool cancelled = end.cancelled;
+    const QString& error = end.error;
     waitingForDrawing_ = false;
     overlap_->turn.reset();
     const QString path = ListBox1->item(index_)->text();
@@ -443,7 +425,6 @@ void TForm2::drawingFinished(bool cancelled, const QString& error) {
 }
 
 void TForm2::SaveImage(const QString& sourcePath) {
-    TForm1* form1 = appContext().form1;
     const QString name = outputNameFor(sourcePath);
     // An existing drawing stays unless overwriting was asked for; no message.
     if (QFileInfo::exists(name) && !CheckBox1->isChecked()) return;
@@ -452,7 +433,7 @@ void TForm2::SaveImage(const QString& sourcePath) {
     // leaves no half-written file and an existing one as it was.
     overlap_->writing = std::async(
         std::launch::async,
-        [picture = form1->frozenResult(), exif = form1->drawingExif(), name]() -> QString {
+        [picture = session_.frozenResult(), exif = session_.drawingExif(), name]() -> QString {
             try {
                 BitmapRows rows(*picture);
                 writeJpegFile(rows, QFile::encodeName(name).toStdString(), kDefaultJpegQuality, exif);
@@ -510,25 +491,23 @@ void TForm2::endBatch() {
     // needed, nor a drawing the main window was to take.
     if (overlap_->ahead) overlap_->ahead->job.requestCancel();
     overlap_->ahead.reset();
-    if (TForm1* form1 = appContext().form1) form1->takeNextDrawingFrom(nullptr);
+    session_.takeNextDrawingFrom(nullptr);
     overlap_->turn.reset();
     overlap_->share.reset();
     overlap_->task.reset();
     running_ = false;
     firstPhotoOpen_ = false;
     waitingForDrawing_ = false;
-    if (waitingForParameters_) {
-        waitingForParameters_ = false;
-        if (TForm4* form4 = appContext().form4) form4->removeEventFilter(this);
-    }
-    if (TForm4* form4 = appContext().form4) form4->hide();
+    waitingForParameters_ = false;
+    // The parameters window goes, whatever step the batch was at.
+    session_.batchEnded();
     // A batch stopped by closing its window leaves nothing behind for the next work.
     if (!isVisible()) clearCancel();
     emit batchEnded();
 }
 
 void TForm2::showMessage(const QString& text) {
-    QMessageBox::warning(isVisible() ? static_cast<QWidget*>(this) : appContext().form1,
+    QMessageBox::warning(isVisible() ? static_cast<QWidget*>(this) : parentWidget(),
                          QApplication::applicationName(), text);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The batch window: a list of photos, an output directory, the overwrite option, and "Process", which
-// lets the user confirm the drawing parameters once and then has the main window draw every photo
+// lets the user confirm the drawing parameters once and then has the drawing session draw every photo
 // with the same drawing job as an interactive drawing, writing each drawing as a JPEG file named
-// "Graphitorium - " and the photo's name. The conversion is driven by the main window's job-finished
+// "Graphitorium - " and the photo's name. The conversion is driven by the session's job-finished
 // notice, so the interface stays live and Cancel (or the main window's cancel) stops it at the next
 // row of the running drawing.
 
@@ -22,13 +22,15 @@ class QPushButton;
 
 namespace gr {
 
+class TDrawingSession;
 class TIntervalTimer;
 class TTiledBackground;
+struct TJobEnd;
 
 class TForm2 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm2(QWidget* owner);
+    TForm2(TDrawingSession& session, QWidget* owner);
     ~TForm2() override;
 
     void retranslate(Language language);
@@ -80,9 +82,9 @@ class TForm2 : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;  // FormShow
+    void hideEvent(QHideEvent* event) override;
     // Every way of closing ends here: the close box, Escape and close(). FormClose, then hidden.
     void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();
@@ -91,7 +93,7 @@ class TForm2 : public QDialog {
     void startConversion();
     // Opens entry index_, starts its drawing.
     void convertNext();
-    void drawingFinished(bool cancelled, const QString& error);
+    void drawingFinished(const TJobEnd& end);
     // Starts writing the result picture for the source file on a worker, while the next photo is
     // drawn. An existing file with the overwrite option off is left alone (nothing written).
     void SaveImage(const QString& sourcePath);
@@ -109,6 +111,7 @@ class TForm2 : public QDialog {
     void clearCancel();
     void showMessage(const QString& text);
 
+    TDrawingSession& session_;
     Language language_ = Language::English;
     bool cancel_ = false;
     bool running_ = false;

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,9 +13,9 @@
 
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
-#include "ui/app/app_context.h"
-#include "ui/main_window/main_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/settings/settings_model.h"
+#include "ui/widgets/number_text.h"
 #include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
@@ -70,8 +71,8 @@ void TColourSwatch::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit pressed();
 }
 
-TForm5::TForm5(TSettingsModel& settings, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | fixedSizeWindowFlags()), settings_(settings) {
+TForm5::TForm5(TDrawingSession& session, TSettingsModel& settings, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | fixedSizeWindowFlags()), session_(session), settings_(settings) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Frame parameters"));
     setModal(true);
@@ -183,10 +184,7 @@ int TForm5::frameNumber() const {
 }
 
 bool TForm5::IsNumber(const QString& text) {
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    }
-    return true;
+    return gr::IsNumber(text);
 }
 
 void TForm5::showEvent(QShowEvent* event) {
@@ -303,9 +301,7 @@ void TForm5::Timer1Timer() {
     settings.frameNumber = frameNumber();
     settings.fillColour = Shape1->colour();
     settings.lineColour = Shape2->colour();
-    static const Bitmap noPicture;
-    const TForm1* form1 = appContext().form1;
-    FramePreviewRedraw(preview_, settings, form1 ? form1->sourcePicture() : noPicture,
+    FramePreviewRedraw(preview_, settings, session_.sourcePicture(),
                        DrawingResources::builtin().framePreviewPicturesWith(settings.frameNumber));
     Image1->setPicture(toDisplayImage(preview_));
 }

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace gr {
 
+class TDrawingSession;
 class TSettingsModel;
 
 // A colour swatch (a rectangle filled with the colour, black outline) that reports a mouse press.
@@ -44,7 +45,7 @@ class TColourSwatch : public QWidget {
 class TForm5 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm5(TSettingsModel& settings, QWidget* owner = nullptr);
+    TForm5(TDrawingSession& session, TSettingsModel& settings, QWidget* owner = nullptr);
     ~TForm5() override;
 
     // --- The frame style (the list's index, -1 with no selection), the margin and the realistic frame
@@ -67,7 +68,7 @@ class TForm5 : public QDialog {
     void Shape1MouseDown();
     void Shape2MouseDown();
     void Timer1Timer();
-    // IsNumber: every character a decimal digit; the empty text counts as a number.
+    // IsNumber: every character a decimal digit; the empty text counts as a number (widgets/number_text).
     static bool IsNumber(const QString& text);
 
     // --- Controls, under their design names.
@@ -103,6 +104,7 @@ class TForm5 : public QDialog {
     // Writes the style, margin and number into the settings model.
     void publishFrame();
 
+    TDrawingSession& session_;
     TSettingsModel& settings_;
     Bitmap preview_;
 };

@@ -62,6 +62,9 @@ QStringList saveDialogFilters(Language language);
 QString productWebAddress();
 QString productWebSiteName();
 
+// The language last switched to (English before the first switch).
+Language currentLanguage();
+
 // Rewrites every window's texts in the language, window by window in the program's order, and
 // records it as the current language. The parameters window's part ends with its activation step,
 // which selects the pencil sketch and normal texture strength again.

@@ -77,11 +77,17 @@ void loadQtTranslations(Language language) {
     QCoreApplication::installTranslator(renamed);
 }
 
+Language current = Language::English;
+
 }  // namespace
+
+Language currentLanguage() {
+    return current;
+}
 
 void switchLanguage(Language language) {
     AppContext& app = appContext();
-    app.language = language;
+    current = language;
     loadQtTranslations(language);
     if (app.form1) app.form1->retranslate(language);
     if (app.form2) app.form2->retranslate(language);

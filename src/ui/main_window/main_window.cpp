@@ -15,38 +15,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <array>
-#include <memory>
-#include <mutex>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
-#include "engine/resources/builtin_resources.h"
-#include "engine/styles/drawing_resources.h"
-#include "ui/app/app_context.h"
 #include "ui/lang/language.h"
-#include "ui/parameters/parameters_window.h"
+#include "ui/settings/settings_model.h"
 #include "ui/widgets/interface_pictures.h"
 #include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_stack.h"
 
 namespace gr {
 
-Q_LOGGING_CATEGORY(lcJob, "graphitorium.job", QtWarningMsg)
-
 namespace {
-
-// The built-in sample photo, shown with its drawing until the user opens a picture.
-constexpr const char* kSamplePhoto = "sample.jpg";
-// Its drawing, made by the program itself (tools/make_sample_drawing) and stored, so start-up does not
-// wait for a drawing job; a test keeps it identical to what the engine draws.
-constexpr const char* kSampleDrawing = "sample-drawing.jpg";
-
-Bitmap decodeBuiltinJpeg(const char* name) {
-    const auto bytes = findBuiltinResource(name);
-    if (bytes.empty()) throw PictureFileError(std::string("the program lacks its built-in picture ") + name);
-    return decodeJpeg(bytes, name, kLargestMaxPicturePixels);  // ours: no outside input
-}
 
 QKeySequence keys(QKeyCombination combination) {
     return QKeySequence(combination);
@@ -54,7 +34,8 @@ QKeySequence keys(QKeyCombination combination) {
 
 }  // namespace
 
-TForm1::TForm1() : QMainWindow(nullptr) {
+TForm1::TForm1(TDrawingSession& session, TSettingsModel& settings)
+    : QMainWindow(nullptr), session_(session), settings_(settings) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(caption(Language::English, "TForm1.Caption"));
     setWindowIcon(QIcon(QStringLiteral(":/ui/icon.png")));
@@ -92,59 +73,19 @@ TForm1::TForm1() : QMainWindow(nullptr) {
     // The overwrite question is asked by the save command itself, after it has settled the extension.
     SavePictureDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
 
-    // Progress comes from the worker after every row, and the display belongs to this thread. The
-    // display changes at most once a percent, so this thread is woken only when the job's percentage
-    // moves, and reports pass through one slot, the latest replacing one not yet taken: a 12-megapixel
-    // drawing would otherwise wake it some twenty thousand times. A job's first report (which puts the
-    // display up) and its last (which takes it down) are always delivered, in order.
-    struct ProgressSlot {
-        std::mutex mutex;
-        std::array<int, 4> latest{};
-        long long lastKey = -1;  // the job's percentage at the last report passed on
-        bool pending = false;
-    };
-    auto slot = std::make_shared<ProgressSlot>();
-    job_.setProgressSink([this, slot](int step, int steps, int stage, int stages) {
-        if ((step == 0 && stage == 1) || (step >= steps && stage >= stages)) {
-            {
-                const std::lock_guard lock(slot->mutex);
-                slot->lastKey = -1;
-            }
-            QMetaObject::invokeMethod(
-                this, [this, step, steps, stage, stages] { ReportProgress(step, steps, stage, stages); },
-                Qt::QueuedConnection);
-            return;
-        }
-        {
-            const std::lock_guard lock(slot->mutex);
-            slot->latest = {step, steps, stage, stages};
-            // All stages together, as the display counts them: a pencil drawing's three stages wake
-            // this thread a hundred times, not three hundred.
-            const long long key = steps > 0 && stages > 0
-                                      ? ((static_cast<long long>(stage - 1) * steps + step) * 100) /
-                                            (static_cast<long long>(steps) * stages)
-                                      : stage;
-            if (slot->pending || key == slot->lastKey) return;
-            slot->lastKey = key;
-            slot->pending = true;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, slot] {
-                std::array<int, 4> p;
-                {
-                    const std::lock_guard lock(slot->mutex);
-                    p = slot->latest;
-                    slot->pending = false;
-                }
-                ReportProgress(p[0], p[1], p[2], p[3]);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(&jobWatcher_, &QFutureWatcher<TJobOutcome>::finished, this,
-            [this] { Finalize(jobWatcher_.future().takeResult()); });
-    connect(&commandWatcher_, &QFutureWatcher<TCommandOutcome>::finished, this,
-            [this] { finishLongSourceCommand(commandWatcher_.future().takeResult()); });
+    // The session's document and jobs, shown here.
+    connect(&session_, &TDrawingSession::photoChanged, this, &TForm1::photoShown);
+    connect(&session_, &TDrawingSession::sourceChanged, this, &TForm1::showSource);
+    connect(&session_, &TDrawingSession::resultChanged, this, &TForm1::showResult);
+    connect(&session_, &TDrawingSession::resultAreaUpdated, this,
+            [this](const QRect& area) { Image2->updateArea(session_.resultPicture(), area); });
+    connect(&session_, &TDrawingSession::jobStarted, this, &TForm1::drawingStarted);
+    connect(&session_, &TDrawingSession::progress, this, &TForm1::ReportProgress);
+    connect(&session_, &TDrawingSession::jobFinished, this, &TForm1::drawingFinished);
+    connect(&session_, &TDrawingSession::commandFinished, this, &TForm1::sourceCommandFinished);
+    connect(&session_, &TDrawingSession::failed, this, &TForm1::showError);
+    connect(&session_, &TDrawingSession::drawingTimerRequested, this, &TForm1::startDrawingTimer);
+    connect(&session_, &TDrawingSession::zoomResetRequested, this, &TForm1::resetZoomTo100);
 
     FormCreate();
     retranslate(language_);
@@ -152,7 +93,7 @@ TForm1::TForm1() : QMainWindow(nullptr) {
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
-    waitForJob();
+    session_.waitForJob();
 }
 
 void TForm1::FormCreate() {
@@ -181,17 +122,11 @@ void TForm1::FormCreate() {
     backgroundTile_ = fromQImage(interfaceImage(QStringLiteral("background.png")));
     stripe_ = QImage(QStringLiteral(":/ui/stripe.png"));
 
-    // The sample photo and its drawing.
-    source_ = std::make_shared<const Bitmap>(decodeBuiltinJpeg(kSamplePhoto));
-    Image1->setPicture(sharedDisplayImage(source_));
-    setResult(decodeBuiltinJpeg(kSampleDrawing));
-    SourceWidth_ = source_->width();
-    SourceHeight_ = source_->height();
-    ResultWidth_ = SourceWidth_;
-    ResultHeight_ = SourceHeight_;
+    // The session's photo and drawing: at start-up the sample photo and its drawing.
+    Image1->setPicture(sharedDisplayImage(session_.source()));
+    Image2->setPicture(sharedDisplayImage(session_.result()));
 
     Label2->hide();
-    job_.setBusy(false);
     FullScreenShown = false;
     ProgressRedrawPending = false;
 }
@@ -247,7 +182,9 @@ void TForm1::buildMenus() {
                                                            &TForm1::Colleruneimagedepuislepressepapier1Click);
     Ajoutdetexte1 = Edit1->addAction(QString());
     Ajoutdetexte1->setShortcut(keys(Qt::CTRL | Qt::Key_T));
-    connect(Ajoutdetexte1, &QAction::triggered, this, [] { appContext().showTextWindow(); });
+    connect(Ajoutdetexte1, &QAction::triggered, this, [this] {
+        if (!isBusy()) emit textWindowRequested();
+    });
     Sketchit1 = Edit1->addAction(QString(), QKeySequence(Qt::Key_F10), this, &TForm1::Sketchit1Click);
 
     About1 = MainMenu1->addMenu(QString());
@@ -299,7 +236,9 @@ void TForm1::buildToolBar() {
     Image15 = button("zoomout", 831, "Image15");
     Image16 = button("zoom100", 871, "Image16");
     Image17 = button("zoomin", 911, "Image17");
-    connect(Image18, &TToolButtonImage::clicked, this, [] { appContext().showTextWindow(); });
+    connect(Image18, &TToolButtonImage::clicked, this, [this] {
+        if (!isBusy()) emit textWindowRequested();
+    });
     connect(Image13, &TToolButtonImage::clicked, this, &TForm1::About2Click);
     connect(Image20, &TToolButtonImage::clicked, this, &TForm1::Image20Click);
 
@@ -456,9 +395,7 @@ void TForm1::HandleDropEvent(QDropEvent* event) {
 void TForm1::HandleDropFiles(const QStringList& paths) {
     // Only the first file of a drop counts; LoadImageFile ignores what it cannot open.
     if (paths.isEmpty() || paths.first().isEmpty()) return;
-    LoadImageFile(paths.first());
-    TForm4* form4 = appContext().form4;
-    if (form4 && form4->isVisible()) form4->setPreviewTimer(200);
+    LoadImageFile(paths.first(), PhotoChange::Dropped);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -504,31 +441,23 @@ void TForm1::handleCommandLine(const QString& firstArgument) {
                                      caption(language_, "Message.FileNotFound"));
             return;
         }
-        if (TForm4* form4 = appContext().form4) form4->readParameterFile(firstArgument);
+        emit parameterFileOpened(firstArgument);
     }
     // Any other extension is ignored without a message.
 }
 
 void TForm1::FormKeyPress(int key) {
-    if (key == 27 && isBusy()) requestCancel();
+    if (key == 27 && isBusy()) session_.requestCancel();
 }
 
 void TForm1::Canceloperation1Click() {
-    requestCancel();
-}
-
-void TForm1::requestCancel() {
-    if (isBusy() && !job_.cancelRequested()) {
-        qCInfo(lcJob, "cancel requested");
-        cancelClock_.start();
-    }
-    job_.requestCancel();
+    session_.requestCancel();
 }
 
 void TForm1::Sketchit1Click() {
-    appContext().closeTextWindow();
-    if (appContext().batchWindowVisible()) return;
-    bringBack(appContext().form4);
+    session_.closeTextPreview();
+    if (session_.batchWindowOpen()) return;
+    emit parametersWindowRequested();
 }
 
 void TForm1::Quit1Click() {
@@ -537,8 +466,8 @@ void TForm1::Quit1Click() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A running job is stopped at its next row before the windows go.
-    if (isBusy()) job_.requestCancel();
-    waitForJob();
+    if (isBusy()) session_.job().requestCancel();
+    session_.waitForJob();
     QMainWindow::closeEvent(event);
     QApplication::quit();
 }

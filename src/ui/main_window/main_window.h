@@ -1,34 +1,24 @@
 #pragma once
 // The main window: the photo on the left, the drawing on the right, the tool bar, the status bar with
-// its progress display, and the commands that open, draw, finish and output a picture. It owns the
-// drawing document (source and result pictures and their sizes) and the busy flag.
+// its progress display, and the commands that open, draw, finish and output a picture. It is a view of
+// the drawing session, which owns the document (photo, drawing, sizes) and the jobs: its commands call
+// the session, and it shows what the session's signals say.
 
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
 #include <QStringList>
-#include <QThreadPool>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
-#include "engine/core/job_context.h"
-#include "engine/pipelines/drawing.h"
 #include "engine/pipelines/source_commands.h"
-#include "engine/text/text_overlay.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/status_panel.h"
+#include "ui/session/drawing_session.h"
 #include "ui/view/view_box.h"
 #include "ui/widgets/image.h"
 #include "ui/widgets/interval_timer.h"
@@ -36,56 +26,17 @@
 
 namespace gr {
 
-// What the drawing job does and when, for whoever watches the program run (off by default; on with
-// QT_LOGGING_RULES="graphitorium.job.info=true"): start, cancel request, end and how long the end took
-// after the request.
-Q_DECLARE_LOGGING_CATEGORY(lcJob)
-
-// What a drawing job hands back to the window.
-struct TJobOutcome {
-    Bitmap result;             // the framed drawing (normal path only)
-    bool drawn = false;        // a style was selected and its pipeline ran
-    bool cancelled = false;    // the cancel flag was set when the pipeline returned
-    std::string error;         // a failure inside the job, for the message box
-    bool textWritten = false;  // the text step wrote the text, at textPosition
-    TextPosition textPosition;
-};
-
-// What a long photo command (increase contrast, simplify) hands back to the window.
-struct TCommandOutcome {
-    SourceCommand command = SourceCommand::Contrast;
-    std::shared_ptr<const Bitmap> photo;  // the photo it started from
-    Bitmap result;                        // the changed photo (normal path only)
-    bool cancelled = false;
-    bool outOfMemory = false;
-    std::string error;  // any other failure, for the message box
-};
+class TForm7;
+class TSettingsModel;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
-    TForm1();
+    TForm1(TDrawingSession& session, TSettingsModel& settings);
     ~TForm1() override;
 
-    // --- The drawing document, for the other windows.
-    const Bitmap& sourcePicture() const { return *source_; }
-    const Bitmap& resultPicture() const { return *result_; }
-    int SourceWidth() const { return SourceWidth_; }
-    int SourceHeight() const { return SourceHeight_; }
-    int ResultWidth() const { return ResultWidth_; }
-    int ResultHeight() const { return ResultHeight_; }
-    bool isBusy() const { return job_.busy(); }
-    JobContext& job() { return job_; }
-    // The text window draws its preview straight onto the result picture, then names the area it
-    // changed so that the screen follows. A result that is still the photo becomes a copy of its own
-    // here, so the photo stays as it was.
-    Bitmap& editableResult();
-    void resultAreaChanged(int x, int y, int width, int height);
-    // The current picture file name (the open dialog's file name); empty until a file is opened.
-    const QString& currentFileName() const { return currentFileName_; }
-    // The EXIF block a JPEG drawing of the photo shown carries, as the command line's default makes it
-    // (exifForDrawing: upright, no thumbnail, no GPS position); empty for a picture from the clipboard.
-    std::vector<std::uint8_t> drawingExif() const;
+    // The full-screen preview this window shows its pictures in.
+    void setFullScreenWindow(TForm7* window);
 
     // The drawing timer (Timer1): one tick starts the drawing job; 0 stops it.
     void startDrawingTimer(int ms);
@@ -102,37 +53,7 @@ class TForm1 : public QMainWindow {
     void whenPainted(std::function<void()> then, int attemptsLeft = 200);
     // Opens a file without a dialog (command line, drop). Files whose extension names no picture type
     // the engine reads (.jpg, .jpeg, .png, .tif, .tiff, .webp, .bmp) are ignored.
-    void LoadImageFile(const QString& path);
-    // Batch conversion's opening of one photo: the source picture and an exact copy as the result, the
-    // sizes, zoom 100, centred; the preview crop stays. A failure changes nothing and is handed back.
-    bool OpenBatchImage(const QString& path, QString& error);
-    // A batch's photo read ahead of its turn, on any thread, while the one before it is drawn: the
-    // picture and its EXIF block, or what went wrong, which OpenBatchImage then reports.
-    struct BatchPhoto {
-        std::shared_ptr<const Bitmap> picture;  // shared with a drawing made ahead of its turn
-        std::vector<std::uint8_t> exif;
-        PictureFileNotes notes;
-        std::exception_ptr failure;
-    };
-    static BatchPhoto readBatchPhoto(const QString& path);
-    bool OpenBatchImage(const QString& path, BatchPhoto photo, QString& error);
-    // A drawing job's work: the windows' settings as the job starts, with its own copies of the pictures
-    // they point to (those may change on this thread while it runs), to be drawn on any thread.
-    struct DrawingTask {
-        DrawingSettings settings;
-        std::shared_ptr<const Bitmap> paperTexture;
-        std::shared_ptr<const Bitmap> framePicture;
-        std::string noMemory;  // what a drawing that found no memory says, in the current language
-        TJobOutcome draw(const Bitmap& photo, JobContext& job) const;
-    };
-    DrawingTask drawingTask() const;
-    // The next drawing job hands back what `made` returns instead of drawing: a batch's drawing of the
-    // photo now open, made ahead of its turn from drawingTask() on another thread. The job waits for it
-    // on its worker, as for a drawing of its own.
-    void takeNextDrawingFrom(std::function<TJobOutcome()> made);
-    // The result as it stands, for a reader on another thread (a batch writes a drawing while the next
-    // photo is drawn): from now on an edit of the result works on a copy.
-    std::shared_ptr<const Bitmap> frozenResult();
+    void LoadImageFile(const QString& path, PhotoChange why = PhotoChange::Loaded);
     // The first file of a drop onto the source box.
     void HandleDropFiles(const QStringList& paths);
 
@@ -162,19 +83,14 @@ class TForm1 : public QMainWindow {
     void Increasebrightness1Click();
     void Increasecontrast1Click();
     void Rduirelebruit1Click();
-    // Resamples the photo to width x height and resets the drawing to it. A side below 2 pixels, a
-    // picture larger than the program holds or one there is no memory for is refused with a message
-    // and nothing changes; false then (and while Busy is set).
+    // Resamples the photo to width x height and resets the drawing to it (the session's resizePhoto,
+    // its refusals shown here); false when refused.
     bool resizesource(int width, int height);
 
     // --- The drawing job.
     void Timer1Timer();
     // Progress of the running job: step, steps, stage, stages (stages count from 1).
     void ReportProgress(int step, int steps, int stage, int stages);
-    // Ends a job: the frame step's result or the photo again after a cancel.
-    void Finalize(TJobOutcome outcome);
-    // Waits for a running job's or photo command's worker to return (tests, closing).
-    void waitForJob();
 
     // --- The preview display.
     int zoom() const { return TrackBar3->value(); }
@@ -275,9 +191,16 @@ class TForm1 : public QMainWindow {
     void setStatusText();
 
   signals:
-    // A drawing job ended, the busy flag already cleared: cancelled, or failed with the error (which
-    // the window shows itself unless the batch window, which reports it, is open), or drawn.
-    void jobFinished(bool cancelled, const QString& error);
+    // Commands that bring up another window; the program connects them to it.
+    void parametersWindowRequested();
+    void textWindowRequested();
+    void batchWindowRequested();
+    void printWindowRequested();
+    void resizeWindowRequested();
+    void aboutWindowRequested();
+    void donationWindowRequested();
+    // A parameter file named on the command line, for the parameters window to read.
+    void parameterFileOpened(const QString& path);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -293,76 +216,42 @@ class TForm1 : public QMainWindow {
     void buildBoxes();
     void connectViewHandlers();
     void FormKeyPress(int key);
-    // Escape and "Cancel operation": the running job stops at its next poll.
-    void requestCancel();
+    bool isBusy() const { return session_.isBusy(); }
     void showMenu(QMenuBar* menu);
+    // Takes the progress display down: the status text and the main menu again.
+    void endProgressDisplay();
 
-    // Replaces the source picture and makes it the result as well (one picture, one screen image).
-    void setSourceAndResult(Bitmap picture);
-    void setSourceAndResult(std::shared_ptr<const Bitmap> picture);
-    // The photo file now shown: its name and its EXIF block.
-    void setCurrentFile(const QString& path);
-    // The same with the EXIF block already read.
-    void setCurrentFile(const QString& path, std::vector<std::uint8_t> exif);
-    // A drawing of its own as the result, shown without a copy.
-    void setResult(Bitmap picture);
-    // The photo itself as the result again (after a cancel or a failure).
-    void setResultToPhoto();
-    void setSizeFieldsFromSource();
-    // Reads a picture file through the engine's readers, which go by what the file holds. Without
-    // anyName, a file whose extension names no picture type is passed over (false, no message).
-    // Shows the error (or hands it back in error) and returns false on failure. What the file held
-    // besides the picture (other pages or images) goes to readNotes_.
-    bool readPicture(const QString& path, bool anyName, Bitmap& picture, QString* error = nullptr);
-    // What a failed reading of the picture file at path says to the user.
-    QString readFailure(const QString& path, const std::exception_ptr& failure) const;
+    // The session's signals.
+    void photoShown(PhotoChange why);
+    void showSource();
+    void showResult();
+    void drawingStarted(int style);
+    void drawingFinished(const TJobEnd& end);
+    void sourceCommandFinished(SourceCommand command, bool applied);
+    // Reads a picture file through the session; a failure is shown, unless the file's extension names
+    // no picture type and anyName is false (then nothing is said). What the file held besides the
+    // picture (other pages or images) goes to notes.
+    bool readPicture(const QString& path, bool anyName, Bitmap& picture, PictureFileNotes* notes);
     void showError(const QString& message);
     void fullScreenPreview(TImage* image, const Bitmap& picture);
     void paintBox(QPainter& painter, TViewBox* box, TImage* image, bool sourceBox);
-    void startJob();
-    // The quick photo commands run here; the long ones on the worker, as a job.
+    // The quick photo commands run at once; the long ones on the worker, as a job.
     void quickSourceCommand(SourceCommand command);
     void startLongSourceCommand(SourceCommand command);
-    void finishLongSourceCommand(TCommandOutcome outcome);
-    // The photo changed in place: the drawing stays (the old photo itself while it was the drawing).
-    void setSource(Bitmap picture);
-    // The parameters window's preview follows the changed photo.
-    void refreshPreviewAfterCommand();
     void setResultHint(bool on);
     void HandleDropEvent(QDropEvent* event);
     static bool acceptAsCopy(QDropEvent* event);
     // Lets paint events through without letting the user start another command meanwhile.
     static void processPendingPaints();
 
-    std::shared_ptr<const Bitmap> source_;  // shared with a running job, which must not see it change
-    // The result: the photo itself (source_, or the photo a command has since replaced) until a
-    // drawing replaces it, or a picture of its own (ownResult_), the only one written in place. Both
-    // are shown without a copy, so the screen picture shares them too. Never null.
-    std::shared_ptr<const Bitmap> result_;
-    std::shared_ptr<Bitmap> ownResult_;
-    int SourceWidth_ = 0;
-    int SourceHeight_ = 0;
-    int ResultWidth_ = 0;
-    int ResultHeight_ = 0;
-    QString currentFileName_;
-    std::vector<std::uint8_t> sourceExif_;  // the EXIF block of the photo file shown, as read
-    PictureFileNotes readNotes_;            // what the last file read held besides its picture
-    PictureFileNotes currentNotes_;         // the same of the photo file shown, for the status text
+    TDrawingSession& session_;
+    TSettingsModel& settings_;
+    TForm7* fullScreen_ = nullptr;
     Language language_ = Language::English;
     bool resultHintOn_ = true;
     bool commandLineHandled_ = false;
     int wheelRemainder_ = 0;
 
-    JobContext job_;
-    QElapsedTimer cancelClock_;  // since the cancel request of the running job
-    // The drawing job's and the photo commands' thread. Not Qt's global pool: the interface thread's
-    // own painting hands image scaling to that pool and waits for it, which on a machine of one core
-    // (one pool thread) would wait for the whole drawing.
-    QThreadPool workers_;
-    QFutureWatcher<TJobOutcome> jobWatcher_;
-    std::function<TJobOutcome()> nextDrawingMade_;  // takeNextDrawingFrom
-    QFutureWatcher<TCommandOutcome> commandWatcher_;
-    bool parametersShownBeforeCommand_ = false;
     Bitmap backgroundTile_;  // Image10
     QImage stripe_;          // Image19
     TToolButtonImage* HighlightedButton = nullptr;

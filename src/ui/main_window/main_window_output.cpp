@@ -10,13 +10,9 @@
 #include <QThread>
 
 #include "engine/codecs/picture_file.h"
-#include "ui/app/app_context.h"
-#include "ui/batch/batch_window.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/wallpaper.h"
-#include "ui/parameters/parameters_window.h"
-#include "ui/printing/print_window.h"
 #include "ui/session/save_naming.h"
 #include "ui/widgets/qt_pictures.h"
 
@@ -40,9 +36,9 @@ void TForm1::Savepicture1Click() {
     SavePictureDialog1->setNameFilters(filters);
     SavePictureDialog1->selectNameFilter(filters.first());  // JPEG, whatever was chosen last time
     // Every save starts from the proposed name, next to the opened photo when there is one.
-    if (!currentFileName_.isEmpty())
-        SavePictureDialog1->setDirectory(QFileInfo(currentFileName_).absolutePath());
-    SavePictureDialog1->selectFile(proposedSaveName(currentFileName_));
+    const QString& file = session_.currentFileName();
+    if (!file.isEmpty()) SavePictureDialog1->setDirectory(QFileInfo(file).absolutePath());
+    SavePictureDialog1->selectFile(proposedSaveName(file));
     processPendingPaints();
     if (SavePictureDialog1->exec() != QDialog::Accepted || SavePictureDialog1->selectedFiles().isEmpty())
         return;
@@ -57,7 +53,7 @@ void TForm1::Savepicture1Click() {
     try {
         // The name ends in the chosen type's extension; a JPEG carries the photo's EXIF as the command
         // line's drawings do.
-        writePicture(*result_, name, drawingExif());
+        writePicture(session_.resultPicture(), name, session_.drawingExif());
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
     }
@@ -71,9 +67,9 @@ void TForm1::Copierledessindanslepressepapier1Click() {
     if (isBusy()) return;
     naturalSize();
     QThread::msleep(200);
-    if (result_->empty()) return;
+    if (session_.resultPicture().empty()) return;
     try {
-        QApplication::clipboard()->setImage(toDisplayImage(*result_));
+        QApplication::clipboard()->setImage(toDisplayImage(session_.resultPicture()));
     } catch (const std::bad_alloc&) {
         showError(caption(language_, "TForm1.NoMemoryToCopy"));
     }
@@ -83,7 +79,7 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
     const QString path = wallpaperFilePath();
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        writePicture(*result_, path);  // "Graphitorium.bmp"
+        writePicture(session_.resultPicture(), path);  // "Graphitorium.bmp"
     } catch (const std::exception& e) {
         // Nothing was written: the desktop keeps its wallpaper.
         showError(QString::fromStdString(e.what()));
@@ -108,18 +104,11 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
 }
 
 void TForm1::Imprimer1Click() {
-    if (isBusy()) return;
-    if (TForm6* form6 = appContext().form6) {
-        form6->show();
-        form6->raise();
-        form6->activateWindow();
-    }
+    if (!isBusy()) emit printWindowRequested();
 }
 
 void TForm1::Batchprocessing1Click() {
-    if (isBusy()) return;
-    if (TForm4* form4 = appContext().form4; form4 && form4->isVisible()) form4->close();
-    if (TForm2* form2 = appContext().form2) form2->open();
+    if (!isBusy()) emit batchWindowRequested();
 }
 
 }  // namespace gr

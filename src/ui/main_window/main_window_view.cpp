@@ -11,7 +11,6 @@
 
 #include "engine/geometry/geometry.h"
 #include "engine/neighbourhood/filters3x3.h"
-#include "ui/app/app_context.h"
 #include "ui/main_window/main_window.h"
 #include "ui/view/box_background.h"
 #include "ui/view/full_screen_window.h"
@@ -149,8 +148,8 @@ void TForm1::TrackBar3Change(int z) {
         image->setAutoSize(false);
         image->setStretch(true);
     }
-    Image1->resize(zoomedExtent(z, SourceWidth_), zoomedExtent(z, SourceHeight_));
-    Image2->resize(zoomedExtent(z, ResultWidth_), zoomedExtent(z, ResultHeight_));
+    Image1->resize(zoomedExtent(z, session_.SourceWidth()), zoomedExtent(z, session_.SourceHeight()));
+    Image2->resize(zoomedExtent(z, session_.ResultWidth()), zoomedExtent(z, session_.ResultHeight()));
     Label3->setText(QStringLiteral("%1 %").arg(z));
     Image1->move(keepCentre(Image1->x(), old1.width(), Image1->width()),
                  keepCentre(Image1->y(), old1.height(), Image1->height()));
@@ -223,26 +222,25 @@ void TForm1::PaintBox2Paint(QPainter& painter) {
 }
 
 void TForm1::Image1DblClick() {
-    fullScreenPreview(Image1, *source_);
+    fullScreenPreview(Image1, session_.sourcePicture());
 }
 
 void TForm1::Image2DblClick() {
     if (isBusy()) return;
     setResultHint(false);
-    fullScreenPreview(Image2, *result_);
+    fullScreenPreview(Image2, session_.resultPicture());
 }
 
 void TForm1::fullScreenPreview(TImage* image, const Bitmap& picture) {
     if (isBusy() || picture.empty()) return;
     Panning = false;
     processPendingPaints();
-    TForm7* form7 = appContext().form7;
-    if (!form7) return;
-    QScreen* screen = form7->screen() ? form7->screen() : QGuiApplication::primaryScreen();
+    if (!fullScreen_) return;
+    QScreen* screen = fullScreen_->screen() ? fullScreen_->screen() : QGuiApplication::primaryScreen();
     const QRect desktop = screen->geometry();
-    form7->setGeometry(desktop);
+    fullScreen_->setGeometry(desktop);
     // Full-screen as well, so that window managers put it above their panels.
-    form7->setWindowState(Qt::WindowFullScreen);
+    fullScreen_->setWindowState(Qt::WindowFullScreen);
     const ViewRect place = fullScreenPlacement(desktop.width(), desktop.height(), image->width(),
                                                image->height(), desktop.width(), desktop.height());
     QImage shown;
@@ -255,7 +253,12 @@ void TForm1::fullScreenPreview(TImage* image, const Bitmap& picture) {
         return;
     }
     FullScreenShown = true;
-    form7->showPreview(shown, QRect(place.left, place.top, place.width, place.height));
+    fullScreen_->showPreview(shown, QRect(place.left, place.top, place.width, place.height));
+}
+
+void TForm1::setFullScreenWindow(TForm7* window) {
+    fullScreen_ = window;
+    connect(fullScreen_, &TForm7::closed, this, &TForm1::fullScreenPreviewClosed);
 }
 
 void TForm1::fullScreenPreviewClosed() {

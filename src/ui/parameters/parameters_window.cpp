@@ -19,18 +19,17 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
+#include <QTimer>
 #include <QUrl>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/parameters/parameter_file.h"
 #include "engine/styles/drawing_resources.h"
-#include "ui/app/app_context.h"
-#include "ui/frames/frames_window.h"
-#include "ui/main_window/main_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/settings/settings_model.h"
-#include "ui/text/text_window.h"
 #include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_stack.h"
 
@@ -94,9 +93,11 @@ void setLabelText(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TForm4::TForm4(TSettingsModel& settings, QWidget* owner)
+TForm4::TForm4(TDrawingSession& session, TSettingsModel& settings, QWidget* owner)
     // A tool window of the main window, kept above it, of fixed size with only the system menu.
-    : QMainWindow(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint), settings_(settings) {
+    : QMainWindow(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint),
+      session_(session),
+      settings_(settings) {
     setObjectName(QStringLiteral("TForm4"));
     // The layout is measured in pixels for a narrow 11-pixel sans-serif: wider faces would run the
     // check box captions under the buttons beside them.
@@ -114,10 +115,8 @@ TForm4::TForm4(TSettingsModel& settings, QWidget* owner)
     StylePresets_ = defaultStylePresets();
     currentTexture_ = std::make_shared<const Bitmap>(DrawingResources::builtin().paperTextures[0]);
     workBitmap_.reset(kPreviewSize, kPreviewSize);
-    if (const TForm1* form1 = appContext().form1) {
-        workBitmap_.drawFrom(form1->sourcePicture(), 0, 0, 0, 0, kPreviewSize, kPreviewSize);
-        crop_.left = centredCropOffset(form1->SourceWidth());
-    }
+    workBitmap_.drawFrom(session_.sourcePicture(), 0, 0, 0, 0, kPreviewSize, kPreviewSize);
+    crop_.left = centredCropOffset(session_.SourceWidth());
     crop_.top = 0;
     previewImage_ = workBitmap_;
     showPreview();
@@ -320,6 +319,17 @@ void TForm4::connectHandlers() {
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
         connect(box, &QCheckBox::toggled, this, publish);
     connect(UpDown1, &TUpDown::positionChanged, this, publish);
+
+    connect(&session_, &TDrawingSession::photoChanged, this, &TForm4::photoChanged);
+    connect(&session_, &TDrawingSession::commandStarted, this, &TForm4::commandStarted);
+    connect(&session_, &TDrawingSession::commandFinished, this, &TForm4::commandFinished);
+    connect(&session_, &TDrawingSession::jobStarted, this, [this] {
+        // A batch draws with the parameters confirmed at its start: the window stays out of the way.
+        if (session_.batchWindowOpen()) hide();
+    });
+    connect(&session_, &TDrawingSession::jobFinished, this, &TForm4::drawingFinished);
+    connect(&session_, &TDrawingSession::batchParametersWanted, this, &TForm4::showForBatchParameters);
+    connect(&session_, &TDrawingSession::batchStopped, this, &TForm4::batchStopped);
 }
 
 void TForm4::publishSettings() {
@@ -349,12 +359,7 @@ TDrawingParameters TForm4::drawingParameters() const {
 }
 
 DrawingSettings TForm4::drawingSettings() const {
-    DrawingSettings settings = settings_.settings();
-    if (const TForm1* form1 = appContext().form1) {
-        settings.resultWidth = form1->ResultWidth();
-        settings.resultHeight = form1->ResultHeight();
-    }
-    return settings;
+    return session_.drawingSettings();
 }
 
 void TForm4::ComboBox1Change() {
@@ -423,12 +428,12 @@ void TForm4::UpDown1Click() {
 void TForm4::Button2Click() {
     CheckBox1->setChecked(true);
     // Modal; the window keeper stacks it above this window, which stays on top.
-    if (TForm5* form5 = appContext().form5) form5->exec();
+    emit framesWindowRequested();
 }
 
 void TForm4::Button3Click() {
     CheckBox4->setChecked(true);
-    if (TForm9* form9 = appContext().form9) bringBack(form9);
+    emit textWindowRequested();
 }
 
 void TForm4::Label3Click() {
@@ -441,14 +446,12 @@ void TForm4::Label3Click() {
 
 void TForm4::Image1Click() {
     // In batch mode the window was shown for the whole batch: the button only confirms.
-    if (appContext().batchWindowVisible()) {
+    if (session_.batchWindowOpen()) {
         close();
         return;
     }
-    if (TForm1* form1 = appContext().form1) {
-        form1->resetZoomTo100();
-        if (!form1->isBusy()) form1->startDrawingTimer(200);
-    }
+    session_.requestZoomReset();
+    if (!session_.isBusy()) session_.setDrawingTimer(200);
     hide();
 }
 
@@ -511,18 +514,93 @@ void TForm4::showEvent(QShowEvent* event) {
     setPreviewTimer(700);
 }
 
+void TForm4::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    if (!waitingForBatch_) return;
+    // The start button confirmed the batch's parameters. Queued: the window finishes hiding before it
+    // may be made non-modal again.
+    waitingForBatch_ = false;
+    QTimer::singleShot(0, this, [this] {
+        setWindowModality(Qt::NonModal);
+        session_.confirmBatchParameters();
+    });
+}
+
 void TForm4::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
 void TForm4::centreOverMainWindow() {
-    const TForm1* form1 = appContext().form1;
-    if (!form1) return;
-    const QRect main = form1->frameGeometry();
+    if (!parentWidget()) return;
+    const QRect main = parentWidget()->frameGeometry();
     QRect mine = frameGeometry();
     mine.moveCenter(main.center());
     move(mine.topLeft());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What the session says.
+
+void TForm4::photoChanged(PhotoChange why) {
+    switch (why) {
+        case PhotoChange::Opened:
+        case PhotoChange::Pasted:
+            previewReset();
+            break;
+        case PhotoChange::Resized:
+            previewCropAfterResize();
+            if (isVisible()) setPreviewTimer(200);
+            break;
+        case PhotoChange::Dropped:
+        case PhotoChange::Reverted:
+            if (isVisible()) setPreviewTimer(200);
+            break;
+        case PhotoChange::Loaded:
+        case PhotoChange::BatchOpened:
+            break;
+    }
+}
+
+void TForm4::commandStarted() {
+    // Hidden while the command runs, as during a drawing, so the filter reports progress and polls
+    // the cancel flag.
+    hiddenForCommand_ = isVisible();
+    hide();
+}
+
+void TForm4::commandFinished(SourceCommand command, bool applied) {
+    const bool shownBefore = std::exchange(hiddenForCommand_, false);
+    // After a cancelled simplify the window comes back with its preview; after a cancelled contrast it
+    // stays hidden until the user asks for it.
+    if (!applied && command != SourceCommand::Simplify) return;
+    setPreviewTimer(300);
+    if (shownBefore) show();
+}
+
+void TForm4::drawingFinished(const TJobEnd& end) {
+    // Back from wherever it is, minimised included; a batch goes on without it.
+    if (end.drawn && !session_.batchWindowOpen()) bringBack(this);
+}
+
+void TForm4::showForBatchParameters() {
+    // The parameters for the whole batch: this window, modal (a window's modality takes effect when
+    // it is shown); its start button closes it.
+    hide();
+    waitingForBatch_ = true;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm4::batchStopped() {
+    if (waitingForBatch_) {
+        waitingForBatch_ = false;
+        hide();
+        setWindowModality(Qt::NonModal);
+    }
+    hide();
 }
 
 void TForm4::showMessage(const QString& text) {

@@ -31,21 +31,25 @@ class QSlider;
 
 namespace gr {
 
+class TDrawingSession;
 class TSettingsModel;
+enum class PhotoChange;
+enum class SourceCommand;
+struct TJobEnd;
 
 class TForm4 : public QMainWindow {
     Q_OBJECT
   public:
     // owner: the main window, whose tool window this is.
-    explicit TForm4(TSettingsModel& settings, QWidget* owner = nullptr);
+    TForm4(TDrawingSession& session, TSettingsModel& settings, QWidget* owner = nullptr);
     ~TForm4() override;
 
     // --- For the other windows.
     // The controls' state, with the frame colours the frames window chose; Style is -1 when the style
     // list has no selection.
     TDrawingParameters drawingParameters() const;
-    // Everything the live preview draws with: the settings model's settings and the main window's
-    // result size.
+    // Everything the live preview draws with: the settings model's settings and the session's result
+    // size.
     DrawingSettings drawingSettings() const;
     // The texture the finishing steps use: texture TextureNumber of the library.
     const Bitmap& currentTexture() const { return *currentTexture_; }
@@ -135,9 +139,15 @@ class TForm4 : public QMainWindow {
     QFileDialog* SaveDialog1;
     TIntervalTimer* Timer1;
 
+  signals:
+    // The frames and text buttons bring up their windows; the program connects them.
+    void framesWindowRequested();
+    void textWindowRequested();
+
   protected:
     void showEvent(QShowEvent* event) override;  // FormShow
-    void changeEvent(QEvent* event) override;    // activation
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;  // activation
 
   private:
     void buildControls();
@@ -158,8 +168,18 @@ class TForm4 : public QMainWindow {
     void centreOverMainWindow();
     // Writes the controls' state and the texture into the settings model.
     void publishSettings();
+    // The session's signals: a new photo, the photo commands, the drawing's end, the batch's steps.
+    void photoChanged(PhotoChange why);
+    void commandStarted();
+    void commandFinished(SourceCommand command, bool applied);
+    void drawingFinished(const TJobEnd& end);
+    void showForBatchParameters();
+    void batchStopped();
 
+    TDrawingSession& session_;
     TSettingsModel& settings_;
+    bool hiddenForCommand_ = false;  // a long photo command hid the window
+    bool waitingForBatch_ = false;   // shown modally for the batch's parameters
     StylePresets StylePresets_;
     // The slider captions per style in the current language; empty until the first switch.
     std::array<SliderCaptions, kStyleCount> SliderLabels_{};

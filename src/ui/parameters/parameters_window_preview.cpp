@@ -8,9 +8,8 @@
 #include "engine/parameters/slider_captions.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
-#include "ui/app/app_context.h"
-#include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/widgets/qt_pictures.h"
 #include "ui/widgets/window_stack.h"
 
@@ -63,12 +62,11 @@ void TForm4::applyPresetAndVisibility(int style) {
 
 void TForm4::Timer1Timer() {
     Timer1->setInterval(0);
-    TForm1* form1 = appContext().form1;
     // No preview while a drawing job runs; the timer stays stopped until the next change.
-    if (!form1 || form1->isBusy()) return;
+    if (session_.isBusy()) return;
     // The text window's preview stays as it is: clearing its flag here would leave the preview text
     // on the drawing for good, with nothing left to erase it.
-    copyPreviewArea(form1->sourcePicture(), crop_, previewImage_);
+    copyPreviewArea(session_.sourcePicture(), crop_, previewImage_);
     const int style = ComboBox1->currentIndex();
     applyPresetAndVisibility(style);
     try {
@@ -90,12 +88,10 @@ void TForm4::Image2MouseDown(Qt::MouseButton, QPoint position) {
 
 void TForm4::Image2MouseMove(QPoint position) {
     if (!dragging_) return;
-    const TForm1* form1 = appContext().form1;
-    if (!form1) return;
-    crop_ = dragCrop(crop_, position.x() - lastMouseX_, position.y() - lastMouseY_, form1->SourceWidth(),
-                     form1->SourceHeight());
+    crop_ = dragCrop(crop_, position.x() - lastMouseX_, position.y() - lastMouseY_, session_.SourceWidth(),
+                     session_.SourceHeight());
     // While dragging the preview shows the photo itself; the style follows when the button is let go.
-    copyPreviewArea(form1->sourcePicture(), crop_, previewImage_);
+    copyPreviewArea(session_.sourcePicture(), crop_, previewImage_);
     drawPreviewBorder(previewImage_);
     showPreview();
     lastMouseX_ = position.x();
@@ -108,24 +104,21 @@ void TForm4::Image2MouseUp() {
 }
 
 void TForm4::previewReset() {
-    if (!appContext().batchWindowVisible()) bringBack(this);
-    const TForm1* form1 = appContext().form1;
+    if (!session_.batchWindowOpen()) bringBack(this);
     workBitmap_.reset(kPreviewSize, kPreviewSize);
     lastMouseX_ = 0;
     lastMouseY_ = 0;
-    if (form1) {
-        crop_.left = centredCropOffset(form1->SourceWidth());
-        crop_.top = centredCropOffset(form1->SourceHeight());
-        // Until the run 300 ms later the preview shows the photo's top-left corner.
-        workBitmap_.drawFrom(form1->sourcePicture(), 0, 0, 0, 0, kPreviewSize, kPreviewSize);
-    }
+    crop_.left = centredCropOffset(session_.SourceWidth());
+    crop_.top = centredCropOffset(session_.SourceHeight());
+    // Until the run 300 ms later the preview shows the photo's top-left corner.
+    workBitmap_.drawFrom(session_.sourcePicture(), 0, 0, 0, 0, kPreviewSize, kPreviewSize);
     previewImage_ = workBitmap_;
     showPreview();
     setPreviewTimer(300);
 }
 
 void TForm4::previewCropAfterResize() {
-    if (const TForm1* form1 = appContext().form1) crop_.left = centredCropOffset(form1->SourceWidth());
+    crop_.left = centredCropOffset(session_.SourceWidth());
     crop_.top = 0;
 }
 

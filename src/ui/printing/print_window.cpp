@@ -24,8 +24,7 @@
 #include <span>
 
 #include "engine/codecs/picture_file.h"
-#include "ui/app/app_context.h"
-#include "ui/main_window/main_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/session/save_naming.h"
 #include "ui/widgets/interval_timer.h"
 #include "ui/widgets/qt_pictures.h"
@@ -72,9 +71,10 @@ void TPagePicture::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------------------------------
 // Construction.
 
-TForm6::TForm6(QWidget* owner)
+TForm6::TForm6(TDrawingSession& session, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
+      session_(session),
       printer_(QPrinter::HighResolution) {
     setObjectName(QStringLiteral("TForm6"));
     setFont(windowFont());
@@ -253,7 +253,7 @@ void TForm6::setOrientation(QPageLayout::Orientation orientation) {
 void TForm6::BitBtn1Click() {
     // The platform's dialog owned by the main window. Its list ends with the PDF output, which asks
     // for the file there.
-    QPrintDialog dialog(&printer_, appContext().form1);
+    QPrintDialog dialog(&printer_, parentWidget());
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -286,10 +286,8 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
 
 PageMeasures TForm6::measures() const {
     PageMeasures m;
-    if (const TForm1* form1 = appContext().form1) {
-        m.drawingWidth = form1->ResultWidth();
-        m.drawingHeight = form1->ResultHeight();
-    }
+    m.drawingWidth = session_.ResultWidth();
+    m.drawingHeight = session_.ResultHeight();
     const int dpi = printer_.resolution();
     const QRect page = printer_.pageLayout().paintRectPixels(dpi);
     m.pageWidth = page.width();
@@ -325,11 +323,12 @@ void TForm6::FormActivate() {
         Shape1->setGeometry(box.left + 7, box.top + 7, box.width, box.height);
         QImage page(std::max(1, size.width), std::max(1, size.height), QImage::Format_RGB32);
         page.fill(Qt::white);
-        const TForm1* form1 = appContext().form1;
-        if (form1 && !form1->Image2->picture().isNull()) {
+        // The drawing as the main window shows it: an image over the result's own rows.
+        const QImage drawing = sharedDisplayImage(session_.result());
+        if (!drawing.isNull()) {
             const PageRect r = previewRect(m, placement(), size);
             QPainter painter(&page);
-            painter.drawImage(QRect(r.left, r.top, r.width, r.height), form1->Image2->picture());
+            painter.drawImage(QRect(r.left, r.top, r.width, r.height), drawing);
         }
         Image1->setPicture(std::move(page));
     } catch (const std::exception&) {
@@ -364,10 +363,9 @@ void TForm6::changeEvent(QEvent* event) {
 }
 
 void TForm6::centreOverMainWindow() {
-    const TForm1* form1 = appContext().form1;
-    if (!form1) return;
+    if (!parentWidget()) return;
     QRect mine = frameGeometry();
-    mine.moveCenter(form1->frameGeometry().center());
+    mine.moveCenter(parentWidget()->frameGeometry().center());
     move(mine.topLeft());
 }
 
@@ -436,11 +434,10 @@ void TForm6::paintPage(QPainter& painter, const QImage& drawing, const PageRect&
 }
 
 void TForm6::Button2Click() {
-    const TForm1* form1 = appContext().form1;
-    if (!form1 || form1->isBusy()) return;
+    if (session_.isBusy()) return;
     QImage drawing;
     try {
-        drawing = toDisplayImage(form1->resultPicture());
+        drawing = toDisplayImage(session_.resultPicture());
     } catch (const std::bad_alloc&) {
         showError(caption(language_, "TForm6.PrintFailed").arg(QStringLiteral("not enough memory")));
         return;
@@ -453,8 +450,8 @@ void TForm6::print(const QImage& drawing) {
     const PageMeasures m = measures();
     const PageRect rect = printedRect(m, placement(), pagePicture());
     const QSize page(m.pageWidth, m.pageHeight);
-    const TForm1* form1 = appContext().form1;
-    const QString title = proposedSaveName(form1 ? form1->currentFileName() : QString());
+    const QString& file = session_.currentFileName();
+    const QString title = proposedSaveName(file);
 
     if (!printsToPdf()) {
         printer_.setDocName(title);
@@ -476,8 +473,7 @@ void TForm6::print(const QImage& drawing) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(dialogNameFilter(caption(language_, "TForm6.PdfDialog.Filter")));
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        if (form1 && !form1->currentFileName().isEmpty())
-            dialog.setDirectory(QFileInfo(form1->currentFileName()).absolutePath());
+        if (!file.isEmpty()) dialog.setDirectory(QFileInfo(file).absolutePath());
         dialog.selectFile(QFileInfo(title).completeBaseName() + QStringLiteral(".pdf"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
         path = dialog.selectedFiles().first();
@@ -516,7 +512,7 @@ void TForm6::print(const QImage& drawing) {
 }
 
 void TForm6::showError(const QString& message) {
-    QMessageBox::critical(isVisible() ? static_cast<QWidget*>(this) : appContext().form1,
+    QMessageBox::critical(isVisible() ? static_cast<QWidget*>(this) : parentWidget(),
                           QApplication::applicationName(), message);
 }
 

@@ -21,6 +21,7 @@ class QRadioButton;
 
 namespace gr {
 
+class TDrawingSession;
 class TTiledBackground;
 class TUpDown;
 class TIntervalTimer;
@@ -43,7 +44,7 @@ class TPagePicture : public QWidget {
 class TForm6 : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm6(QWidget* owner);
+    TForm6(TDrawingSession& session, QWidget* owner);
     ~TForm6() override;
 
     void retranslate(Language language);
@@ -125,6 +126,7 @@ class TForm6 : public QWidget {
     void print(const QImage& drawing);
     void showError(const QString& message);
 
+    TDrawingSession& session_;
     QPrinter printer_;
     QString pdfFileName_;
     Language language_ = Language::English;

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "engine/pipelines/source_commands.h"
-#include "ui/app/app_context.h"
-#include "ui/main_window/main_window.h"
+#include "ui/session/drawing_session.h"
+#include "ui/widgets/number_text.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
@@ -32,12 +32,8 @@ void setBar(QScrollBar* bar, long long value) {
 
 }  // namespace
 
-bool IsNumber(const QString& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
-
-TForm10::TForm10(QWidget* parent) : QDialog(parent, Qt::Dialog | fixedSizeWindowFlags()) {
+TForm10::TForm10(TDrawingSession& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | fixedSizeWindowFlags()), session_(session) {
     setObjectName(QStringLiteral("TForm10"));
     setModal(true);
     setFont(windowFont());
@@ -119,16 +115,14 @@ void TForm10::retranslate(Language language) {
 }
 
 int TForm10::sourceSide(bool width) const {
-    const TForm1* form1 = appContext().form1;
-    if (!form1) return 0;
-    return width ? form1->SourceWidth() : form1->SourceHeight();
+    return width ? session_.SourceWidth() : session_.SourceHeight();
 }
 
 void TForm10::showEvent(QShowEvent* event) {
     // Centred on the main window, and filled from the photo's size every time it comes up.
-    if (const TForm1* form1 = appContext().form1) {
+    if (parentWidget()) {
         QRect mine = frameGeometry();
-        mine.moveCenter(form1->frameGeometry().center());
+        mine.moveCenter(parentWidget()->frameGeometry().center());
         move(mine.topLeft());
     }
     FormActivate();
@@ -264,12 +258,10 @@ void TForm10::Button1Click() {
     }
     int width = 0, height = 0;
     if (!valueOf(Edit1, width) || !valueOf(Edit2, height)) return;  // the window stays open
-    TForm1* form1 = appContext().form1;
-    if (!form1) return;
     // The pictures at natural size before the photo changes, so the new one is laid out afresh.
-    form1->resetZoomTo100();
-    // A size the main window refuses has been explained there; the user may correct it here.
-    if (!form1->resizesource(width, height)) return;
+    session_.requestZoomReset();
+    // A size the session refuses has been explained; the user may correct it here.
+    if (!session_.resizePhoto(width, height)) return;
     accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The resize window: the photo's new width and height, each in pixels, in per cent of the current
 // size and on a scroll bar, optionally kept in the photo's proportions. "OK" hands the two numbers to
-// the main window's resizesource; the window itself only keeps its six fields consistent.
+// the drawing session's resize; the window itself only keeps its six fields consistent.
 
 #include <QCheckBox>
 #include <QDialog>
@@ -14,15 +14,13 @@
 
 namespace gr {
 
+class TDrawingSession;
 class TTiledBackground;
-
-// True when every character of the text is a digit 0..9; the empty text counts as a number.
-bool IsNumber(const QString& text);
 
 class TForm10 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm10(QWidget* parent = nullptr);
+    explicit TForm10(TDrawingSession& session, QWidget* parent = nullptr);
 
     void retranslate(Language language);
 
@@ -82,6 +80,7 @@ class TForm10 : public QDialog {
     // comes back, and the handler stops there.
     bool valueOf(QLineEdit* edit, int& value);
 
+    TDrawingSession& session_;
     Language language_ = Language::English;
 };
 

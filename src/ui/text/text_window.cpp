@@ -18,10 +18,9 @@
 
 #include "engine/pipelines/drawing.h"
 #include "textdraw/text_rasteriser.h"
-#include "ui/app/app_context.h"
-#include "ui/frames/frames_window.h"
-#include "ui/main_window/main_window.h"
+#include "ui/session/drawing_session.h"
 #include "ui/settings/settings_model.h"
+#include "ui/widgets/number_text.h"
 #include "ui/widgets/tiled_background.h"
 #include "ui/widgets/window_font.h"
 #include "ui/widgets/window_stack.h"
@@ -87,8 +86,10 @@ QIcon colourIcon() {
 
 }  // namespace
 
-TForm9::TForm9(TSettingsModel& settings, QWidget* owner)
-    : QDialog(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint), settings_(settings) {
+TForm9::TForm9(TDrawingSession& session, TSettingsModel& settings, QWidget* owner)
+    : QDialog(owner, Qt::Tool | fixedSizeWindowFlags() | Qt::WindowStaysOnTopHint),
+      session_(session),
+      settings_(settings) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("Add text"));
     setModal(false);
@@ -102,6 +103,21 @@ TForm9::TForm9(TSettingsModel& settings, QWidget* owner)
     connectHandlers();
     settings_.setTextRasteriser(&textRasteriser());
     publishText();
+
+    // The preview lies on the session's result: it goes before the result changes under it.
+    connect(&session_, &TDrawingSession::textPreviewMustClose, this, [this] {
+        if (isVisible()) close();
+    });
+    connect(&session_, &TDrawingSession::textPreviewMustReopen, this, [this] {
+        setPositions({0, 0}, session_.ResultWidth(), session_.ResultHeight());
+        show();
+    });
+    connect(&session_, &TDrawingSession::jobFinished, this, &TForm9::drawingFinished);
+}
+
+void TForm9::drawingFinished(const TJobEnd& end) {
+    // The finishing pass's text step ran in the job; the positions and ranges follow the new result.
+    if (end.textWritten) setPositions(end.textPosition, session_.ResultWidth(), session_.ResultHeight());
 }
 
 TForm9::~TForm9() = default;
@@ -221,24 +237,21 @@ void TForm9::setFieldText(QLineEdit* field, int value) {
 }
 
 void TForm9::SetPos() {
-    const TForm1* form1 = appContext().form1;
-    if (!form1) return;
     const TextSettings settings = textSettings();
-    const TextPosition p =
-        placeText(settings.placement, {settings.x, settings.y}, form1->ResultWidth(), form1->ResultHeight(),
-                  form1->SourceWidth(), form1->SourceHeight(), measureText(settings, textRasteriser()));
+    const TextPosition p = placeText(settings.placement, {settings.x, settings.y}, session_.ResultWidth(),
+                                     session_.ResultHeight(), session_.SourceWidth(), session_.SourceHeight(),
+                                     measureText(settings, textRasteriser()));
     // The scroll bars clamp, and report a change, which redraws.
     ScrollBar1->setValue(p.x);
     ScrollBar2->setValue(p.y);
 }
 
 void TForm9::refreshResult(const TextPreview::Box& box) {
-    if (TForm1* form1 = appContext().form1) form1->resultAreaChanged(box.x, box.y, box.width, box.height);
+    session_.resultAreaChanged(box.x, box.y, box.width, box.height);
 }
 
 void TForm9::PreviewRedraw() {
-    TForm1* form1 = appContext().form1;
-    if (!form1 || confirming_) return;
+    if (confirming_) return;
     if (!preview_.shown()) {
         // Nothing saved yet for this picture: the activation saves it and draws.
         FormActivate();
@@ -253,7 +266,7 @@ void TForm9::PreviewRedraw() {
         setFieldText(Edit3, ScrollBar2->value());
     }
     publishText();
-    Bitmap& result = form1->editableResult();
+    Bitmap& result = session_.editableResult();
     const TextPreview::Box before = preview_.box(result);
     preview_.erase(result);
     preview_.write(result, textSettings(), {ScrollBar1->value(), ScrollBar2->value()}, textRasteriser());
@@ -262,8 +275,7 @@ void TForm9::PreviewRedraw() {
 }
 
 void TForm9::FormActivate() {
-    TForm1* form1 = appContext().form1;
-    if (!form1 || confirming_) return;
+    if (confirming_) return;
     if (preview_.shown()) {
         PreviewRedraw();
         return;
@@ -273,11 +285,11 @@ void TForm9::FormActivate() {
         // holds the picture alone.
         const QSignalBlocker block1(ScrollBar1);
         const QSignalBlocker block2(ScrollBar2);
-        ScrollBar1->setRange(0, form1->ResultWidth());
-        ScrollBar2->setRange(0, form1->ResultHeight());
+        ScrollBar1->setRange(0, session_.ResultWidth());
+        ScrollBar2->setRange(0, session_.ResultHeight());
     }
     publishText();
-    preview_.saveBackground(form1->editableResult(), textSettings(),
+    preview_.saveBackground(session_.editableResult(), textSettings(),
                             {ScrollBar1->value(), ScrollBar2->value()}, textRasteriser());
     preview_.setShown(true);
     setFieldText(Edit2, ScrollBar1->value());
@@ -286,9 +298,8 @@ void TForm9::FormActivate() {
 }
 
 void TForm9::Confirm() {
-    TForm1* form1 = appContext().form1;
-    if (form1 && preview_.shown()) {
-        Bitmap& result = form1->editableResult();
+    if (preview_.shown()) {
+        Bitmap& result = session_.editableResult();
         preview_.erase(result);
         const TextSettings settings = textSettings();
         const TextPosition corner = preview_.corner();
@@ -303,9 +314,8 @@ void TForm9::Confirm() {
 }
 
 void TForm9::FormClose() {
-    TForm1* form1 = appContext().form1;
-    if (preview_.shown() && form1) {
-        Bitmap& result = form1->editableResult();
+    if (preview_.shown()) {
+        Bitmap& result = session_.editableResult();
         preview_.erase(result);
         refreshResult(preview_.box(result));
     }
@@ -324,9 +334,15 @@ void TForm9::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+void TForm9::showEvent(QShowEvent* event) {
+    session_.setTextWindowOpen(true);
+    QDialog::showEvent(event);
+}
+
 void TForm9::hideEvent(QHideEvent* event) {
     // Hidden by any road (Escape, another window closing it): the preview never stays behind.
     FormClose();
+    session_.setTextWindowOpen(false);
     QDialog::hideEvent(event);
 }
 
@@ -393,7 +409,7 @@ void TForm9::ScrollBar2Change() {
 
 void TForm9::validatePosition(QLineEdit* field, QScrollBar* bar) {
     const QString text = field->text();
-    if (!TForm5::IsNumber(text)) {
+    if (!IsNumber(text)) {
         setFieldText(field, bar->value());
         return;
     }
@@ -402,7 +418,7 @@ void TForm9::validatePosition(QLineEdit* field, QScrollBar* bar) {
     if (!ok) {
         // The empty text, or digits beyond a 32-bit number: the conversion's own message.
         QMessageBox::critical(isVisible() ? this : nullptr, QStringLiteral("Graphitorium"),
-                              caption(appContext().language, "TForm10.NotAnInteger").arg(text));
+                              caption(currentLanguage(), "TForm10.NotAnInteger").arg(text));
         return;
     }
     if (value > bar->maximum()) {

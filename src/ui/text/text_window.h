@@ -18,13 +18,15 @@ class QScrollBar;
 
 namespace gr {
 
+class TDrawingSession;
 class TSettingsModel;
 class TTiledBackground;
+struct TJobEnd;
 
 class TForm9 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm9(TSettingsModel& settings, QWidget* owner = nullptr);
+    TForm9(TDrawingSession& session, TSettingsModel& settings, QWidget* owner = nullptr);
     ~TForm9() override;
 
     // --- For the drawing route and the other windows.
@@ -79,6 +81,7 @@ class TForm9 : public QDialog {
   protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -92,7 +95,10 @@ class TForm9 : public QDialog {
     void refreshResult(const TextPreview::Box& box);
     // Writes the text settings into the settings model.
     void publishText();
+    // After a drawing: where the finishing pass wrote the text.
+    void drawingFinished(const TJobEnd& end);
 
+    TDrawingSession& session_;
     TSettingsModel& settings_;
     TextFont font_;
     ColourValue colour_ = rgbColour(255, 255, 255);

@@ -2,9 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "ui/app/app_context.h"
-#include "ui/main_window/main_window.h"
-
 namespace gr {
 
 TForm7::TForm7(QWidget* parent) : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -56,7 +53,7 @@ void TForm7::done(int result) {
 }
 
 void TForm7::FormClose() {
-    if (TForm1* form1 = appContext().form1) form1->fullScreenPreviewClosed();
+    emit closed();
 }
 
 }  // namespace gr

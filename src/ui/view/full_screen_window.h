@@ -21,6 +21,10 @@ class TForm7 : public QDialog {
     TTiledBackground* Client;  // the whole window, under Image1
     TImage* Image1;
 
+  signals:
+    // The preview closed, by any road.
+    void closed();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
