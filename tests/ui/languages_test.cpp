@@ -16,9 +16,16 @@
 #include "graphitorium/version.h"
 #include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
+#include "ui/batch/batch_window.h"
+#include "ui/frames/frames_window.h"
+#include "ui/info/about_window.h"
+#include "ui/info/donation_window.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
+#include "ui/printing/print_window.h"
+#include "ui/resize/resize_window.h"
+#include "ui/text/text_window.h"
 
 using namespace gr;
 
@@ -72,6 +79,25 @@ class LanguagesTest : public QObject, public test::UiFixture {
         chooseStartupLanguage();
         QCOMPARE(currentLanguage(), Language::English);
         QCOMPARE(form4->windowTitle(), QStringLiteral("Drawing parameters"));
+    }
+
+    // Each window rewrites itself in the switch's order (its title, or the main window's first menu
+    // command, changes as it does).
+    void theSwitchRewritesTheWindowsInTheirOrder() {
+        AppContext& app = appContext();
+        QStringList order;
+        connect(form1->Openpicture1, &QAction::changed, this, [&] {
+            if (!order.contains(QStringLiteral("main"))) order << QStringLiteral("main");
+        });
+        const std::pair<QWidget*, const char*> windows[] = {
+            {app.form2, "batch"}, {app.form3, "about"},    {app.form4, "parameters"}, {app.form5, "frames"},
+            {app.form6, "print"}, {app.form8, "donation"}, {app.form9, "text"},       {app.form10, "resize"}};
+        for (const auto& [window, name] : windows)
+            connect(window, &QWidget::windowTitleChanged, this,
+                    [&order, name] { order << QString::fromLatin1(name); });
+        switchLanguage(Language::French);
+        QCOMPARE(order, (QStringList{"main", "batch", "about", "parameters", "frames", "print", "donation",
+                                     "text", "resize"}));
     }
 
     void switchRewritesEveryCaptionWithItsBlanks() {

@@ -5,6 +5,7 @@
 #include "ui/frames/frames_window.h"
 #include "ui/info/about_window.h"
 #include "ui/info/donation_window.h"
+#include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
 #include "ui/parameters/parameters_window.h"
 #include "ui/printing/print_window.h"
@@ -39,6 +40,23 @@ void AppContext::createWindows() {
     form7 = new TForm7(form1);
     form1->setFullScreenWindow(form7);
     connectRequests();
+    connectLanguageSwitch();
+}
+
+void AppContext::connectLanguageSwitch() {
+    // A switch rewrites the windows in this order. The parameters window's part ends with its
+    // activation step: replacing the list entries has cleared both selections, so the pencil sketch
+    // and normal strength come back.
+    TLanguageSwitch& languages = TLanguageSwitch::instance();
+    QObject::connect(&languages, &TLanguageSwitch::switched, form1, &TForm1::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form2, &TForm2::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form3, &TForm3::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form4, &TForm4::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form5, &TForm5::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form6, &TForm6::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form8, &TForm8::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form9, &TForm9::retranslate);
+    QObject::connect(&languages, &TLanguageSwitch::switched, form10, &TForm10::retranslate);
 }
 
 void AppContext::connectRequests() {

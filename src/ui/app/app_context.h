@@ -41,6 +41,7 @@ struct AppContext {
 
   private:
     void connectRequests();
+    void connectLanguageSwitch();
 };
 
 // The one instance.

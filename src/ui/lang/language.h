@@ -7,6 +7,7 @@
 // Trailing blanks are part of the texts: they pad labels against the controls beside them.
 
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -65,9 +66,23 @@ QString productWebSiteName();
 // The language last switched to (English before the first switch).
 Language currentLanguage();
 
-// Rewrites every window's texts in the language, window by window in the program's order, and
-// records it as the current language. The parameters window's part ends with its activation step,
-// which selects the pencil sketch and normal texture strength again.
+// The language switch as a signal: every window answers switched() with its own retranslate. The
+// program connects them in the order a switch rewrites the windows: main window, batch window, about
+// window, drawing parameters window, frames window, print preview window, donation window, text
+// window, resize window.
+class TLanguageSwitch : public QObject {
+    Q_OBJECT
+  public:
+    // The one switch of the program.
+    static TLanguageSwitch& instance();
+
+  signals:
+    void switched(gr::Language language);
+};
+
+// Records the language as the current one, loads Qt's own texts for it, and emits the switch, which
+// rewrites every window's texts. The parameters window's part ends with its activation step, which
+// selects the pencil sketch and normal texture strength again.
 void switchLanguage(Language language);
 // The start-up choice: the language of the user's locale, switched to.
 void chooseStartupLanguage();

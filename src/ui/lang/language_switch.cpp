@@ -1,7 +1,5 @@
-// The language switch: every window rewrites its own texts through retranslate(Language), in a fixed
-// order. Windows still to come slot in at their place in that order: main window, batch window,
-// about window, drawing parameters window, frames window, print preview window, donation window, text
-// window, resize window.
+// The language switch: the current language, Qt's own translations, and the signal every window
+// answers with its own retranslate(Language).
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -10,17 +8,7 @@
 #include <QTranslator>
 #include <QtDebug>
 
-#include "ui/app/app_context.h"
-#include "ui/batch/batch_window.h"
-#include "ui/frames/frames_window.h"
-#include "ui/info/about_window.h"
-#include "ui/info/donation_window.h"
 #include "ui/lang/language.h"
-#include "ui/main_window/main_window.h"
-#include "ui/parameters/parameters_window.h"
-#include "ui/printing/print_window.h"
-#include "ui/resize/resize_window.h"
-#include "ui/text/text_window.h"
 
 namespace gr {
 
@@ -85,21 +73,15 @@ Language currentLanguage() {
     return current;
 }
 
+TLanguageSwitch& TLanguageSwitch::instance() {
+    static TLanguageSwitch languageSwitch;
+    return languageSwitch;
+}
+
 void switchLanguage(Language language) {
-    AppContext& app = appContext();
     current = language;
     loadQtTranslations(language);
-    if (app.form1) app.form1->retranslate(language);
-    if (app.form2) app.form2->retranslate(language);
-    if (app.form3) app.form3->retranslate(language);
-    // The parameters window's part ends with its activation step: replacing the list entries has
-    // cleared both selections, so the pencil sketch and normal strength come back.
-    if (app.form4) app.form4->retranslate(language);
-    if (app.form5) app.form5->retranslate(language);
-    if (app.form9) app.form9->retranslate(language);
-    if (app.form6) app.form6->retranslate(language);
-    if (app.form8) app.form8->retranslate(language);
-    if (app.form10) app.form10->retranslate(language);
+    emit TLanguageSwitch::instance().switched(language);
 }
 
 void chooseStartupLanguage() {
