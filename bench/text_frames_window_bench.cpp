@@ -53,7 +53,7 @@ void BM_FramePreviewRedraw(benchmark::State& state) {
     const gr::FramePictures& frames = gr::DrawingResources::builtin().framePreviewPicturesWith(1);
     const Bitmap& source = gr::bench::photo12mp();
     Bitmap preview(gr::kFramePreviewSize, gr::kFramePreviewSize);
-    gr::FramePreviewSettings settings;
+    gr::FrameSettings settings;
     settings.style = static_cast<int>(state.range(0));
     for (auto _ : state) {
         gr::FramePreviewRedraw(preview, settings, source, frames);

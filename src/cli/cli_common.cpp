@@ -29,6 +29,11 @@ int parseInteger(std::string_view text, int minimum, int maximum, const std::str
     return value;
 }
 
+int parseSetting(std::string_view text, const SettingRange& setting, int shownFrom) {
+    const int offset = shownFrom < 0 ? 0 : shownFrom - setting.minimum;
+    return parseInteger(text, setting.minimum + offset, setting.maximum + offset, setting.name) - offset;
+}
+
 std::int64_t parseMaxPixels(std::string_view text) {
     std::int64_t value = 0;
     const char* begin = text.data();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/parameters/drawing_parameters.h"
+#include "engine/parameters/settings_table.h"
 
 namespace gr::cli {
 
@@ -32,6 +33,10 @@ using Arguments = std::vector<std::string>;
 // A whole decimal number (optional sign, digits only) within [minimum, maximum]. Anything else is a
 // UsageError whose message starts with what, e.g. "lighten:x: amount".
 int parseInteger(std::string_view text, int minimum, int maximum, const std::string& what);
+
+// A setting's value as the user gives it, within its range (engine/parameters/settings_table.h);
+// shownFrom is what the user calls the range's first value (the textures count from 1).
+int parseSetting(std::string_view text, const SettingRange& setting, int shownFrom = -1);
 
 // The value of --max-pixels: a whole number of pixels within 1..kLargestMaxPicturePixels.
 std::int64_t parseMaxPixels(std::string_view text);

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
 #include "engine/codecs/picture_limits.h"
 #include "engine/parameters/parameter_file.h"
+#include "engine/parameters/settings_table.h"
 
 namespace gr::cli {
 
@@ -21,6 +23,21 @@ std::vector<std::string> formatChoices() {
     for (const std::string& extension : writableExtensions())
         names.push_back(extension.substr(1));
     return names;
+}
+
+// The frame numbers --frame-number takes, for the shells' completions.
+std::vector<std::string> frameNumberChoices() {
+    std::vector<std::string> numbers;
+    for (int n = kFrameNumberSetting.minimum; n <= kFrameNumberSetting.maximum; ++n)
+        numbers.push_back(std::to_string(n));
+    return numbers;
+}
+
+std::string hexColour(ColourValue colour) {
+    char digits[7];
+    std::snprintf(digits, sizeof digits, "%02X%02X%02X", colourRed(colour), colourGreen(colour),
+                  colourBlue(colour));
+    return digits;
 }
 
 std::vector<std::string> styleChoices() {
@@ -45,8 +62,10 @@ help::Page drawHelp() {
             "Turns each photo (" + help::listText(readableExtensions(), " or ") +
             ") into a finished drawing: the style's drawing, then the frame, then a line of text if the text "
             "options ask for one. Without options the drawing is made as the program starts up: pencil "
-            "sketch at its preset, soften edges on, paper texture 1 at normal strength, realistic frame 1 "
-            "with a margin of 150 pixels."),
+            "sketch at its preset, soften edges on, paper texture " +
+            std::to_string(kTextureNumberSetting.defaultValue + 1) + " at normal strength, realistic frame " +
+            std::to_string(kFrameNumberSetting.defaultValue) + " with a margin of " +
+            std::to_string(kMarginSetting.defaultValue) + " pixels."),
         help::heading("Inputs"),
         help::paragraph("Each INPUT is a photo, \"-\" for a photo read from standard input, or a directory: "
                         "the pictures in it (the files whose extension names a picture type, hidden ones "
@@ -142,7 +161,8 @@ help::Page drawHelp() {
              {}},
             {"--soften-edges, --no-soften-edges", "", {}, {}, {}},
             {"--texture N",
-             "paper texture N (1.." + std::to_string(kPaperTextureCount) + "), on",
+             "paper texture N (" + std::to_string(kTextureNumberSetting.minimum + 1) + ".." +
+                 std::to_string(kTextureNumberSetting.maximum + 1) + "), on",
              Value::Word,
              {},
              {}},
@@ -158,9 +178,9 @@ help::Page drawHelp() {
              {"none", "solid", "lined", "realistic"},
              {}},
             {"--frame-number N",
-             "realistic frame picture N (1..5)",
+             "realistic frame picture N (" + kFrameNumberSetting.rangeText() + ")",
              Value::Word,
-             {"1", "2", "3", "4", "5"},
+             frameNumberChoices(),
              {}},
             {"--frame-picture FILE",
              "a frame picture of your own for the realistic frame: a landscape picture whose opening is "
@@ -170,8 +190,9 @@ help::Page drawHelp() {
              {},
              {}},
             {"--margin N",
-             "margin around the drawing in pixels (0..1000), both sides together: 150 puts 75 on the left "
-             "and 75 on the right (and above and below); an odd pixel goes right and below",
+             "margin around the drawing in pixels (" + kMarginSetting.rangeText() +
+                 "), both sides together: 150 puts 75 on the left and 75 on the right (and above and below); "
+                 "an odd pixel goes right and below",
              Value::Word,
              {},
              {}},
@@ -198,7 +219,12 @@ help::Page drawHelp() {
                   {}},
              }},
             {"--overwrite", "replace existing output files", {}, {}, {}},
-            {"--quality N", "JPEG quality 1..100 (default 90)", Value::Word, {}, {}},
+            {"--quality N",
+             "JPEG quality " + kJpegQualitySetting.rangeText() + " (default " +
+                 std::to_string(kJpegQualitySetting.defaultValue) + ")",
+             Value::Word,
+             {},
+             {}},
             {"--strip",
              "write no EXIF data into JPEG drawings; by default they carry the photo's (date, camera, "
              "author, copyright...), turned upright, without its thumbnail and without its GPS position",
@@ -268,13 +294,19 @@ help::Page drawHelp() {
              {},
              {}},
             {"--font \"FACE,SIZE,STYLE\"",
-             "the text's font: an installed face, SIZE in points (1..300, 15 if left out), any of bold, "
-             "italic, underline, strikeout; default \"Tahoma,15\" (DejaVu Sans where Tahoma from fonts-wine "
-             "is missing)",
+             "the text's font: an installed face, SIZE in points (1..300, " +
+                 std::to_string(TextFont{}.size) +
+                 " if left out), any of bold, italic, underline, strikeout; default \"" + TextFont{}.face +
+                 "," + std::to_string(TextFont{}.size) +
+                 "\" (DejaVu Sans where Tahoma from fonts-wine is missing)",
              Value::Word,
              {},
              {}},
-            {"--text-colour RRGGBB", "the text's colour (default FFFFFF, white)", Value::Word, {}, {}},
+            {"--text-colour RRGGBB",
+             "the text's colour (default " + hexColour(TextSettings{}.colour) + ", white)",
+             Value::Word,
+             {},
+             {}},
         }),
         help::paragraph("The sliders of each style, their ranges and presets: graphitorium-cli styles"),
         help::paragraph("Progress is shown on a terminal (standard error), and not with -q."),
@@ -415,7 +447,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             noValue();
             p.SoftenEdges = false;
         } else if (argument == "--texture") {
-            p.TextureNumber = parseInteger(value(), 1, kPaperTextureCount, "texture") - 1;
+            p.TextureNumber = parseSetting(value(), kTextureNumberSetting, 1);
             p.AddTexture = true;
         } else if (argument == "--no-texture") {
             noValue();
@@ -444,11 +476,11 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
                 throw UsageError("frame \"" + f + "\" is not none, solid, lined or realistic");
             }
         } else if (argument == "--frame-number") {
-            o.settings.frameNumber = parseInteger(value(), 1, 5, "frame number");
+            o.settings.frameNumber = parseSetting(value(), kFrameNumberSetting);
         } else if (argument == "--frame-picture") {
             o.framePictureFile = value();
         } else if (argument == "--margin") {
-            o.settings.margin = parseInteger(value(), 0, 1000, "margin");
+            o.settings.margin = parseSetting(value(), kMarginSetting);
         } else if (argument == "--fill-colour" || argument == "--fill-color") {
             p.FrameFillColour = parseColour(value(), "fill colour");
         } else if (argument == "--line-colour" || argument == "--line-color") {
@@ -470,7 +502,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
         } else if (argument == "--size") {
             o.size = parseResizeSize(value(), 1, "--size");
         } else if (argument == "--quality") {
-            o.quality = parseInteger(value(), 1, 100, "quality");
+            o.quality = parseSetting(value(), kJpegQualitySetting);
         } else if (argument == "--jobs" || argument == "-j") {
             o.jobs = parseInteger(value(), 1, kMaxDrawJobs, "jobs");
         } else if (parseTextOption(argument, value, o.settings, o.text)) {

@@ -200,7 +200,12 @@ help::Page filterHelp() {
                       "operation)"),
         help::entries({
             {"--overwrite", "replace an existing OUTPUT", {}, {}, {}},
-            {"--quality N", "JPEG quality 1..100 (default 90)", Value::Word, {}, {}},
+            {"--quality N",
+             "JPEG quality " + kJpegQualitySetting.rangeText() + " (default " +
+                 std::to_string(kJpegQualitySetting.defaultValue) + ")",
+             Value::Word,
+             {},
+             {}},
             {"--threads N",
              "threads the engine works with (1.." + std::to_string(kMaxThreads) +
                  "; default: the processors this process may use)",
@@ -297,9 +302,9 @@ int runFilter(const Arguments& arguments) {
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--quality") {
             if (i + 1 >= arguments.size()) throw UsageError("option --quality needs a value");
-            quality = parseInteger(arguments[++i], 1, 100, "quality");
+            quality = parseSetting(arguments[++i], kJpegQualitySetting);
         } else if (!optionsEnded && argument.rfind("--quality=", 0) == 0) {
-            quality = parseInteger(argument.substr(10), 1, 100, "quality");
+            quality = parseSetting(argument.substr(10), kJpegQualitySetting);
         } else if (!optionsEnded && argument == "--overwrite") {
             overwrite = true;
         } else if (!optionsEnded && takeGlobalOption(arguments, i)) {

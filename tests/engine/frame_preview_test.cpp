@@ -38,7 +38,7 @@ TEST(FramePreviewRedraw, MatchesThePlainTranscription) {
             for (const int style : {-1, 0, 1, 2}) {
                 for (const int margin : {0, 1, 3, 4, 5, 150, 151, 399, 1000}) {
                     for (const int number : {0, 1, 4, 6}) {
-                        FramePreviewSettings settings;
+                        FrameSettings settings;
                         settings.style = style;
                         settings.margin = margin;
                         settings.frameNumber = number;
@@ -65,7 +65,7 @@ TEST(FramePreviewRedraw, SolidOrLinedWithoutMarginKeepsThePreviousPictureInsideT
     for (const int style : {fsSolid, fsLined}) {
         Bitmap preview = test::randomPicture(200, 200, 9);
         const Bitmap before = preview;
-        FramePreviewSettings settings;
+        FrameSettings settings;
         settings.style = style;
         settings.margin = 0;
         FramePreviewRedraw(preview, settings, test::uniformPicture(50, 50, 1, 2, 3), frames);
@@ -82,7 +82,7 @@ TEST(FramePreviewRedraw, SolidOrLinedWithoutMarginKeepsThePreviousPictureInsideT
 TEST(FramePreviewRedraw, LinedFrameWorkedPixels) {
     // Margin 40: m 20, the fill in the band from 2 to 22, the photo from (20, 20), the line at 18.
     Bitmap preview(200, 200);
-    FramePreviewSettings settings;
+    FrameSettings settings;
     settings.style = fsLined;
     settings.margin = 40;
     settings.fillColour = rgbColour(250, 240, 230);
@@ -101,7 +101,7 @@ TEST(FramePreviewRedraw, RealisticFramePutsThePhotoInsideTheBuiltInFramesCorner)
         // The copies the frames window shows, reduced from the whole pictures.
         const FramePictures& frames = DrawingResources::builtin().framePreviewPicturesWith(number);
         Bitmap preview(200, 200);
-        FramePreviewSettings settings;
+        FrameSettings settings;
         settings.frameNumber = number;
         settings.margin = 20;
         settings.fillColour = rgbColour(0, 255, 0);

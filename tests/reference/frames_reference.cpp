@@ -267,7 +267,7 @@ void previewOutline(Bitmap& p, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-void FramePreviewRedraw(Bitmap& preview, const FramePreviewSettings& settings, const Bitmap& source,
+void FramePreviewRedraw(Bitmap& preview, const FrameSettings& settings, const Bitmap& source,
                         const FramePictures& frames) {
     const int m = settings.margin / 2;
     if (settings.style == 2) {

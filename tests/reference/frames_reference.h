@@ -22,7 +22,7 @@ namespace gr::reference {
 
 // The frames window's preview redraw, pixel by pixel: the frame picture stretched to 700 x 700 by
 // nearest pixel, the two scans, the fills, the photo and the border.
-void FramePreviewRedraw(Bitmap& preview, const FramePreviewSettings& settings, const Bitmap& source,
+void FramePreviewRedraw(Bitmap& preview, const FrameSettings& settings, const Bitmap& source,
                         const FramePictures& frames);
 
 }  // namespace gr::reference

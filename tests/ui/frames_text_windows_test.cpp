@@ -125,7 +125,7 @@ class FramesTextWindowsTest : public QObject, public test::UiFixture {
         form5->Timer1Timer();
         QCOMPARE(form5->Timer1->interval(), 0);
         Bitmap expected(200, 200);
-        FramePreviewSettings preview;
+        FrameSettings preview;
         FramePreviewRedraw(expected, preview, session->sourcePicture(),
                            DrawingResources::builtin().framePreviewPicturesWith(1));
         QCOMPARE(firstDifference(expected, form5->previewPicture()), QString());

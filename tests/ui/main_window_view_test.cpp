@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "engine/parameters/settings_table.h"
 #include "engine/pixel/pixel_ops.h"
 #include "ui/app/app_context.h"
 #include "ui/main_window/main_window.h"
@@ -81,7 +82,7 @@ class MainWindowViewTest : public QObject, public test::UiFixture {
         QCOMPARE(zoomRepeatStep(100, 1, kZoomOut), 98);
         int z = 100;
         for (int r = 1; r < 200; ++r)
-            z = std::min(kZoomMaximum, zoomRepeatStep(z, r, kZoomIn));
+            z = std::min(kZoomSetting.maximum, zoomRepeatStep(z, r, kZoomIn));
         QCOMPARE(z, 1000);
 
         form1->LoadImageFile(writeJpeg(QStringLiteral("held.jpg"), test::photoLikePicture(40, 40, 0)));

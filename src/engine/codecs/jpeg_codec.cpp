@@ -666,7 +666,7 @@ EncodedBytes encodeJpegBytes(PictureRows& rows, int quality, std::span<const std
     PictureRows* source = &rows;
     const auto width = static_cast<JDIMENSION>(rows.width());
     const auto height = static_cast<JDIMENSION>(rows.height());
-    const int clampedQuality = std::clamp(quality, 1, 100);
+    const int clampedQuality = std::clamp(quality, kJpegQualityMinimum, kJpegQualityMaximum);
     // A block too large for its segment was never made by exifForDrawing; left out rather than cut.
     const std::uint8_t* exifData = exif.size() <= 65533 ? exif.data() : nullptr;
     const auto exifSize = static_cast<unsigned int>(exifData != nullptr ? exif.size() : 0);

@@ -101,12 +101,18 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
 ArrivingPicture decodeJpegArriving(std::span<const unsigned char> bytes, std::shared_ptr<const void> owner,
                                    const std::string& nameForErrors,
                                    std::int64_t maxPixels = maxPicturePixels());
-// Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to 1..100.
-// A non-empty exif block (photo_metadata.h) is written as the file's APP1 segment, in place of JFIF's.
-std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = 90,
+// The JPEG quality scale, and the quality drawings are written at unless asked otherwise.
+inline constexpr int kJpegQualityMinimum = 1;
+inline constexpr int kJpegQualityMaximum = 100;
+inline constexpr int kDefaultJpegQuality = 90;
+
+// Baseline, 24-bit colour, the library's default settings otherwise. Quality is clamped to
+// kJpegQualityMinimum..kJpegQualityMaximum. A non-empty exif block (photo_metadata.h) is written as the
+// file's APP1 segment, in place of JFIF's.
+std::vector<unsigned char> encodeJpeg(const Bitmap& picture, int quality = kDefaultJpegQuality,
                                       std::span<const std::uint8_t> exif = {});
 // The same for rows handed over one at a time: the picture need never be whole in memory.
-std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality = 90,
+std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality = kDefaultJpegQuality,
                                       std::span<const std::uint8_t> exif = {});
 // Encoded bytes in memory no one cleared first, for a writer that only passes them on.
 struct EncodedBytes {
@@ -114,7 +120,8 @@ struct EncodedBytes {
     std::size_t size = 0;
     std::span<const unsigned char> bytes() const { return {memory.data(), size}; }
 };
-EncodedBytes encodeJpegBytes(PictureRows& rows, int quality = 90, std::span<const std::uint8_t> exif = {});
+EncodedBytes encodeJpegBytes(PictureRows& rows, int quality = kDefaultJpegQuality,
+                             std::span<const std::uint8_t> exif = {});
 // 1, 4 and 8-bit palettes (also run-length coded), 16, 24 and 32 bits, bottom-up or top-down, and
 // the old 12-byte header. Palette indices the file's palette does not cover read as black.
 Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
@@ -162,8 +169,6 @@ int jpegExifOrientation(std::span<const unsigned char> bytes);
 int exifOrientation(std::span<const unsigned char> exifBlock);
 // Turns a picture upright according to an EXIF orientation value 1..8.
 Bitmap applyExifOrientation(const Bitmap& picture, int orientation);
-
-inline constexpr int kDefaultJpegQuality = 90;
 
 // Reads a picture file of any of the formats above, chosen by content (see decodePicture). A file
 // whose first bytes are no picture's is refused before the rest is read, and one larger than a

@@ -61,7 +61,7 @@ void rectangleOutline(Bitmap& p, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-void FramePreviewRedraw(Bitmap& preview, const FramePreviewSettings& settings, const Bitmap& source,
+void FramePreviewRedraw(Bitmap& preview, const FrameSettings& settings, const Bitmap& source,
                         const FramePictures& frames) {
     if (preview.width() != kFramePreviewSize || preview.height() != kFramePreviewSize)
         preview.reset(kFramePreviewSize, kFramePreviewSize);

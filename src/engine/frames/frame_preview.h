@@ -15,18 +15,11 @@ inline constexpr int kFramePreviewStretch = 700;
 // A preview pixel whose colour value lies below this belongs to the frame's moulding.
 inline constexpr ColourValue kFramePreviewDark = 15625000;
 
-struct FramePreviewSettings {
-    int style = fsRealistic;  // the style list's index; -1 with no selection
-    int margin = 150;
-    int frameNumber = 1;
-    ColourValue fillColour = rgbColour(252, 252, 242);
-    ColourValue lineColour = rgbColour(0, 0, 0);
-};
-
-// Redraws preview (200 x 200) for the settings. With the solid or lined style and margin 0 only the
-// border is drawn and the rest keeps its previous picture. A realistic frame picture without a dark
-// pixel on the scanned column or row counts its inner edge as 0 there.
-void FramePreviewRedraw(Bitmap& preview, const FramePreviewSettings& settings, const Bitmap& source,
+// Redraws preview (200 x 200) for the frame settings, the frame shown whatever their frame option
+// says (style: the style list's index, -1 with no selection). With the solid or lined style and margin
+// 0 only the border is drawn and the rest keeps its previous picture. A realistic frame picture without a
+// dark pixel on the scanned column or row counts its inner edge as 0 there.
+void FramePreviewRedraw(Bitmap& preview, const FrameSettings& settings, const Bitmap& source,
                         const FramePictures& frames);
 
 }  // namespace gr

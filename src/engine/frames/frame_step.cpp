@@ -378,8 +378,8 @@ FrameStepRows::FrameStepRows(const Bitmap& result, int sourceWidth, int sourceHe
     : plan_(std::make_unique<Plan>()) {
     Plan& p = *plan_;
     p.settings = settings;
-    // The margin's control runs 0..1000; other values are taken to its nearest end.
-    const int b = settings.on ? std::clamp(settings.margin, 0, 1000) : 0;
+    // Margins outside the setting's range are taken to its nearest end.
+    const int b = settings.on ? kMarginSetting.clamp(settings.margin) : 0;
     p.realistic = settings.on && settings.style == fsRealistic;
     p.sw = std::max(sourceWidth, 0);
     p.sh = std::max(sourceHeight, 0);

@@ -17,16 +17,18 @@
 #include "engine/core/bitmap.h"
 #include "engine/core/job_context.h"
 #include "engine/parameters/drawing_parameters.h"
+#include "engine/parameters/settings_table.h"
 
 namespace gr {
 
 enum TFrameStyle : int { fsSolid = 0, fsLined = 1, fsRealistic = 2 };
 
+// The frame step's settings, and the frames window's preview's.
 struct FrameSettings {
-    bool on = true;           // the parameters window's frame option
-    int style = fsRealistic;  // any index other than 1 and 2 draws as solid
-    int margin = 150;         // 0..1000 pixels of the result
-    int frameNumber = 1;      // 1..5; any other number chooses frame 1
+    bool on = true;                                      // the parameters window's frame option
+    int style = fsRealistic;                             // any index other than 1 and 2 draws as solid
+    int margin = kMarginSetting.defaultValue;            // pixels of the result, clamped to its range
+    int frameNumber = kFrameNumberSetting.defaultValue;  // any number outside its range chooses frame 1
     ColourValue fillColour = kDefaultFrameFillColour;
     ColourValue lineColour = kDefaultFrameLineColour;
 };
@@ -39,7 +41,7 @@ class FramePictureError : public std::runtime_error {
 
 // The five realistic frame pictures, as decoded pictures (normally 4800 x 3600, landscape). Numbers
 // 1..5 map to entries 0..4; a user's own picture may replace any of them.
-using FramePictures = std::array<Bitmap, 5>;
+using FramePictures = std::array<Bitmap, kFrameNumberSetting.maximum>;
 
 // Darkens the top ten rows and left ten columns (80, 72, ... 8) and blurs the corner where they meet.
 void FrameShadow(Bitmap& picture);

@@ -29,7 +29,7 @@ StyleEnvironment styleEnvironmentOf(const DrawingSettings& settings, const Drawi
     StyleEnvironment env;
     env.parameters = settings.parameters;
     // The texture arrows run over the library, which holds kPaperTextureCount textures.
-    const int texture = std::clamp(settings.parameters.TextureNumber, 0, kPaperTextureCount - 1);
+    const int texture = kTextureNumberSetting.clamp(settings.parameters.TextureNumber);
     env.paperTexture = settings.paperTexture ? settings.paperTexture
                                              : &resources.paperTextures[static_cast<std::size_t>(texture)];
     env.hatchingStrip = &resources.hatchingStrip;
@@ -45,7 +45,7 @@ DrawingResources::Needs resourceNeedsOf(const DrawingSettings& settings) {
     needs.hatchingStrip = p.Style == dsPencilSketch;
     needs.inkTiles = p.Style == dsPenAndInk;
     if (p.AddTexture && settings.paperTexture == nullptr)
-        needs.paperTexture = std::clamp(p.TextureNumber, 0, kPaperTextureCount - 1);
+        needs.paperTexture = kTextureNumberSetting.clamp(p.TextureNumber);
     return needs;
 }
 

@@ -22,10 +22,10 @@ namespace gr {
 struct DrawingSettings {
     // Style, sliders and finishing options. FrameOn and the two frame colours are taken from here.
     TDrawingParameters parameters = defaultParameters(dsPencilSketch);
-    // The frames window's settings.
+    // The frames window's settings (with FrameOn and the colours above, the frame step's FrameSettings).
     int frameStyle = fsRealistic;
-    int margin = 150;
-    int frameNumber = 1;
+    int margin = kMarginSetting.defaultValue;
+    int frameNumber = kFrameNumberSetting.defaultValue;
     // Pictures of the user's own that replace a built-in one: the paper texture (instead of texture
     // TextureNumber) and the realistic frame picture (instead of frame frameNumber). Not owned.
     const Bitmap* paperTexture = nullptr;

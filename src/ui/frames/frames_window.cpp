@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "engine/parameters/settings_table.h"
 #include "engine/pipelines/drawing.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/session/drawing_session.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kClientWidth = 303;
 constexpr int kClientHeight = 314;
-constexpr int kMarginMaximum = 1000;
-constexpr int kFrameCount = 5;
 constexpr int kRealisticEntry = 2;
 
 QLabel* makeLabel(QWidget* parent, int left, int top, const char* text) {
@@ -84,7 +83,7 @@ TForm5::TForm5(TDrawingSession& session, TSettingsModel& settings, QWidget* owne
     // Creation: the realistic style, a white preview with its border.
     ComboBox1->setCurrentIndex(kRealisticEntry);
     preview_.reset(kFramePreviewSize, kFramePreviewSize);
-    FramePreviewSettings blank;
+    FrameSettings blank;
     blank.style = fsSolid;
     blank.margin = 0;  // only the border
     FramePreviewRedraw(preview_, blank, Bitmap(), FramePictures());
@@ -109,8 +108,8 @@ void TForm5::buildControls() {
     ComboBox1->setPlaceholderText(QStringLiteral("Frame style"));
     UpDown2 = new TUpDown(Client);
     UpDown2->setGeometry(255, 7, 34, 21);
-    UpDown2->setRange(1, kFrameCount);
-    UpDown2->setPosition(1);
+    UpDown2->setRange(kFrameNumberSetting.minimum, kFrameNumberSetting.maximum);
+    UpDown2->setPosition(kFrameNumberSetting.defaultValue);
 
     Label3 = makeLabel(Client, 8, 44, "Fill colour");
     Shape1 = new TColourSwatch(Client);
@@ -122,14 +121,14 @@ void TForm5::buildControls() {
     Shape2->setColour(settings_.settings().parameters.FrameLineColour);
 
     Label2 = makeLabel(Client, 8, 206, "Margin size");
-    Edit1 = new QLineEdit(QStringLiteral("150"), Client);
+    Edit1 = new QLineEdit(QString::number(kMarginSetting.defaultValue), Client);
     Edit1->setGeometry(8, 225, 33, 19);
     Edit1->setMaxLength(4);
     Edit1->installEventFilter(this);
     UpDown1 = new TUpDown(Client);
     UpDown1->setGeometry(41, 225, 35, 19);
-    UpDown1->setRange(0, kMarginMaximum);
-    UpDown1->setPosition(150);
+    UpDown1->setRange(kMarginSetting.minimum, kMarginSetting.maximum);
+    UpDown1->setPosition(kMarginSetting.defaultValue);
 
     Image1 = new TPreviewImage(Client);
     Image1->setGeometry(89, 44, kFramePreviewSize, kFramePreviewSize);
@@ -240,12 +239,12 @@ void TForm5::Edit1KeyPress(int key) {
 }
 
 void TForm5::Edit1Change() {
-    // A typed number from 0 to 1000 becomes the margin; other text leaves the margin as it was, and
-    // the arrows' next click writes it back into the field.
+    // A typed number within the margin's range becomes the margin; other text leaves the margin as it
+    // was, and the arrows' next click writes it back into the field.
     const QString text = Edit1->text();
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (ok && IsNumber(text) && value <= kMarginMaximum) UpDown1->setPosition(value);
+    if (ok && IsNumber(text) && kMarginSetting.contains(value)) UpDown1->setPosition(value);
     Timer1->setInterval(500);
 }
 
@@ -295,7 +294,7 @@ void TForm5::Shape2MouseDown() {
 
 void TForm5::Timer1Timer() {
     Timer1->setInterval(0);
-    FramePreviewSettings settings;
+    FrameSettings settings;
     settings.style = frameStyle();
     settings.margin = margin();
     settings.frameNumber = frameNumber();

@@ -18,6 +18,7 @@
 
 #include "engine/codecs/picture_file.h"
 #include "engine/parameters/parameter_file.h"
+#include "engine/parameters/settings_table.h"
 #include "ui/lang/language.h"
 #include "ui/settings/settings_model.h"
 #include "ui/widgets/interface_pictures.h"
@@ -251,8 +252,8 @@ void TForm1::buildToolBar() {
     Label3->setGeometry(781, 14, 48, 16);
     TrackBar3 = new QSlider(Qt::Horizontal, Panel1);
     TrackBar3->setObjectName(QStringLiteral("TrackBar3"));
-    TrackBar3->setRange(5, 1000);
-    TrackBar3->setValue(100);
+    TrackBar3->setRange(kZoomSetting.minimum, kZoomSetting.maximum);
+    TrackBar3->setValue(kZoomSetting.defaultValue);
     TrackBar3->hide();
     connect(TrackBar3, &QSlider::valueChanged, this, &TForm1::TrackBar3Change);
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/parameters/parameter_file.h"
+#include "engine/parameters/settings_table.h"
 #include "engine/styles/drawing_resources.h"
 #include "ui/session/drawing_session.h"
 #include "ui/settings/settings_model.h"
@@ -211,8 +212,8 @@ void TForm4::buildControls() {
     CheckBox3->setChecked(true);
     UpDown1 = new TUpDown(Client);
     UpDown1->setGeometry(112, 254, 41, 17);
-    UpDown1->setRange(0, kPaperTextureCount - 1);
-    UpDown1->setPosition(0);
+    UpDown1->setRange(kTextureNumberSetting.minimum, kTextureNumberSetting.maximum);
+    UpDown1->setPosition(kTextureNumberSetting.defaultValue);
     ComboBox2 = new QComboBox(Client);
     ComboBox2->move(8, 277);
     ComboBox2->resize(145, ComboBox2->sizeHint().height());

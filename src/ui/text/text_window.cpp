@@ -96,10 +96,12 @@ TForm9::TForm9(TDrawingSession& session, TSettingsModel& settings, QWidget* owne
     setFont(windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     buildControls();
-    // Creation: font Tahoma 15 in white, the colour dialog white, bottom right.
-    font_ = TextFont{};
-    colour_ = rgbColour(255, 255, 255);
-    ComboBox1->setCurrentIndex(tpBottomRight);
+    // Creation: the text settings' defaults (Tahoma 15 in white at the bottom right), the colour
+    // dialog starting at that colour.
+    const TextSettings defaults;
+    font_ = defaults.font;
+    colour_ = defaults.colour;
+    ComboBox1->setCurrentIndex(defaults.placement);
     connectHandlers();
     settings_.setTextRasteriser(&textRasteriser());
     publishText();
@@ -128,7 +130,7 @@ void TForm9::buildControls() {
     Client->setGeometry(0, 0, kClientWidth, kClientHeight);
 
     Label1 = makeLabel(Client, 8, 8, "Enter text:");
-    Edit1 = new QLineEdit(QStringLiteral("Graphitorium"), Client);
+    Edit1 = new QLineEdit(QString::fromStdString(TextSettings{}.text), Client);
     Edit1->setGeometry(8, 27, 386, 22);
     QFont editFont(QStringLiteral("Tahoma"));
     editFont.setPixelSize(15);

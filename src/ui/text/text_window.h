@@ -101,7 +101,7 @@ class TForm9 : public QDialog {
     TDrawingSession& session_;
     TSettingsModel& settings_;
     TextFont font_;
-    ColourValue colour_ = rgbColour(255, 255, 255);
+    ColourValue colour_ = TextSettings{}.colour;
     TextPreview preview_;
     bool confirming_ = false;
 };

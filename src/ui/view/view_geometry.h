@@ -5,9 +5,6 @@
 
 namespace gr {
 
-inline constexpr int kZoomMinimum = 5;
-inline constexpr int kZoomMaximum = 1000;
-
 // ZoomDirection values while a zoom button is held.
 inline constexpr int kZoomNone = -1;
 inline constexpr int kZoomOut = 1;
