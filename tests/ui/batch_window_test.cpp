@@ -67,15 +67,11 @@ class Answerer : public test::ModalAnswerer {
 
 }  // namespace
 
-class BatchWindowTest : public QObject {
+class BatchWindowTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
   private:
-    QTemporaryDir dir;
-    TForm1* form1() { return appContext().form1; }
-    TDrawingSession* session() { return appContext().session; }
     TForm2* form2() { return appContext().form2; }
-    TForm4* form4() { return appContext().form4; }
 
     QString writePhoto(const QString& name, int seed, int width = 96, int height = 72) {
         const QString file = dir.filePath(name);
@@ -92,7 +88,7 @@ class BatchWindowTest : public QObject {
     // once the batch has ended.
     bool runBatch(const QStringList& files, const QString& output, bool overwrite, Answerer& answers,
                   const std::function<void()>& beforeProcess = {}) {
-        form1()->Batchprocessing1Click();
+        form1->Batchprocessing1Click();
         if (!form2()->isVisible()) return false;
         form2()->addFiles(files);
         form2()->Edit1->setText(output);
@@ -108,8 +104,8 @@ class BatchWindowTest : public QObject {
         form2()->Timer1->setInterval(0);
         if (form2()->isVisible()) form2()->close();
         form2()->ListBox1->clear();
-        session()->waitForJob();
-        QTRY_VERIFY(!session()->isBusy());
+        session->waitForJob();
+        QTRY_VERIFY(!session->isBusy());
     }
 
   private slots:
@@ -117,12 +113,11 @@ class BatchWindowTest : public QObject {
         QApplication::setApplicationName(QStringLiteral("Graphitorium"));
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(dir.isValid());
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        form4()->setPreviewTimer(0);
-        form1()->show();
+        createWindows();
+        form4->setPreviewTimer(0);
+        form1->show();
     }
-    void cleanupTestCase() { appContext().destroyWindows(); }
+    void cleanupTestCase() { destroyWindows(); }
     void cleanup() { closeWindow(); }
 
     void convertsEveryFileAndSkipsExistingDrawingsSilently() {
@@ -153,7 +148,7 @@ class BatchWindowTest : public QObject {
             readPictureFile(QFile::encodeName(out + QStringLiteral("Graphitorium - a.jpg")).toStdString());
         QVERIFY(drawn.width() > 96);  // the realistic frame adds its margin
         // The main window shows the last photo and its drawing, and names it.
-        QCOMPARE(session()->currentFileName(), a);
+        QCOMPARE(session->currentFileName(), a);
 
         // An existing file stays with the option off, and is replaced with it on.
         const QString name = out + QStringLiteral("Graphitorium - cat.jpeg");
@@ -190,8 +185,8 @@ class BatchWindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!form2()->isVisible(), 60000);
         // Nothing is left set for the next work.
         QVERIFY(!form2()->CancelRequested());
-        QVERIFY(!session()->job().cancelRequested());
-        QVERIFY(!session()->isBusy());
+        QVERIFY(!session->job().cancelRequested());
+        QVERIFY(!session->isBusy());
         QVERIFY(answers.messages.isEmpty());
     }
 
@@ -209,30 +204,30 @@ class BatchWindowTest : public QObject {
         // of the cancel flag, so the close comes before the drawing's end however fast it draws.
         std::atomic<bool> closeAsked{false};
         const std::thread::id interfaceThread = std::this_thread::get_id();
-        session()->job().setPollWatcher([&](long long) {
+        session->job().setPollWatcher([&](long long) {
             if (std::this_thread::get_id() == interfaceThread || closeAsked.exchange(true)) return;
             QMetaObject::invokeMethod(
                 form2(), [this] { form2()->close(); }, Qt::QueuedConnection);
         });
         QVERIFY(runBatch(files, out, false, answers));
-        session()->waitForJob();
-        session()->job().setPollWatcher({});
+        session->waitForJob();
+        session->job().setPollWatcher({});
         QVERIFY(closeAsked.load());
         disconnect(started);
-        QTRY_VERIFY(!session()->isBusy());
+        QTRY_VERIFY(!session->isBusy());
         QTest::qWait(100);
         QCOMPARE(drawingsStarted, 1);
         QVERIFY(!form2()->running());
-        QVERIFY(!session()->isBusy());
+        QVERIFY(!session->isBusy());
         QVERIFY(!form2()->CancelRequested());
-        QVERIFY(!session()->job().cancelRequested());
+        QVERIFY(!session->job().cancelRequested());
         // The first drawing was stopped or finished before the close; nothing after it was drawn.
         QVERIFY(QDir(out).entryList(QDir::Files).size() <= 1);
     }
 
     void refusesAnEmptyListOrDirectory() {
         Answerer answers;
-        form1()->Batchprocessing1Click();
+        form1->Batchprocessing1Click();
         form2()->Edit1->setText(outputDir(QStringLiteral("refused")));
         form2()->Button5Click();
         QCOMPARE(answers.messages.size(), 1);
@@ -272,7 +267,7 @@ class BatchWindowTest : public QObject {
         QDir().mkpath(dir.filePath(QStringLiteral("other")));
         const QString second = writePhoto(QStringLiteral("other/g.JPG"), 6);
         const QString third = writePhoto(QStringLiteral("other/h.jpeg"), 7);
-        form1()->Batchprocessing1Click();
+        form1->Batchprocessing1Click();
         form2()->Edit1->clear();
         Answerer answers;
         answers.chooseFilesInFileDialog({first});
@@ -352,20 +347,20 @@ class BatchWindowTest : public QObject {
                                  writePhoto(QStringLiteral("last.jpg"), 13, 120, 160)};
         const QString out = outputDir(QStringLiteral("same-") + cliStyle);
         Answerer answers;
-        const int before = form4()->ComboBox1->currentIndex();
+        const int before = form4->ComboBox1->currentIndex();
         QVERIFY(runBatch(photos, out, false, answers, [&] {
-            form4()->ComboBox1->setCurrentIndex(style);
-            emit form4()->ComboBox1->activated(style);
-            form4()->TrackBar1->setValue(sliders.TrackBar1);
-            form4()->TrackBar2->setValue(sliders.TrackBar2);
-            form4()->TrackBar5->setValue(sliders.TrackBar5);
-            form4()->TrackBar3->setValue(sliders.TrackBar3);
-            form4()->CheckBox4->setChecked(!text.isEmpty());
+            form4->ComboBox1->setCurrentIndex(style);
+            emit form4->ComboBox1->activated(style);
+            form4->TrackBar1->setValue(sliders.TrackBar1);
+            form4->TrackBar2->setValue(sliders.TrackBar2);
+            form4->TrackBar5->setValue(sliders.TrackBar5);
+            form4->TrackBar3->setValue(sliders.TrackBar3);
+            form4->CheckBox4->setChecked(!text.isEmpty());
             appContext().form9->Edit1->setText(text);
         }));
-        form4()->CheckBox4->setChecked(false);
-        form4()->ComboBox1->setCurrentIndex(before);
-        emit form4()->ComboBox1->activated(before);
+        form4->CheckBox4->setChecked(false);
+        form4->ComboBox1->setCurrentIndex(before);
+        emit form4->ComboBox1->activated(before);
         QVERIFY(answers.messages.isEmpty());
         const QString cliOut = outputDir(QStringLiteral("same-cli-") + cliStyle);
         QStringList arguments = QStringList{QStringLiteral("draw")} << photos << QStringLiteral("-o")

@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include "engine/codecs/picture_file.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
@@ -34,12 +35,8 @@
 
 using namespace gr;
 
-class DesktopBehaviourTest : public QObject {
+class DesktopBehaviourTest : public QObject, public test::UiFixture {
     Q_OBJECT
-
-    TForm1* form1 = nullptr;
-    TForm4* form4 = nullptr;
-    QTemporaryDir dir;
 
     // Shows a dialog the way the program does (exec, from `owner`) and reports the window its native
     // window was made a transient of, while it is up.
@@ -59,17 +56,14 @@ class DesktopBehaviourTest : public QObject {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(dir.isValid());
         TWindowKeeper::install();
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        form1 = appContext().form1;
-        form4 = appContext().form4;
+        createWindows();
         form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(form1));
     }
 
     void cleanupTestCase() {
         switchLanguage(Language::English);
-        appContext().destroyWindows();
+        destroyWindows();
     }
 
     void init() {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/info/about_window.h"
 #include "ui/info/donation_address.h"
@@ -46,25 +47,23 @@ QString expectedAddress(const QString& host, const QString& business, bool frenc
 
 }  // namespace
 
-class InfoWindowsTest : public QObject {
+class InfoWindowsTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
   private:
     QTemporaryDir settingsDir_;
     OpenedAddresses opened_;
 
-    TForm1* form1() { return appContext().form1; }
-    TDrawingSession* session() { return appContext().session; }
     TForm3* form3() { return appContext().form3; }
     TForm8* form8() { return appContext().form8; }
 
     void setSetting(const char* key, const QVariant& value) {
-        QSettings settings(QStringLiteral("Graphitorium"), QStringLiteral("Graphitorium"));
+        QSettings stored(QStringLiteral("Graphitorium"), QStringLiteral("Graphitorium"));
         if (value.isNull())
-            settings.remove(QString::fromLatin1(key));
+            stored.remove(QString::fromLatin1(key));
         else
-            settings.setValue(QString::fromLatin1(key), value);
-        settings.sync();
+            stored.setValue(QString::fromLatin1(key), value);
+        stored.sync();
     }
 
     QMessageBox* donationMessage() {
@@ -86,14 +85,13 @@ class InfoWindowsTest : public QObject {
         opened_.addresses.clear();
         // Every test starts with the stand-in browser, whatever the one before it did.
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened_, "open");
-        appContext().createWindows();
-        switchLanguage(Language::English);
+        createWindows();
     }
 
     void cleanup() {
         if (QMessageBox* box = donationMessage()) box->close();
-        session()->job().setBusy(false);
-        appContext().destroyWindows();
+        session->job().setBusy(false);
+        destroyWindows();
     }
 
     void donationAddressFollowsTheTable_data() {
@@ -135,7 +133,7 @@ class InfoWindowsTest : public QObject {
     // What the Donate button hands to the desktop, in both languages, untouched selection and chosen
     // entry, with the host from the settings.
     void donateButtonOpensTheAddressOfTheVisibleList() {
-        form1()->Image20Click();
+        form1->Image20Click();
         QVERIFY(form8()->isVisible());
         QCOMPARE(form8()->shownLanguage(), Language::English);
         QTest::mouseClick(form8()->Image1, Qt::LeftButton);
@@ -146,7 +144,7 @@ class InfoWindowsTest : public QObject {
 
         setSetting("DonationServiceHost", QStringLiteral("pay.example.net"));
         switchLanguage(Language::French);
-        form1()->Image20Click();
+        form1->Image20Click();
         QCOMPARE(form8()->shownLanguage(), Language::French);
         QTest::mouseClick(form8()->Image2, Qt::LeftButton);
 
@@ -188,7 +186,7 @@ class InfoWindowsTest : public QObject {
         setSetting("DonationServiceHost", host);
         for (const Language language : {Language::English, Language::French}) {
             switchLanguage(language);
-            form1()->Image20Click();
+            form1->Image20Click();
             QTest::mouseClick(language == Language::English ? form8()->Image1 : form8()->Image2,
                               Qt::LeftButton);
             QMessageBox* box = donationMessage();
@@ -210,7 +208,7 @@ class InfoWindowsTest : public QObject {
         QCOMPARE(form8()->ListBox2->item(1)->text(), QStringLiteral("$2.00 - a nice coffee with a cookie"));
         QCOMPARE(form8()->ListBox1->item(6)->text(),
                  QStringLiteral("15 € - attention à l'overdose de caféine !"));
-        form1()->Image20Click();
+        form1->Image20Click();
         form8()->ListBox2->setCurrentRow(4);
         QTest::mouseClick(form8()->Button1, Qt::LeftButton);
         QVERIFY(!form8()->isVisible());
@@ -229,7 +227,7 @@ class InfoWindowsTest : public QObject {
         for (const Case& c : cases) {
             switchLanguage(c.language);
             if (!c.title.isEmpty()) form8()->setWindowTitle(c.title);
-            form1()->Image20Click();
+            form1->Image20Click();
             QCOMPARE(form8()->Memo1->isVisible(), c.english);
             QCOMPARE(form8()->Image1->isVisible(), c.english);
             QCOMPARE(form8()->ListBox2->isVisible(), c.english);
@@ -246,7 +244,7 @@ class InfoWindowsTest : public QObject {
     void bannerTimerSteps() {
         TForm3* f3 = form3();
         QCOMPARE(f3->Timer1->interval(), 0);  // stopped until the about command
-        form1()->About2Click();
+        form1->About2Click();
         QVERIFY(f3->isVisible());
         QCOMPARE(f3->Timer1->interval(), 200);
         QCOMPARE(f3->Image1->x(), 0);
@@ -277,7 +275,7 @@ class InfoWindowsTest : public QObject {
         f3->close();
         QCOMPARE(f3->Timer1->interval(), 0);
         const int left = f3->Image1->x();
-        form1()->About2Click();
+        form1->About2Click();
         QCOMPARE(f3->Image1->x(), left);
         QCOMPARE(f3->Timer1->interval(), 200);
         // Escape hides the window without a close event: the banner stops too.
@@ -314,7 +312,7 @@ class InfoWindowsTest : public QObject {
         for (const Language language : {Language::English, Language::French}) {
             switchLanguage(language);
             TForm3* f3 = form3();
-            form1()->About2Click();
+            form1->About2Click();
             TClickLabel* heading = language == Language::English ? f3->Label2 : f3->Label3;
             QVERIFY(heading->isVisible());
             const int first = f3->height();
@@ -327,7 +325,7 @@ class InfoWindowsTest : public QObject {
             // The height persists between openings.
             QTest::mouseClick(heading, Qt::LeftButton);
             f3->close();
-            form1()->About2Click();
+            form1->About2Click();
             QCOMPARE(f3->height(), TForm3::kCollapsedHeight);
             QTest::mouseClick(heading, Qt::LeftButton);
             f3->close();
@@ -337,7 +335,7 @@ class InfoWindowsTest : public QObject {
     void linksOpenTheProductPageAndCloseTheWindow() {
         setSetting("ProductWebAddress", QStringLiteral("https://draw.example.com/home"));
         for (const bool banner : {true, false}) {
-            form1()->About2Click();
+            form1->About2Click();
             QWidget* link = banner ? static_cast<QWidget*>(form3()->Image1) : form3()->Label1;
             QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
             QVERIFY(!form3()->isVisible());
@@ -362,7 +360,7 @@ class InfoWindowsTest : public QObject {
             const QString noBrowser = language == Language::English ? QStringLiteral("No web browser")
                                                                     : QStringLiteral("Aucun navigateur");
             for (const bool banner : {true, false}) {
-                form1()->About2Click();
+                form1->About2Click();
                 QWidget* link = banner ? static_cast<QWidget*>(form3()->Image1) : form3()->Label1;
                 QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
                 auto* box = form3()->findChild<QMessageBox*>(QStringLiteral("BrowserMessage"));
@@ -374,7 +372,7 @@ class InfoWindowsTest : public QObject {
                 QTRY_VERIFY(!form3()->findChild<QMessageBox*>(QStringLiteral("BrowserMessage")));
                 form3()->close();
             }
-            form1()->Image20Click();
+            form1->Image20Click();
             QTest::mouseClick(language == Language::English ? form8()->Image1 : form8()->Image2,
                               Qt::LeftButton);
             QMessageBox* box = donationMessage();
@@ -394,29 +392,29 @@ class InfoWindowsTest : public QObject {
     // drawing runs, and everything does once it is over.
     void nothingOpensWhileBusy() {
         const auto openAll = [this] {
-            form1()->About2->trigger();
-            form1()->About2Click();
-            QTest::mouseClick(form1()->Image13, Qt::LeftButton);
-            QTest::mouseClick(form1()->Image20, Qt::LeftButton);
-            form1()->Image20Click();
+            form1->About2->trigger();
+            form1->About2Click();
+            QTest::mouseClick(form1->Image13, Qt::LeftButton);
+            QTest::mouseClick(form1->Image20, Qt::LeftButton);
+            form1->Image20Click();
         };
-        form1()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form1()));
-        session()->job().setBusy(true);
+        form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1));
+        session->job().setBusy(true);
         openAll();
-        QTest::keyClick(form1(), Qt::Key_F1);
+        QTest::keyClick(form1, Qt::Key_F1);
         QVERIFY(!form3()->isVisible());
         QVERIFY(!form8()->isVisible());
         QCOMPARE(form3()->Timer1->interval(), 0);
 
-        session()->job().setBusy(false);
-        QTest::keyClick(form1(), Qt::Key_F1);
+        session->job().setBusy(false);
+        QTest::keyClick(form1, Qt::Key_F1);
         QVERIFY(form3()->isVisible());
         form3()->close();
-        QTest::mouseClick(form1()->Image13, Qt::LeftButton);
+        QTest::mouseClick(form1->Image13, Qt::LeftButton);
         QVERIFY(form3()->isVisible());
         form3()->close();
-        QTest::mouseClick(form1()->Image20, Qt::LeftButton);
+        QTest::mouseClick(form1->Image20, Qt::LeftButton);
         QVERIFY(form8()->isVisible());
         QVERIFY(form8()->isModal() && form3()->isModal());
         form8()->close();

@@ -21,6 +21,7 @@
 
 #include "engine/parameters/drawing_parameters.h"
 #include "graphitorium/version.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/batch/batch_window.h"
 #include "ui/frames/frames_window.h"
@@ -252,7 +253,7 @@ std::vector<Row> captionRows() {
 
 }  // namespace
 
-class LanguageWalkTest : public QObject {
+class LanguageWalkTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
   private:
@@ -278,13 +279,13 @@ class LanguageWalkTest : public QObject {
 
   private slots:
     void init() {
-        appContext().createWindows();
-        appContext().form4->setPreviewTimer(0);
+        createWindows();
+        form4->setPreviewTimer(0);
     }
 
     void cleanup() {
         QLocale::setDefault(QLocale::c());
-        appContext().destroyWindows();
+        destroyWindows();
     }
 
     // Every switch, from every state a user can leave the windows in, rewrites every window.

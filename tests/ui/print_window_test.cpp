@@ -87,13 +87,10 @@ DarkBox darkBoxOfPpm(const QByteArray& ppm) {
 
 }  // namespace
 
-class PrintWindowTest : public QObject {
+class PrintWindowTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
   private:
-    QTemporaryDir dir;
-    TForm1* form1() { return appContext().form1; }
-    TDrawingSession* session() { return appContext().session; }
     TForm6* form6() { return appContext().form6; }
 
     // Makes a photo of the size the main window's drawing; its result is an exact copy.
@@ -101,7 +98,7 @@ class PrintWindowTest : public QObject {
         const QString file = dir.filePath(QStringLiteral("drawing.bmp"));
         writeFileAtomically(QFile::encodeName(file).toStdString(), encodeBmp(picture));
         QString error;
-        QVERIFY2(session()->OpenBatchImage(file, error), qPrintable(error));
+        QVERIFY2(session->OpenBatchImage(file, error), qPrintable(error));
     }
 
     // A PDF page of exactly 6800 x 4800 printer pixels (landscape) at 600 dpi, no margins.
@@ -135,11 +132,10 @@ class PrintWindowTest : public QObject {
         QApplication::setApplicationName(QStringLiteral("Graphitorium"));
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(dir.isValid());
-        appContext().createWindows();
-        switchLanguage(Language::English);
+        createWindows();
         appContext().form4->setPreviewTimer(0);
     }
-    void cleanupTestCase() { appContext().destroyWindows(); }
+    void cleanupTestCase() { destroyWindows(); }
     void cleanup() { form6()->hide(); }
 
     // The worked examples, checked against the numbers worked out by hand and the transcription.
@@ -388,9 +384,9 @@ class PrintWindowTest : public QObject {
         // Start-up chose the PDF output; the command and the tool button open the window.
         QVERIFY(form6()->printsToPdf());
         QCOMPARE(form6()->Memo1->text(), QStringLiteral("Save as PDF"));
-        QVERIFY(form1()->Imprimer1->isEnabled());
-        QVERIFY(form1()->Image14->isEnabled());
-        form1()->Imprimer1->trigger();
+        QVERIFY(form1->Imprimer1->isEnabled());
+        QVERIFY(form1->Image14->isEnabled());
+        form1->Imprimer1->trigger();
         QVERIFY(form6()->isVisible());
         form6()->hide();
         // A printer name that does not exist leaves the PDF output in place.
@@ -402,10 +398,10 @@ class PrintWindowTest : public QObject {
     }
 
     void busyMainWindowOpensNoPrintWindow() {
-        session()->job().setBusy(true);
-        form1()->Imprimer1Click();
+        session->job().setBusy(true);
+        form1->Imprimer1Click();
         const bool shown = form6()->isVisible();
-        session()->job().setBusy(false);
+        session->job().setBusy(false);
         QVERIFY(!shown);
     }
 };

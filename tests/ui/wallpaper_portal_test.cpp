@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "engine/codecs/picture_file.h"
+#include "support/ui_fixture.h"
 #include "ui/app/app_context.h"
 #include "ui/lang/language.h"
 #include "ui/main_window/main_window.h"
@@ -21,14 +22,11 @@
 
 using namespace gr;
 
-class WallpaperPortalTest : public QObject {
+class WallpaperPortalTest : public QObject, public test::UiFixture {
     Q_OBJECT
 
-    QTemporaryDir dir;
     QProcess bus;
     QString address;
-
-    QString path(const QString& name) const { return dir.filePath(name); }
 
     // Starts the stand-in portal answering `answer`; waits until it owns its name.
     bool startStandIn(QProcess& standIn, const QString& answer) {
@@ -99,7 +97,7 @@ class WallpaperPortalTest : public QObject {
     }
 
     void cleanupTestCase() {
-        appContext().destroyWindows();
+        destroyWindows();
         stop(bus);
     }
 
@@ -155,9 +153,7 @@ class WallpaperPortalTest : public QObject {
     }
 
     void theCommandTriesThePortalFirst() {
-        appContext().createWindows();
-        switchLanguage(Language::English);
-        TForm1* form1 = appContext().form1;
+        createWindows();
         const QString photo = path(QStringLiteral("photo.jpg"));
         Bitmap picture(30, 20);
         writeFileAtomically(QFile::encodeName(photo).toStdString(), encodeJpeg(picture, 90));
