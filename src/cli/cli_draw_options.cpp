@@ -437,6 +437,7 @@ DrawOptions parseDrawOptions(const Arguments& arguments) {
             if (fields.size() != 4)
                 throw UsageError("--sliders needs four numbers A,B,C,D, not \"" + text + "\"");
             std::vector<int> values;
+            values.reserve(fields.size());
             for (const std::string& field : fields)
                 values.push_back(parseInteger(field, -1000000, 1000000, "slider"));
             o.sliders = values;

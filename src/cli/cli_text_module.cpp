@@ -65,7 +65,8 @@ TextModuleStart loadStart() {
         if (module != nullptr) {
             if (auto start = reinterpret_cast<TextModuleStart>(dlsym(module, kTextModuleStart))) return start;
         }
-        const char* why = dlerror();
+        // The module is loaded once, on the main thread, before any drawing starts.
+        const char* why = dlerror();  // NOLINT(concurrency-mt-unsafe)
         problems = place.string() + ": " + (why != nullptr ? why : "the module has no start function");
 #endif
         break;

@@ -104,7 +104,6 @@ std::string compressionName(std::uint32_t compression) {
         case kRle4:
             return "RLE4";
         case kBitFields:
-            return "bit-field";
         case kAlphaBitFields:
             return "bit-field";
         default:

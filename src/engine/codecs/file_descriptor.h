@@ -9,8 +9,16 @@
 
 namespace gr::codec {
 
+// strerror_r, not strerror: readers and writers run on several threads at once (a batch reads the next
+// photo while it writes the last drawing).
 inline std::string systemReason(int error) {
-    return std::strerror(error);
+    char buffer[256] = {};
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    return ::strerror_r(error, buffer, sizeof buffer);  // the GNU form: the text, in buffer or not
+#else
+    if (::strerror_r(error, buffer, sizeof buffer) != 0) return "error " + std::to_string(error);
+    return buffer;
+#endif
 }
 
 class FileDescriptor {

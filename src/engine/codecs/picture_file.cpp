@@ -92,7 +92,7 @@ std::string walkPattern(const std::string& pattern, Literal literal, Token token
 
 std::string drawingNamePatternProblem(const std::string& pattern) {
     bool separator = false;
-    const std::string problem = walkPattern(
+    std::string problem = walkPattern(
         pattern,
         [&](const std::string& text) { separator = separator || text.find('/') != std::string::npos; },
         [](const std::string&) {});

@@ -38,14 +38,14 @@ std::uint8_t* mapLargePages(std::size_t size, std::size_t& mapped) {
     void* base = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(base);
-    const std::uintptr_t aligned = (start + kLargePage - 1) & ~(std::uintptr_t{kLargePage} - 1);
-    const std::size_t head = aligned - start;
+    const std::size_t head = ((start + kLargePage - 1) & ~(std::uintptr_t{kLargePage} - 1)) - start;
     const std::size_t tail = span - head - mapped;
+    std::uint8_t* const aligned = static_cast<std::uint8_t*>(base) + head;
     if (head != 0) ::munmap(base, head);
-    if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    if (tail != 0) ::munmap(aligned + mapped, tail);
     // Only advice: where large pages are off the mapping works on ordinary pages.
-    ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
-    return reinterpret_cast<std::uint8_t*>(aligned);
+    ::madvise(aligned, mapped, MADV_HUGEPAGE);
+    return aligned;
 }
 
 // Mappings given back by pictures, kept for the next picture that fits in one: a drawing allocates

@@ -128,6 +128,7 @@ struct NarrowDivision {
         // for rounding and the half that keeps the quotient off integers come back in one exact
         // constant.
         : inverse(1.0 / static_cast<double>(total)),
+          // NOLINTNEXTLINE(bugprone-integer-division): the integer half that rounding adds, exactly
           offset(2147483648.0 + static_cast<double>(total / 2) + 0.5),
           multiply(multiplyDivision(total)) {}
     // Sixteen sums at once, each below 2^32 - total / 2 (also the lanes that are not used, so that
@@ -148,7 +149,9 @@ struct NarrowDivision {
 // double product errs by less than 256 x 2^-52 = 2^-44.
 struct WideDivision {
     explicit WideDivision(std::uint64_t total)
-        : inverse(1.0 / static_cast<double>(total)), offset(static_cast<double>(total / 2) + 0.5) {}
+        : inverse(1.0 / static_cast<double>(total)),
+          // NOLINTNEXTLINE(bugprone-integer-division): the integer half that rounding adds, exactly
+          offset(static_cast<double>(total / 2) + 0.5) {}
     GR_AREA_LOOP Bytes operator()(const Lanes<double>& sums) const {
         return __builtin_convertvector(__builtin_convertvector((sums + offset) * inverse, Int32Lanes), Bytes);
     }

@@ -132,7 +132,7 @@ std::array<PairJumps, 4> pairJumps() {
         for (int second = 0; second < 2; ++second) {
             const PixelSteps a = stepsOf(static_cast<std::uint8_t>(first));
             const PixelSteps b = stepsOf(static_cast<std::uint8_t>(second));
-            pairs[static_cast<std::size_t>(2 * first + second)] = {
+            pairs[2 * static_cast<std::size_t>(first) + static_cast<std::size_t>(second)] = {
                 RandomJump::steps(a.test),        RandomJump::steps(a.stay),
                 RandomJump::steps(a.go),          RandomJump::steps(a.stay + b.test),
                 RandomJump::steps(a.go + b.test), RandomJump::steps(a.stay + b.stay),
@@ -236,9 +236,9 @@ GR_VECTOR_BUILDS void flatRow(const Bitmap& source, int y, int n, int threshold,
                 if (jumps(3, state) >= kSwitchFrom)
                     tone = tones + static_cast<std::size_t>(drawFrom(jumps(4, state), s.rowDraw) + 1) * 256;
             }
-            for (int ch = 0; ch < 3; ++ch) {
-                amount[static_cast<std::size_t>(3 * k + ch)] = add;
-                keep[static_cast<std::size_t>(3 * k + ch)] = mask;
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                amount[3 * static_cast<std::size_t>(k) + ch] = add;
+                keep[3 * static_cast<std::size_t>(k) + ch] = mask;
             }
         }
         const std::uint8_t* l = current + 3 * static_cast<std::size_t>(from);  // left neighbours

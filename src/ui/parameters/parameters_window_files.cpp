@@ -20,6 +20,7 @@ void TForm4::Saveparameters1Click() {
     if (chosen.isEmpty()) return;
     const std::string path = withParameterFileExtension(QFile::encodeName(chosen).toStdString());
     std::vector<std::string> names;
+    names.reserve(kParameterFileWrittenBlocks);
     for (int k = 0; k < kParameterFileWrittenBlocks; ++k)
         names.push_back(ComboBox1->itemText(k).toStdString());
     try {
@@ -43,6 +44,7 @@ void TForm4::Loadparameters1Click() {
 bool TForm4::readParameterFile(const QString& path) {
     const ParameterFileContents contents = gr::readParameterFile(QFile::encodeName(path).toStdString());
     std::vector<std::string> names;
+    names.reserve(kStyleCount);
     for (int k = 0; k < kStyleCount; ++k)
         names.push_back(ComboBox1->itemText(k).toStdString());
     const int replaced = applyParameterFile(contents, names, StylePresets_);
