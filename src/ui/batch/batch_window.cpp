@@ -18,14 +18,18 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/batch/batch_runner.h"
 #include "engine/codecs/picture_file.h"
 #include "engine/core/parallel.h"
 #include "ui/session/drawing_session.h"
@@ -51,37 +55,121 @@ QString withSeparator(const QString& directory) {
 
 }  // namespace
 
-// A batch keeps both cores busy: while a photo is drawn, the next one is read, decoded and drawn too,
-// each drawing over its share of the cores, and the drawing before them is written. The session's
-// job for a photo drawn ahead hands back that drawing, made from the settings the job would have taken
-// through the same route, so the bytes are the same. Failures are reported in the photos' order, when
-// the batch reaches them.
-struct TForm2::Overlap {
-    // The next photo, read and (unless its drawing is the job's own) drawn ahead of its turn.
-    struct Ahead {
-        int index = -1;
-        bool drawn = false;              // drawn ahead, else by the job when its turn comes
-        JobContext job;                  // stops when the session's job is cancelled
-        std::atomic<bool> shown{false};  // its progress is the session's once its job waits for it
-        std::future<TDrawingSession::BatchPhoto> photo;
-        std::future<TJobOutcome> drawing;  // last: its end is awaited before the rest goes
+// A batch keeps both cores busy, through the engine's batch runner: while a photo is drawn, the next
+// one is read, decoded and drawn too, each drawing over its share of the cores, and the drawing
+// before them is written. A photo is read and drawn ahead once the one before it is shown, so two
+// drawings run at once and three photos are in flight (one written, one shown, one drawn ahead).
+// With the runner's turns, each drawn photo waits until the session's job has shown it; the job for
+// a photo drawn ahead hands back that drawing, made from the settings the job would have taken
+// through the same route, so the bytes are the same; the first photo, open since the parameters
+// step, the job draws itself. The runner reports every photo in the photos' order, so failures come
+// in that order too: a photo that cannot be read or drawn, or a drawing that cannot be written, ends
+// the batch when its turn comes, and the photos after it are neither drawn nor written.
+struct TForm2::Run {
+    // One entry of the list, handed between this thread and the runner's workers.
+    struct Slot {
+        QString path;
+        std::promise<TDrawingSession::BatchPhoto> read;
+        std::future<TDrawingSession::BatchPhoto> photo;  // photos after the first: taken at their turn
+        std::promise<TJobOutcome> drawn;
+        std::future<TJobOutcome> drawing;  // taken by the session's job when the photo's turn comes
+        std::atomic<bool> shown{false};    // its progress is the session's once its job waits for it
+        // Set on this thread before the photo is handed on: what the write stage writes.
+        std::shared_ptr<const Bitmap> result;
+        std::vector<std::uint8_t> exif;
+        QString output;
+        bool write = false;
+        std::atomic<bool> wrote{false};  // the write stage wrote the file
     };
-    std::shared_ptr<EngineThreadShare> share;  // the cores, between the drawings in flight
+    std::vector<std::shared_ptr<Slot>> entries;
     // What every drawing made ahead draws with, taken once the parameters are confirmed: nothing
     // changes the settings while the batch runs.
     std::shared_ptr<const TDrawingSession::DrawingTask> task;
-    std::optional<EngineThreadShare::Turn> turn;  // held while the job draws a photo itself
-    std::shared_ptr<Ahead> ahead;
-    QString writingPath;           // the photo whose drawing is being written
-    std::future<QString> writing;  // empty when written, else what went wrong
+    bool drawsAhead = false;  // a style is selected (with none the job draws nothing, and takes nothing)
+    // The cores, between the drawings in flight: only while a photo is actually drawn (the runner's
+    // own share would count a photo waiting for its turn to be read as a drawing).
+    EngineThreadShare share;
+    std::optional<EngineThreadShare::Turn> turn;  // held while the job draws the first photo itself
+    // The photos up to this one have been shown: the one after may be read and drawn.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int shownUpTo = -1;
+    bool stopped = false;
+    std::unique_ptr<BatchRunner> runner;  // last: it is destroyed first, waiting for its workers
+
+    ~Run() { stop(); }
+    void show(int index) {
+        {
+            const std::lock_guard lock(mutex);
+            shownUpTo = index;
+        }
+        changed.notify_all();
+    }
+    void stop() {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+        if (runner) runner->cancel();
+    }
 };
+
+namespace {
+
+// The runner's draw stage for one photo: read it once the photo before it is shown, then draw it.
+void drawAhead(TForm2::Run* run, BatchRunner::Photo& photo, JobContext& mainJob) {
+    TForm2::Run::Slot& slot = *run->entries[static_cast<std::size_t>(photo.index())];
+    {
+        std::unique_lock lock(run->mutex);
+        run->changed.wait(lock, [&] { return run->stopped || run->shownUpTo >= photo.index() - 1; });
+        if (run->stopped) return;
+    }
+    // The first photo is open already (the parameters step showed it): the job draws it itself.
+    if (photo.index() == 0) return;
+    photo.job().followCancelOf(&mainJob);  // Escape and Cancel stop the drawings made ahead too
+    photo.job().setProgressSink([&slot, &mainJob](int step, int steps, int stage, int stages) {
+        if (slot.shown.load()) mainJob.reportProgress(step, steps, stage, stages);
+    });
+    TDrawingSession::BatchPhoto read = TDrawingSession::readBatchPhoto(slot.path);
+    const std::shared_ptr<const Bitmap> picture = read.picture;
+    const std::exception_ptr failure = read.failure;
+    slot.read.set_value(std::move(read));
+    if (failure) std::rethrow_exception(failure);
+    if (!run->drawsAhead) return;
+    TJobOutcome outcome;
+    {
+        const EngineThreadShare::Turn turn(run->share);
+        outcome = run->task->draw(*picture, photo.job());
+    }
+    const std::string error = outcome.error;
+    slot.drawn.set_value(std::move(outcome));
+    if (!error.empty()) throw std::runtime_error(error);
+}
+
+// The runner's write stage: the drawing as a JPEG file, with the photo's EXIF as the command line's
+// drawings. Whole or not at all: a failed write leaves no half-written file and an existing one as it
+// was.
+void writeDrawing(TForm2::Run::Slot& slot) {
+    const std::shared_ptr<const Bitmap> result = std::move(slot.result);
+    if (!slot.write) return;
+    try {
+        BitmapRows rows(*result);
+        writeJpegFile(rows, QFile::encodeName(slot.output).toStdString(), kDefaultJpegQuality, slot.exif);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(
+            QStringLiteral("%1: not enough memory to write this drawing").arg(slot.output).toStdString());
+    }
+    slot.wrote = true;
+}
+
+}  // namespace
 
 TForm2::TForm2(TDrawingSession& session, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       session_(session) {
     setObjectName(QStringLiteral("TForm2"));
-    overlap_ = std::make_unique<Overlap>();
     setFont(windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     setWindowModality(Qt::ApplicationModal);
@@ -327,134 +415,139 @@ void TForm2::startConversion() {
         stopCancelled();
         return;
     }
-    overlap_->share = std::make_shared<EngineThreadShare>();
+    run_ = std::make_unique<Run>();
+    Run* run = run_.get();
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        auto slot = std::make_shared<Run::Slot>();
+        slot->path = ListBox1->item(i)->text();
+        slot->photo = slot->read.get_future();
+        slot->drawing = slot->drawn.get_future();
+        run->entries.push_back(std::move(slot));
+    }
     // The settings the job takes when a photo's turn comes, with the result size of a freshly opened
     // photo.
     TDrawingSession::DrawingTask task = session_.drawingTask();
     task.settings.resultWidth = 0;
     task.settings.resultHeight = 0;
-    overlap_->task = std::make_shared<const TDrawingSession::DrawingTask>(std::move(task));
+    const int style = task.settings.parameters.Style;
+    run->drawsAhead = style >= 0 && style < kStyleCount;
+    run->task = std::make_shared<const TDrawingSession::DrawingTask>(std::move(task));
+    reportedUpTo_ = -1;
+    pendingEnd_ = PendingEnd::None;
+
+    BatchRunner::Options options;
+    options.photos = ListBox1->count();
+    options.inFlight = 3;  // one written, one shown, one drawn ahead
+    options.turns = true;
+    options.stopAtFailure = true;
+    options.shareCores = false;  // the run's own share, held only while a photo is drawn
+    BatchRunner::Stages stages;
+    stages.draw = [run, &mainJob = session_.job()](BatchRunner::Photo& photo) {
+        drawAhead(run, photo, mainJob);
+    };
+    stages.write = [run](BatchRunner::Photo& photo) {
+        writeDrawing(*run->entries[static_cast<std::size_t>(photo.index())]);
+    };
+    // On a worker, in the photos' order: to this thread, which may have ended the batch meanwhile
+    // (and begun another).
+    stages.report = [this, batch = ++batches_](const BatchReport& report) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, batch, report] {
+                if (running_ && batch == batches_) photoReported(report);
+            },
+            Qt::QueuedConnection);
+    };
+    run->runner = std::make_unique<BatchRunner>(options, std::move(stages));
+    run->runner->start();
     convertNext();
 }
 
 void TForm2::convertNext() {
-    if (!running_) return;  // a step queued before the batch ended
-    if (index_ >= ListBox1->count()) {
-        if (writingSucceeded()) finishBatch();
-        return;
-    }
+    if (!running_ || !run_) return;  // a step queued before the batch ended
+    // Every photo has been shown; the batch ends with the last one's report.
+    if (index_ >= ListBox1->count()) return;
     // The highlight follows the photo being converted.
     ListBox1->setCurrentRow(index_, QItemSelectionModel::ClearAndSelect);
-    const QString path = ListBox1->item(index_)->text();
+    Run::Slot& slot = *run_->entries[static_cast<std::size_t>(index_)];
     // The first photo is still open from the parameters step, untouched while that window was modal.
-    QString error;
-    std::shared_ptr<Overlap::Ahead> ahead;
-    if (overlap_->ahead && overlap_->ahead->index == index_) ahead = std::move(overlap_->ahead);
-    if (!firstPhotoOpen_ &&
-        !session_.OpenBatchImage(path, ahead ? ahead->photo.get() : TDrawingSession::readBatchPhoto(path),
-                                 error)) {
-        stopFailed(path, error);
-        return;
+    if (!firstPhotoOpen_) {
+        QString error;
+        // A photo that cannot be read is reported in its turn, after the ones before it: the batch
+        // waits for that report.
+        if (!session_.OpenBatchImage(slot.path, slot.photo.get(), error)) return;
+    }
+    if (firstPhotoOpen_ || !run_->drawsAhead) {
+        run_->turn.emplace(run_->share);
+    } else {
+        session_.takeNextDrawingFrom(
+            [slot = run_->entries[static_cast<std::size_t>(index_)], &mainJob = session_.job()] {
+                // The progress display starts as for a drawing of the job's own, then follows this one.
+                // The bar only grows, so the start shows the least of it.
+                mainJob.reportProgress(0, 1000, 1, 1);
+                slot->shown = true;
+                return slot->drawing.get();
+            });
     }
     firstPhotoOpen_ = false;
-    if (ahead && ahead->drawn) {
-        session_.takeNextDrawingFrom([ahead, &mainJob = session_.job()] {
-            // The progress display starts as for a drawing of the job's own, then follows this one.
-            // The bar only grows, so the start shows the least of it.
-            mainJob.reportProgress(0, 1000, 1, 1);
-            ahead->shown = true;
-            return ahead->drawing.get();
-        });
-    } else {
-        overlap_->turn.emplace(*overlap_->share);
-    }
-    if (index_ + 1 < ListBox1->count()) aheadOf(index_ + 1);
+    // The next photo may be read and drawn now.
+    run_->show(index_);
     waitingForDrawing_ = true;
     session_.setDrawingTimer(10);
 }
 
-void TForm2::aheadOf(int index) {
-    auto ahead = std::make_shared<Overlap::Ahead>();
-    ahead->index = index;
-    // With no style the job draws nothing, and takes nothing.
-    const int style = overlap_->task->settings.parameters.Style;
-    ahead->drawn = style >= 0 && style < kStyleCount;
-    JobContext& mainJob = session_.job();
-    ahead->job.followCancelOf(&mainJob);
-    ahead->job.setBusy(true);
-    ahead->job.setProgressSink([shown = &ahead->shown, &mainJob](int step, int steps, int stage, int stages) {
-        if (shown->load()) mainJob.reportProgress(step, steps, stage, stages);
-    });
-    std::promise<TDrawingSession::BatchPhoto> read;
-    ahead->photo = read.get_future();
-    ahead->drawing =
-        std::async(std::launch::async,
-                   [path = ListBox1->item(index)->text(), read = std::move(read), task = overlap_->task,
-                    draw = ahead->drawn, job = &ahead->job, share = overlap_->share]() mutable {
-                       TDrawingSession::BatchPhoto photo = TDrawingSession::readBatchPhoto(path);
-                       const std::shared_ptr<const Bitmap> picture = photo.picture;
-                       read.set_value(std::move(photo));
-                       if (!draw || !picture) return TJobOutcome{};
-                       const EngineThreadShare::Turn turn(*share);
-                       return task->draw(*picture, *job);
-                   });
-    overlap_->ahead = std::move(ahead);
-}
-
 void TForm2::drawingFinished(const TJobEnd& end) {
     if (!waitingForDrawing_) return;  // a drawing of the main window's own, not the batch's
-    const bool cancelled = end.cancelled;
-    const QString& error = end.error;
     waitingForDrawing_ = false;
-    overlap_->turn.reset();
-    const QString path = ListBox1->item(index_)->text();
-    if (!error.isEmpty()) {
-        stopFailed(path, error);
+    run_->turn.reset();
+    if (!end.error.isEmpty()) {
+        // The first photo's drawing was the job's own; a drawing made ahead that failed is reported
+        // in its turn, after the photos before it.
+        if (index_ == 0) stopFailed(ListBox1->item(0)->text(), end.error);
         return;
     }
-    // A cancelled drawing is not saved.
-    if (cancelled || CancelRequested()) {
-        stopCancelled();
+    // A cancelled drawing is not saved; the drawing before it is still written, and its failure is
+    // worth a message.
+    if (end.cancelled || CancelRequested()) {
+        if (reportedUpTo_ >= index_ - 1) {
+            stopCancelled();
+        } else {
+            pendingEnd_ = PendingEnd::Cancel;
+        }
         return;
     }
-    if (!writingSucceeded()) return;
-    SaveImage(path);
+    SaveImage(ListBox1->item(index_)->text());
     ++index_;
     // The next photo after the events the drawing's end queued (the last progress, repaints).
     QTimer::singleShot(0, this, &TForm2::convertNext);
 }
 
 void TForm2::SaveImage(const QString& sourcePath) {
-    const QString name = outputNameFor(sourcePath);
+    Run::Slot& slot = *run_->entries[static_cast<std::size_t>(index_)];
+    slot.output = outputNameFor(sourcePath);
     // An existing drawing stays unless overwriting was asked for; no message.
-    if (QFileInfo::exists(name) && !CheckBox1->isChecked()) return;
-    overlap_->writingPath = sourcePath;
-    // With the photo's EXIF, as the command line's drawings. Whole or not at all: a failed write
-    // leaves no half-written file and an existing one as it was.
-    overlap_->writing = std::async(
-        std::launch::async,
-        [picture = session_.frozenResult(), exif = session_.drawingExif(), name]() -> QString {
-            try {
-                BitmapRows rows(*picture);
-                writeJpegFile(rows, QFile::encodeName(name).toStdString(), kDefaultJpegQuality, exif);
-            } catch (const std::bad_alloc&) {
-                return QStringLiteral("%1: not enough memory to write this drawing").arg(name);
-            } catch (const std::exception& e) {
-                return QString::fromStdString(e.what());
-            }
-            return {};
-        });
+    slot.write = !QFileInfo::exists(slot.output) || CheckBox1->isChecked();
+    if (slot.write) {
+        slot.result = session_.frozenResult();
+        slot.exif = session_.drawingExif();
+    }
+    run_->runner->handOn(index_);
 }
 
-bool TForm2::writingSucceeded() {
-    if (!overlap_->writing.valid()) return true;
-    const QString error = overlap_->writing.get();
-    if (error.isEmpty()) {
-        ++written_;
-        return true;
+void TForm2::photoReported(const BatchReport& report) {
+    if (!running_) return;
+    reportedUpTo_ = report.index;
+    const Run::Slot& slot = *run_->entries[static_cast<std::size_t>(report.index)];
+    if (report.status == BatchStatus::Failed) {
+        stopFailed(slot.path, TDrawingSession::readFailure(slot.path, report.failure));
+        return;
     }
-    stopFailed(overlap_->writingPath, error);
-    return false;
+    if (slot.wrote) ++written_;
+    if (pendingEnd_ == PendingEnd::Cancel && reportedUpTo_ >= index_ - 1) {
+        stopCancelled();
+        return;
+    }
+    if (report.index == ListBox1->count() - 1) finishBatch();
 }
 
 void TForm2::finishBatch() {
@@ -465,8 +558,6 @@ void TForm2::finishBatch() {
 }
 
 void TForm2::stopCancelled() {
-    // The drawing finished before the cancel is still written; its failure is worth a message.
-    if (!writingSucceeded()) return;
     ListBox1->clear();
     updateHorizontalExtent();
     const bool shown = isVisible();
@@ -479,26 +570,26 @@ void TForm2::stopCancelled() {
 }
 
 void TForm2::stopFailed(const QString& file, const QString& error) {
-    // The drawing before this photo's is still being written: a failure there came first.
-    if (!writingSucceeded()) return;
     // The list keeps its entries, so the user can see where the batch stopped and try again.
     endBatch();
     showMessage(caption(language_, "TForm2.Failed").arg(QDir::toNativeSeparators(file), error).arg(written_));
 }
 
 void TForm2::endBatch() {
-    // Every end has waited for the drawing being written; the photo read and drawn ahead is not
-    // needed, nor a drawing the main window was to take.
-    if (overlap_->ahead) overlap_->ahead->job.requestCancel();
-    overlap_->ahead.reset();
+    // The photos read and drawn ahead are not needed, nor a drawing the main window was to take, nor
+    // one about to start (a failure reported while the next photo's drawing waited for its timer); a
+    // drawing being written is finished first.
+    session_.setDrawingTimer(0);
     session_.takeNextDrawingFrom(nullptr);
-    overlap_->turn.reset();
-    overlap_->share.reset();
-    overlap_->task.reset();
+    if (run_) {
+        run_->stop();
+        run_.reset();
+    }
     running_ = false;
     firstPhotoOpen_ = false;
     waitingForDrawing_ = false;
     waitingForParameters_ = false;
+    pendingEnd_ = PendingEnd::None;
     // The parameters window goes, whatever step the batch was at.
     session_.batchEnded();
     // A batch stopped by closing its window leaves nothing behind for the next work.

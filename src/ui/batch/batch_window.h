@@ -24,6 +24,7 @@ namespace gr {
 
 class TDrawingSession;
 class TIntervalTimer;
+struct BatchReport;
 class TTiledBackground;
 struct TJobEnd;
 
@@ -94,14 +95,13 @@ class TForm2 : public QDialog {
     // Opens entry index_, starts its drawing.
     void convertNext();
     void drawingFinished(const TJobEnd& end);
-    // Starts writing the result picture for the source file on a worker, while the next photo is
-    // drawn. An existing file with the overwrite option off is left alone (nothing written).
+    // Hands entry index_'s drawing (the result picture) to the batch runner, which writes it for the
+    // source file on a worker while the next photo is drawn. An existing file with the overwrite
+    // option off is left alone (nothing written).
     void SaveImage(const QString& sourcePath);
-    // Waits for the drawing being written, if any. False when it could not be written: the batch
-    // has then been stopped, naming its photo.
-    bool writingSucceeded();
-    // Starts reading and drawing the photo of entry index ahead of its turn.
-    void aheadOf(int index);
+    // A photo's end as the runner reports it, in the photos' order: its drawing written (counted),
+    // or the failure that ends the batch.
+    void photoReported(const BatchReport& report);
     // The ends of a batch.
     void finishBatch();
     void stopCancelled();
@@ -122,9 +122,20 @@ class TForm2 : public QDialog {
     int written_ = 0;
     int horizontalExtent_ = 0;
     QString outputDirectory_;  // the directory of the running batch, separator included
-    // What runs beside the drawing: the next photo's reading and drawing, the last drawing's writing.
-    struct Overlap;
-    std::unique_ptr<Overlap> overlap_;
+    // The photos the runner has reported, up to this one (-1: none yet).
+    int reportedUpTo_ = -1;
+    int batches_ = 0;  // batches started, which tells a late report of an earlier one
+    // A cancel that waits for the report of the drawing still being written before the batch ends.
+    enum class PendingEnd { None, Cancel };
+    PendingEnd pendingEnd_ = PendingEnd::None;
+
+  public:
+    // The running batch: its photos, the runner that reads, draws and writes them, and the rule that
+    // keeps one drawing ahead (batch_window.cpp).
+    struct Run;
+
+  private:
+    std::unique_ptr<Run> run_;
 };
 
 }  // namespace gr
