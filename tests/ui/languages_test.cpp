@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "engine/parameters/drawing_parameters.h"
@@ -98,6 +99,25 @@ class LanguagesTest : public QObject, public test::UiFixture {
         switchLanguage(Language::French);
         QCOMPARE(order, (QStringList{"main", "batch", "about", "parameters", "frames", "print", "donation",
                                      "text", "resize"}));
+    }
+
+    // Every failure the engine can report has its French words, naming the same values as its English.
+    void everyFailureHasItsFrenchWords() {
+        const auto markers = [](const QString& text) {
+            QList<QChar> found;
+            for (qsizetype i = 0; i + 1 < text.size(); ++i)
+                if (text[i] == QLatin1Char('%') && text[i + 1].isDigit()) found << text[i + 1];
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        for (const FailureKind kind : failureKinds()) {
+            QVERIFY2(hasFailureRow(kind), failureName(kind));
+            const QString english = failureText(Language::English, kind);
+            const QString french = failureText(Language::French, kind);
+            QCOMPARE(english, QString::fromUtf8(failureText(kind)));
+            QVERIFY2(markers(french) == markers(english), failureName(kind));
+            QCOMPARE(int(markers(english).size()), failureValueCount(kind));
+        }
     }
 
     void switchRewritesEveryCaptionWithItsBlanks() {

@@ -110,6 +110,40 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         QCOMPARE(form1->Label1->text(), good + QStringLiteral(" - 40x30"));
     }
 
+    // What the engine finds wrong with a file reaches the message in the interface language, the file
+    // named first: French says it in French.
+    void aDamagedFileIsExplainedInTheInterfaceLanguage_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("text named .jpg")
+            << QByteArray("this is text")
+            << QStringLiteral(": the JPEG picture cannot be decoded: Not a JPEG file: starts with 0x74 0x68")
+            << QStringLiteral(" : ce n'est pas un fichier JPEG : il commence par 0x74 0x68");
+        // The start of a JPEG of 64 x 48, cut off in its pixels.
+        QByteArray cut = asBytes(encodeJpeg(test::photoLikePicture(64, 48, 3), 90));
+        cut.truncate(cut.size() / 2);
+        QTest::newRow("truncated") << cut << QStringLiteral(": the JPEG file is truncated")
+                                   << QStringLiteral(" : le fichier JPEG est tronqué");
+    }
+    void aDamagedFileIsExplainedInTheInterfaceLanguage() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        const QString file = path(QStringLiteral("damaged.jpg"));
+        test::writeFile(file, bytes);
+        for (const auto& [language, expected] :
+             {std::pair{Language::English, english}, std::pair{Language::French, french}}) {
+            switchLanguage(language);
+            test::ModalAnswerer answerer;
+            answerer.pressInMessageBox(QMessageBox::Ok);
+            form1->LoadImageFile(file);
+            QTRY_VERIFY(answerer.done());
+            QCOMPARE(answerer.messages.first(), file + expected);
+        }
+        switchLanguage(Language::English);
+    }
+
     void openDialog() {
         // An 8-bit palette BMP comes in as 24 bits with the same colours.
         QImage palette(37, 21, QImage::Format_Indexed8);

@@ -112,10 +112,10 @@ std::string compressionName(std::uint32_t compression) {
 }
 
 Layout readLayout(std::span<const unsigned char> bytes, const std::string& name, std::int64_t maxPixels) {
-    if (bytes.empty()) codec::fail(name, "the file is empty");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-        codec::fail(name, "not a BMP file (no \"BM\" at its start)");
-    if (bytes.size() < kFileHeaderSize + 4) codec::fail(name, "the BMP file is truncated inside its header");
+        codec::fail(name, FailureKind::BmpNoSignature);
+    if (bytes.size() < kFileHeaderSize + 4) codec::fail(name, FailureKind::BmpTruncatedHeader);
 
     Layout layout;
     layout.dataOffset = u32(bytes, 10);
@@ -125,10 +125,9 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
     // bytes are the usual header); 108 and 124 add colour-space data we do not need.
     if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 &&
         headerSize != 108 && headerSize != 124) {
-        codec::fail(name, "unsupported BMP header size " + std::to_string(headerSize));
+        codec::fail(name, FailureKind::BmpHeaderSize, {codec::number(headerSize)});
     }
-    if (bytes.size() < kFileHeaderSize + headerSize)
-        codec::fail(name, "the BMP file is truncated inside its header");
+    if (bytes.size() < kFileHeaderSize + headerSize) codec::fail(name, FailureKind::BmpTruncatedHeader);
 
     std::uint32_t paletteCount = 0;
     if (core) {
@@ -152,7 +151,7 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
     switch (layout.compression) {
         case kRgb:
             if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-                codec::fail(name, "unsupported BMP bit count " + std::to_string(bits));
+                codec::fail(name, FailureKind::BmpBitCount, {codec::number(bits)});
             }
             break;
         case kRle8:
@@ -163,20 +162,20 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
                               : layout.compression == kRle4 ? bits == 4
                                                             : bits == 16 || bits == 32;
             if (!fits) {
-                codec::fail(name, "the BMP header claims " + compressionName(layout.compression) +
-                                      " data with " + std::to_string(bits) + " bits a pixel");
+                codec::fail(name, FailureKind::BmpCompressionBits,
+                            {compressionName(layout.compression), codec::number(bits)});
             }
             if (headerSize == 64 && layout.compression >= kBitFields) {
-                codec::fail(name, "unsupported OS/2 BMP compression " + std::to_string(layout.compression));
+                codec::fail(name, FailureKind::BmpOs2Compression, {codec::number(layout.compression)});
             }
             break;
         }
         case kJpeg:
         case kPng:
-            codec::fail(name, std::string("BMP files holding ") +
-                                  (layout.compression == kJpeg ? "JPEG" : "PNG") + " data are not supported");
+            codec::fail(name, FailureKind::BmpEmbeddedPicture,
+                        {layout.compression == kJpeg ? "JPEG" : "PNG"});
         default:
-            codec::fail(name, "unknown BMP compression " + std::to_string(layout.compression));
+            codec::fail(name, FailureKind::BmpUnknownCompression, {codec::number(layout.compression)});
     }
 
     // Where the header, the masks and the palette end; the pixel data may not start before that.
@@ -186,7 +185,7 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
         if (headerSize == kInfoHeaderSize) {
             // The plain header keeps its masks after it.
             end += layout.compression == kAlphaBitFields ? 16 : 12;
-            if (bytes.size() < end) codec::fail(name, "the BMP file is truncated inside its colour masks");
+            if (bytes.size() < end) codec::fail(name, FailureKind::BmpTruncatedMasks);
         }
         for (int c = 0; c < 3; ++c)
             layout.masks[c] = ChannelMask(u32(bytes, masksAt + 4 * c));
@@ -200,8 +199,7 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
         std::uint32_t seen = 0;
         for (const ChannelMask& m : layout.masks) {
             if (!m.contiguous() || m.mask() > room || (seen & m.mask()) != 0) {
-                codec::fail(name,
-                            "the BMP colour masks are invalid for " + std::to_string(bits) + " bits a pixel");
+                codec::fail(name, FailureKind::BmpMasksInvalid, {codec::number(bits)});
             }
             seen |= m.mask();
         }
@@ -210,8 +208,8 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
     if (bits <= 8) {
         const std::uint32_t possible = 1u << bits;
         if (paletteCount > possible) {
-            codec::fail(name, "the BMP header claims " + std::to_string(paletteCount) +
-                                  " palette colours for " + std::to_string(bits) + " bits a pixel");
+            codec::fail(name, FailureKind::BmpPaletteCount,
+                        {codec::number(paletteCount), codec::number(bits)});
         }
         const std::size_t entrySize = core ? 3 : 4;
         std::size_t count = paletteCount != 0 ? paletteCount : possible;
@@ -220,14 +218,12 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
             if (count > room) {
                 // A palette left at its implied full size may be written shorter; a stated count must fit.
                 if (paletteCount != 0) {
-                    codec::fail(name, "the BMP palette of " + std::to_string(paletteCount) +
-                                          " colours overlaps the pixel data");
+                    codec::fail(name, FailureKind::BmpPaletteOverlaps, {codec::number(paletteCount)});
                 }
                 count = room;
             }
         }
-        if (bytes.size() < end + count * entrySize)
-            codec::fail(name, "the BMP file is truncated inside its palette");
+        if (bytes.size() < end + count * entrySize) codec::fail(name, FailureKind::BmpTruncatedPalette);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t at = end + i * entrySize;
             layout.palette[i] = Colour{bytes[at], bytes[at + 1], bytes[at + 2]};
@@ -236,12 +232,11 @@ Layout readLayout(std::span<const unsigned char> bytes, const std::string& name,
     }
 
     if (layout.dataOffset < end) {
-        codec::fail(name, "the BMP pixel data offset " + std::to_string(layout.dataOffset) +
-                              " points into its header");
+        codec::fail(name, FailureKind::BmpDataInHeader, {codec::number(layout.dataOffset)});
     }
     if (layout.dataOffset >= bytes.size()) {
-        codec::fail(name, "the BMP file is truncated: its pixel data would start at byte " +
-                              std::to_string(layout.dataOffset) + " of " + std::to_string(bytes.size()));
+        codec::fail(name, FailureKind::BmpDataPastEnd,
+                    {codec::number(layout.dataOffset), codec::number(bytes.size())});
     }
     return layout;
 }
@@ -300,8 +295,7 @@ Bitmap decodeUncompressed(std::span<const unsigned char> bytes, const Layout& la
     const std::uint64_t needed = rowBytes * static_cast<std::uint64_t>(height - 1) + lastRowBytes;
     const std::uint64_t available = bytes.size() - layout.dataOffset;
     if (needed > available) {
-        codec::fail(name, "the BMP file is truncated: its pixels need " + std::to_string(needed) +
-                              " bytes, " + std::to_string(available) + " are there");
+        codec::fail(name, FailureKind::BmpPixelsMissing, {codec::number(needed), codec::number(available)});
     }
     Bitmap picture = codec::allocatePicture(width, height, name);
     const unsigned char* data = bytes.data() + layout.dataOffset;
@@ -329,9 +323,9 @@ Bitmap decodeRunLength(std::span<const unsigned char> bytes, const Layout& layou
     // before its memory is taken.
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (pixels > kMaxRunLengthPixelsPerByte * data.size()) {
-        codec::fail(name, "the BMP " + compressionName(layout.compression) + " data of " +
-                              std::to_string(data.size()) + " bytes are far too few for a picture of " +
-                              codec::sizeText(width, height) + " pixels");
+        codec::fail(name, FailureKind::BmpRunsTooFew,
+                    {compressionName(layout.compression), codec::number(data.size()), codec::number(width),
+                     codec::number(height)});
     }
 
     Bitmap picture = codec::allocatePicture(width, height, name);
@@ -355,8 +349,7 @@ Bitmap decodeRunLength(std::span<const unsigned char> bytes, const Layout& layou
 
     std::size_t at = 0;
     auto truncated = [&] {
-        codec::fail(name, "the BMP " + compressionName(layout.compression) +
-                              " data ends before its end-of-picture mark");
+        codec::fail(name, FailureKind::BmpRunsEndEarly, {compressionName(layout.compression)});
     };
     for (;;) {
         if (at + 2 > data.size()) {
@@ -406,20 +399,20 @@ Bitmap decodeBmp(std::span<const unsigned char> bytes, const std::string& nameFo
 }
 
 std::vector<unsigned char> encodeBmp(const Bitmap& picture) {
-    if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as BMP");
+    if (picture.empty()) throw PictureFileError(FailureKind::EmptyPictureNotSaved, {}, {"BMP"});
     const std::size_t rowBytes = (picture.stride() + 3) / 4 * 4;
     const std::uint64_t pixelBytes =
         static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(picture.height());
     const std::uint64_t headers = kFileHeaderSize + kInfoHeaderSize;
     if (headers + pixelBytes > std::numeric_limits<std::uint32_t>::max()) {
-        throw PictureFileError("the picture is too large for a BMP file (" +
-                               codec::sizeText(picture.width(), picture.height()) + ")");
+        throw PictureFileError(FailureKind::BmpFileTooLarge, {},
+                               {codec::number(picture.width()), codec::number(picture.height())});
     }
     std::vector<unsigned char> out;
     try {
         out.assign(static_cast<std::size_t>(headers + pixelBytes), 0);
     } catch (const std::bad_alloc&) {
-        throw PictureFileError("not enough memory to encode the BMP picture");
+        throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"BMP"});
     }
     auto put16 = [&](std::size_t at, std::uint32_t v) {
         out[at] = static_cast<unsigned char>(v);

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/codecs/picture_file.h"
 #include "engine/core/bitmap.h"
@@ -16,6 +19,17 @@ namespace gr::codec {
 
 [[noreturn]] inline void fail(const std::string& name, const std::string& what) {
     throw PictureFileError(name + ": " + what);
+}
+
+// The failure as data: its kind and the values its text names, about the file name.
+[[noreturn]] inline void fail(const std::string& name, FailureKind kind,
+                              std::vector<std::string> values = {}) {
+    throw PictureFileError(Failure{kind, name, std::move(values)});
+}
+
+template <typename Number>
+std::string number(Number value) {
+    return std::to_string(value);
 }
 
 inline std::string sizeText(std::int64_t width, std::int64_t height) {
@@ -27,10 +41,12 @@ inline std::string sizeText(std::int64_t width, std::int64_t height) {
 // kMaxPictureSide, nor a picture of no pixels.
 inline void checkPictureSize(std::int64_t width, std::int64_t height, const std::string& name,
                              std::int64_t maxPixels) {
-    const std::string problem = pictureSizeProblem(width, height, maxPixels);
-    if (problem.empty()) return;
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) fail(name, problem);
-    throw PictureTooLargeError(name + ": " + problem);
+    std::optional<Failure> failure = pictureSizeFailure(width, height, maxPixels);
+    if (!failure) return;
+    failure->subject = name;
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        throw PictureFileError(std::move(*failure));
+    throw PictureTooLargeError(std::move(*failure));
 }
 
 // The decoded picture, its memory untouched: every decoder writes every pixel or fails.
@@ -38,9 +54,9 @@ inline Bitmap allocatePicture(int width, int height, const std::string& name) {
     try {
         return Bitmap(width, height, Bitmap::FilledFromTheTop{});
     } catch (const std::bad_alloc&) {
-        fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
+        fail(name, FailureKind::NoMemoryForPicture, {number(width), number(height)});
     } catch (const std::length_error&) {
-        fail(name, "not enough memory for a picture of " + sizeText(width, height) + " pixels");
+        fail(name, FailureKind::NoMemoryForPicture, {number(width), number(height)});
     }
 }
 
@@ -74,7 +90,7 @@ inline Bitmap upright(Bitmap picture, int orientation, const std::string& name) 
     try {
         return applyExifOrientation(picture, orientation);
     } catch (const std::bad_alloc&) {
-        fail(name, "not enough memory to turn the picture upright");
+        fail(name, FailureKind::NoMemoryToTurnUpright);
     }
 }
 

@@ -46,11 +46,12 @@ std::string formatName(std::span<const unsigned char> bytes) {
 
 [[noreturn]] void failWith(const heif_error& error, const std::string& name, const std::string& format) {
     if (error.code == heif_error_Memory_allocation_error)
-        codec::fail(name, "not enough memory to decode the " + format + " picture");
-    if (error.subcode == heif_suberror_End_of_data) codec::fail(name, "the " + format + " file is truncated");
-    const std::string reason =
-        error.message != nullptr && error.message[0] != '\0' ? error.message : "damaged data";
-    codec::fail(name, "the " + format + " picture cannot be decoded: " + reason);
+        codec::fail(name, FailureKind::NoMemoryToDecode, {format});
+    if (error.subcode == heif_suberror_End_of_data) codec::fail(name, FailureKind::Truncated, {format});
+    // libheif's own words, where it has some.
+    if (error.message == nullptr || error.message[0] == '\0')
+        codec::fail(name, FailureKind::DamagedData, {format});
+    codec::fail(name, FailureKind::CannotDecode, {format, error.message});
 }
 
 CodedColourSpace::Curve curveOf(heif_transfer_characteristics transfer) {
@@ -108,10 +109,10 @@ std::vector<std::uint8_t> colourProfileOf(const heif_image_handle* handle, const
 Bitmap decodeHeif(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels, PictureFileNotes* notes) {
     const std::string& name = nameForErrors;
-    if (bytes.empty()) codec::fail(name, "the file is empty");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
     const std::string format = formatName(bytes);
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-    if (!context) codec::fail(name, "not enough memory to decode the " + format + " picture");
+    if (!context) codec::fail(name, FailureKind::NoMemoryToDecode, {format});
     // Past the largest side we open, libheif refuses the file itself; our own check below names the
     // limit in force.
     heif_context_set_maximum_image_size_limit(context.get(), kMaxPictureSide + 1);
@@ -130,7 +131,7 @@ Bitmap decodeHeif(std::span<const unsigned char> bytes, const std::string& nameF
         notes->images = std::max(1, heif_context_get_number_of_top_level_images(context.get()));
 
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-    if (!options) codec::fail(name, "not enough memory to decode the " + format + " picture");
+    if (!options) codec::fail(name, FailureKind::NoMemoryToDecode, {format});
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
@@ -152,7 +153,7 @@ Bitmap decodeHeif(std::span<const unsigned char> bytes, const std::string& nameF
     if (pixels == nullptr ||
         heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8 ||
         stride < width * (alpha ? 4 : 3)) {
-        codec::fail(name, "the " + format + " picture has a pixel layout that cannot be read");
+        codec::fail(name, FailureKind::PixelLayoutUnreadable, {format});
     }
     Bitmap picture = codec::allocatePicture(width, height, name);
     for (int y = 0; y < height; ++y) {

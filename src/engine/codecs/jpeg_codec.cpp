@@ -48,6 +48,8 @@ struct JpegErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     int code;
+    int values[2];        // the message's first two numbers (JERR_NO_SOI: the file's first bytes)
+    FailureKind ownKind;  // with kOwnError
 };
 
 JpegErrorManager& managerOf(j_common_ptr cinfo) {
@@ -57,6 +59,8 @@ JpegErrorManager& managerOf(j_common_ptr cinfo) {
 void onFatalError(j_common_ptr cinfo) {
     JpegErrorManager& manager = managerOf(cinfo);
     manager.code = manager.pub.msg_code;
+    manager.values[0] = manager.pub.msg_parm.i[0];
+    manager.values[1] = manager.pub.msg_parm.i[1];
     (*manager.pub.format_message)(cinfo, manager.message);
     std::longjmp(manager.jump, 1);
 }
@@ -86,12 +90,19 @@ void onMessage(j_common_ptr cinfo, int level) {
     cinfo->err->num_warnings++;
 }
 
-// Stops the work with a message of our own, through the same jump as libjpeg's fatal errors.
-[[noreturn]] void failWith(j_common_ptr cinfo, const char* text) {
+// Stops the work with a failure of our own, through the same jump as libjpeg's fatal errors.
+[[noreturn]] void failWith(j_common_ptr cinfo, FailureKind kind) {
     JpegErrorManager& manager = managerOf(cinfo);
     manager.code = kOwnError;
-    std::snprintf(manager.message, sizeof manager.message, "%s", text);
+    manager.ownKind = kind;
     std::longjmp(manager.jump, 1);
+}
+
+// A byte as two hexadecimal digits.
+std::string hexByte(int value) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", value & 0xFF);
+    return digits;
 }
 
 // What the progress monitor notes about the scans as libjpeg reads them.
@@ -111,7 +122,7 @@ void onProgress(j_common_ptr cinfo) {
     // Each scan of a progressive file passes over the whole picture again; thousands of (empty) scans
     // keep the decoder busy for minutes on a file of a few kilobytes.
     if (info->input_scan_number > kMaxScans) {
-        failWith(cinfo, "the progressive JPEG file has more than 500 scans (damaged or made to stall)");
+        failWith(cinfo, FailureKind::JpegTooManyScans);
     }
     if (info->input_scan_number != watch->lastScan) {
         watch->lastScan = info->input_scan_number;
@@ -198,10 +209,17 @@ std::uint64_t fewestDataBits(const jpeg_decompress_struct& info) {
 }
 
 [[noreturn]] void failDecoding(const JpegErrorManager& errors, const std::string& name) {
-    if (errors.code == kOwnError) codec::fail(name, errors.message);
-    if (errors.code == JWRN_JPEG_EOF) codec::fail(name, "the JPEG file is truncated");
-    if (errors.code == JERR_OUT_OF_MEMORY) codec::fail(name, "not enough memory to decode the JPEG picture");
-    codec::fail(name, std::string("the JPEG picture cannot be decoded: ") + errors.message);
+    if (errors.code == kOwnError) {
+        if (errors.ownKind == FailureKind::JpegTooManyScans)
+            codec::fail(name, errors.ownKind, {codec::number(kMaxScans)});
+        codec::fail(name, errors.ownKind);
+    }
+    if (errors.code == JWRN_JPEG_EOF) codec::fail(name, FailureKind::Truncated, {"JPEG"});
+    if (errors.code == JERR_OUT_OF_MEMORY) codec::fail(name, FailureKind::NoMemoryToDecode, {"JPEG"});
+    if (errors.code == JERR_NO_SOI)
+        codec::fail(name, FailureKind::JpegNotJpeg, {hexByte(errors.values[0]), hexByte(errors.values[1])});
+    // libjpeg's own words for the rest.
+    codec::fail(name, FailureKind::CannotDecode, {"JPEG", errors.message});
 }
 
 // Adobe applications store CMYK (and YCCK) JPEGs with every value inverted, 255 meaning no ink, and say
@@ -237,7 +255,7 @@ void cmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool invert
 Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
-    if (bytes.empty()) codec::fail(name, "the file is empty");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
 
     Decompressor d;
     jpeg_decompress_struct* info = &d.info;
@@ -262,10 +280,9 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
 
     codec::checkPictureSize(info->image_width, info->image_height, name, maxPixels);
     if (fewestDataBits(*info) > std::uint64_t{bytes.size()} * 8) {
-        codec::fail(name, "the JPEG file of " + std::to_string(bytes.size()) +
-                              " bytes is far too small for a picture of " +
-                              codec::sizeText(info->image_width, info->image_height) +
-                              " pixels (it is truncated or its header is wrong)");
+        codec::fail(name, FailureKind::JpegFarTooSmall,
+                    {codec::number(bytes.size()), codec::number(info->image_width),
+                     codec::number(info->image_height)});
     }
     bool cmyk = false;
     switch (info->jpeg_color_space) {
@@ -280,8 +297,7 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
             cmyk = true;
             break;
         default:
-            codec::fail(name, "the JPEG picture has an unsupported colour layout (" +
-                                  std::to_string(info->num_components) + " components)");
+            codec::fail(name, FailureKind::JpegColourLayout, {codec::number(info->num_components)});
     }
     const bool inverted = info->saw_Adobe_marker != 0;
     // A CMYK file's profile describes its inks: the colour-managed way from them to sRGB.
@@ -299,7 +315,7 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
         try {
             cmykRow.resize(static_cast<std::size_t>(width) * 4);
         } catch (const std::bad_alloc&) {
-            codec::fail(name, "not enough memory to decode the JPEG picture");
+            codec::fail(name, FailureKind::NoMemoryToDecode, {"JPEG"});
         }
     }
 
@@ -314,9 +330,7 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
                 const auto* watch = reinterpret_cast<const ScanWatch*>(info->progress);
                 for (int c = 0; c < info->num_components; ++c) {
                     if ((watch->dcCoded & (1u << c)) == 0) {
-                        failWith(reinterpret_cast<j_common_ptr>(info),
-                                 "the progressive JPEG file lacks the first scan of a colour component "
-                                 "(it is damaged)");
+                        failWith(reinterpret_cast<j_common_ptr>(info), FailureKind::JpegMissingFirstScan);
                     }
                 }
             }
@@ -346,14 +360,14 @@ Bitmap decodeJpeg(std::span<const unsigned char> bytes, const std::string& nameF
         })) {
         failDecoding(d.errors, name);
     }
-    if (info->output_scanline < info->output_height) codec::fail(name, "the JPEG file is truncated");
+    if (info->output_scanline < info->output_height) codec::fail(name, FailureKind::Truncated, {"JPEG"});
     if (d.watch.markerMetEarly) {
         // The rows decoded just before the marker: flat where a picture's flat end ran out of bits,
         // detailed where a cut-off scan did.
         const int band = info->max_v_samp_factor * DCTSIZE;
         const int end = static_cast<int>(d.watch.rowsBeforeMarker) * band;
         if (!flatRows(picture, end - band, end)) {
-            codec::fail(name, "the arithmetic-coded JPEG data end early: the file is truncated or damaged");
+            codec::fail(name, FailureKind::JpegArithmeticDataEnd);
         }
     }
 
@@ -409,7 +423,7 @@ void decodeSegment(Decompressor& d, Bitmap& picture, int first, int end, bool fi
         })) {
         failDecoding(d.errors, name);
     }
-    if (static_cast<int>(info->output_scanline) < end) codec::fail(name, "the JPEG file is truncated");
+    if (static_cast<int>(info->output_scanline) < end) codec::fail(name, FailureKind::Truncated, {"JPEG"});
 }
 
 // A baseline photo of many rows decoded in segments, one a thread: each segment's decoder goes through
@@ -487,9 +501,7 @@ void fillJpegRows(std::span<const unsigned char> bytes, Decompressor& d, Bitmap&
                 const auto* watch = reinterpret_cast<const ScanWatch*>(info->progress);
                 for (int c = 0; c < info->num_components; ++c) {
                     if ((watch->dcCoded & (1u << c)) == 0) {
-                        failWith(reinterpret_cast<j_common_ptr>(info),
-                                 "the progressive JPEG file lacks the first scan of a colour component "
-                                 "(it is damaged)");
+                        failWith(reinterpret_cast<j_common_ptr>(info), FailureKind::JpegMissingFirstScan);
                     }
                 }
             }
@@ -508,12 +520,12 @@ void fillJpegRows(std::span<const unsigned char> bytes, Decompressor& d, Bitmap&
         })) {
         failDecoding(d.errors, name);
     }
-    if (info->output_scanline < info->output_height) codec::fail(name, "the JPEG file is truncated");
+    if (info->output_scanline < info->output_height) codec::fail(name, FailureKind::Truncated, {"JPEG"});
     if (d.watch.markerMetEarly) {
         const int band = info->max_v_samp_factor * DCTSIZE;
         const int end = static_cast<int>(d.watch.rowsBeforeMarker) * band;
         if (!flatRows(picture, end - band, end)) {
-            codec::fail(name, "the arithmetic-coded JPEG data end early: the file is truncated or damaged");
+            codec::fail(name, FailureKind::JpegArithmeticDataEnd);
         }
     }
 }
@@ -528,7 +540,7 @@ void fillJpegRows(std::span<const unsigned char> bytes, Decompressor& d, Bitmap&
 ArrivingPicture decodeJpegArriving(std::span<const unsigned char> bytes, std::shared_ptr<const void> owner,
                                    const std::string& nameForErrors, std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
-    if (bytes.empty()) codec::fail(name, "the file is empty");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
     const auto whole = [&] { return ArrivingPicture(decodeJpeg(bytes, name, maxPixels)); };
     if (engineThreads() <= 1 || jpegExifOrientation(bytes) != 1) return whole();
 
@@ -641,9 +653,9 @@ std::vector<unsigned char> encodeJpeg(PictureRows& rows, int quality, std::span<
 
 EncodedBytes encodeJpegBytes(PictureRows& rows, int quality, std::span<const std::uint8_t> exif) {
     if (rows.width() <= 0 || rows.height() <= 0)
-        throw PictureFileError("an empty picture cannot be saved as JPEG");
+        throw PictureFileError(FailureKind::EmptyPictureNotSaved, {}, {"JPEG"});
     if (rows.width() > kMaxJpegSide || rows.height() > kMaxJpegSide)
-        throw PictureFileError(writableSizeProblem(".jpg", rows.width(), rows.height()));
+        throw PictureFileError(*writableSizeFailure(".jpg", rows.width(), rows.height()));
 
     EncodedBytes out;
     try {
@@ -652,7 +664,7 @@ EncodedBytes encodeJpegBytes(PictureRows& rows, int quality, std::span<const std
             std::size_t{3} * static_cast<std::size_t>(rows.width()) * static_cast<std::size_t>(rows.height());
         out.memory = PixelMemory(std::max<std::size_t>(65536, pictureBytes / 8), false);  // touched as filled
     } catch (const std::bad_alloc&) {
-        throw PictureFileError("not enough memory to encode the JPEG picture");
+        throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"JPEG"});
     }
     MemoryDestination destination{};
     destination.pub.init_destination = startDestination;
@@ -692,8 +704,8 @@ EncodedBytes encodeJpegBytes(PictureRows& rows, int quality, std::span<const std
             jpeg_finish_compress(info);
         })) {
         if (c.errors.code == JERR_OUT_OF_MEMORY)
-            throw PictureFileError("not enough memory to encode the JPEG picture");
-        throw PictureFileError(std::string("the JPEG picture cannot be encoded: ") + c.errors.message);
+            throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"JPEG"});
+        throw PictureFileError(FailureKind::CannotEncode, {}, {"JPEG", c.errors.message});
     }
     out.size = destination.used;
     return out;

@@ -56,8 +56,8 @@ void writeRow(void* opaque, size_t x, size_t y, size_t count, const void* pixels
 }
 
 [[noreturn]] void failDecoding(JxlDecoderStatus status, const std::string& name) {
-    if (status == JXL_DEC_NEED_MORE_INPUT) codec::fail(name, "the JPEG XL file is truncated");
-    codec::fail(name, "the JPEG XL picture cannot be decoded (its data are damaged)");
+    if (status == JXL_DEC_NEED_MORE_INPUT) codec::fail(name, FailureKind::Truncated, {"JPEG XL"});
+    codec::fail(name, FailureKind::JxlDamaged);
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ void writeRow(void* opaque, size_t x, size_t y, size_t count, const void* pixels
 Bitmap decodeJxl(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                  std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
-    if (bytes.empty()) codec::fail(name, "the file is empty");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
     Decoder decoder(JxlDecoderCreate(nullptr));
-    if (!decoder) codec::fail(name, "not enough memory to decode the JPEG XL picture");
+    if (!decoder) codec::fail(name, FailureKind::NoMemoryToDecode, {"JPEG XL"});
     JxlDecoder* d = decoder.get();
     std::unique_ptr<void, RunnerDestroy> runner;
     if (engineThreads() > 1) {
@@ -77,7 +77,7 @@ Bitmap decodeJxl(std::span<const unsigned char> bytes, const std::string& nameFo
     if (JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
             JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(d, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
-        codec::fail(name, "the JPEG XL decoder cannot be started");
+        codec::fail(name, FailureKind::JxlDecoderNotStarted);
     }
     JxlDecoderCloseInput(d);
 
@@ -91,7 +91,7 @@ Bitmap decodeJxl(std::span<const unsigned char> bytes, const std::string& nameFo
         switch (status) {
             case JXL_DEC_BASIC_INFO: {
                 if (JxlDecoderGetBasicInfo(d, &info) != JXL_DEC_SUCCESS) failDecoding(JXL_DEC_ERROR, name);
-                if (info.have_animation != 0) codec::fail(name, "animated JPEG XL pictures cannot be opened");
+                if (info.have_animation != 0) codec::fail(name, FailureKind::AnimationNotOpened, {"JPEG XL"});
                 // The size before the turn; a quarter turn swaps the sides but not their limits.
                 codec::checkPictureSize(info.xsize, info.ysize, name, maxPixels);
                 output.channels = info.alpha_bits > 0 ? 4 : 3;
@@ -117,7 +117,7 @@ Bitmap decodeJxl(std::span<const unsigned char> bytes, const std::string& nameFo
                     try {
                         profile.resize(size);
                     } catch (const std::bad_alloc&) {
-                        codec::fail(name, "not enough memory to decode the JPEG XL picture");
+                        codec::fail(name, FailureKind::NoMemoryToDecode, {"JPEG XL"});
                     }
                     if (JxlDecoderGetColorAsICCProfile(d, &format, JXL_COLOR_PROFILE_TARGET_DATA,
                                                        profile.data(), size) != JXL_DEC_SUCCESS)
@@ -131,7 +131,7 @@ Bitmap decodeJxl(std::span<const unsigned char> bytes, const std::string& nameFo
                 const auto height = static_cast<int>(turned ? info.xsize : info.ysize);
                 picture = codec::allocatePicture(width, height, name);
                 if (JxlDecoderSetImageOutCallback(d, &format, writeRow, &output) != JXL_DEC_SUCCESS)
-                    codec::fail(name, "the JPEG XL picture has a pixel layout that cannot be read");
+                    codec::fail(name, FailureKind::PixelLayoutUnreadable, {"JPEG XL"});
                 break;
             }
             case JXL_DEC_FULL_IMAGE:

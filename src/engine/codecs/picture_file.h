@@ -20,13 +20,18 @@
 #include "engine/codecs/picture_limits.h"
 #include "engine/core/arriving_picture.h"
 #include "engine/core/bitmap.h"
+#include "engine/core/failure.h"
 #include "engine/core/picture_rows.h"
 
 namespace gr {
 
-class PictureFileError : public std::runtime_error {
+// A file that cannot be read or written: a failure as data (engine/core/failure.h), naming the file.
+class PictureFileError : public FailureError {
   public:
-    using std::runtime_error::runtime_error;
+    using FailureError::FailureError;
+    // A message that is not phrased as data.
+    explicit PictureFileError(const std::string& message)
+        : FailureError(FailureKind::Unknown, {}, {message}) {}
 };
 
 // A picture (or file) over the pixel limit in force: the user may raise the limit and try again.

@@ -117,17 +117,18 @@ bool hasWritableExtension(const std::string& path) {
     return info != nullptr && info->writable;
 }
 
-std::string unwritableNameProblem(const std::string& path) {
-    if (hasWritableExtension(path)) return {};
+std::optional<Failure> unwritableNameFailure(const std::string& path) {
+    if (hasWritableExtension(path)) return std::nullopt;
     const PictureFormatInfo* info = pictureFormatInfo(pictureFormatFromExtension(path));
-    std::string problem;
-    if (info == nullptr) {
-        problem.append("cannot tell the picture type from the extension \"").append(lowerCaseExtension(path));
-        problem.append("\"");
-    } else {
-        problem.append(info->name).append(" pictures are read but not written");
-    }
-    return problem.append(" (use ").append(writableExtensionsText()).append(")");
+    if (info == nullptr)
+        return Failure{
+            FailureKind::NoWriterForExtension, {}, {lowerCaseExtension(path), writableExtensionsText()}};
+    return Failure{FailureKind::FormatReadOnly, {}, {std::string(info->name), writableExtensionsText()}};
+}
+
+std::string unwritableNameProblem(const std::string& path) {
+    const std::optional<Failure> failure = unwritableNameFailure(path);
+    return failure ? describe(*failure) : std::string();
 }
 
 std::vector<std::string> readableExtensions() {

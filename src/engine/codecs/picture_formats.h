@@ -7,10 +7,13 @@
 // and the manual page. A new format is a row here and a reader in codecs/ (ARCHITECTURE.md, "Adding a
 // format").
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/failure.h"
 
 namespace gr {
 
@@ -51,8 +54,9 @@ bool hasWritableExtension(const std::string& path);
 std::vector<std::string> readableExtensions();
 std::vector<std::string> writableExtensions();
 
-// "" when hasWritableExtension(path); otherwise why not, for messages: no format has its extension, or
-// its format is only read. Both name the extensions that can be written.
+// None ("") when hasWritableExtension(path); otherwise why not, for messages: no format has its
+// extension, or its format is only read. Both name the extensions that can be written.
+std::optional<Failure> unwritableNameFailure(const std::string& path);
 std::string unwritableNameProblem(const std::string& path);
 
 // The extensions writePictureFile accepts, for messages: ".jpg, .jpeg, .png, .tif, .tiff, .webp or .bmp".

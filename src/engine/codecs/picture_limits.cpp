@@ -12,10 +12,6 @@ namespace {
 
 std::atomic<std::int64_t> gMaxPicturePixels{kDefaultMaxPicturePixels};
 
-std::string sizeText(std::int64_t width, std::int64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
 }  // namespace
 
 std::int64_t maxPicturePixels() {
@@ -27,43 +23,44 @@ void setMaxPicturePixels(std::int64_t pixels) {
                             std::memory_order_relaxed);
 }
 
-std::string pictureSizeProblem(std::int64_t width, std::int64_t height, std::int64_t limit) {
-    if (width <= 0 || height <= 0) return "the picture has no pixels (" + sizeText(width, height) + ")";
-    if (width > kMaxPictureSide || height > kMaxPictureSide) {
-        return "the picture size " + sizeText(width, height) + " is larger than the " +
-               std::to_string(kMaxPictureSide) + " pixels a side that can be opened";
-    }
-    if (width * height > limit) {
-        return "the picture size " + sizeText(width, height) + " (" + std::to_string(width * height) +
-               " pixels) is larger than the limit of " + std::to_string(limit) + " pixels";
-    }
-    return {};
+std::optional<Failure> pictureSizeFailure(std::int64_t width, std::int64_t height, std::int64_t limit) {
+    const auto n = [](std::int64_t value) { return std::to_string(value); };
+    if (width <= 0 || height <= 0) return Failure{FailureKind::NoPixels, {}, {n(width), n(height)}};
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        return Failure{FailureKind::SideTooLarge, {}, {n(width), n(height), n(kMaxPictureSide)}};
+    if (width * height > limit)
+        return Failure{FailureKind::OverPixelLimit, {}, {n(width), n(height), n(width * height), n(limit)}};
+    return std::nullopt;
 }
 
-std::string writableSizeProblem(const std::string& path, std::int64_t width, std::int64_t height) {
+std::string pictureSizeProblem(std::int64_t width, std::int64_t height, std::int64_t limit) {
+    const std::optional<Failure> failure = pictureSizeFailure(width, height, limit);
+    return failure ? describe(*failure) : std::string();
+}
+
+std::optional<Failure> writableSizeFailure(const std::string& path, std::int64_t width, std::int64_t height) {
+    const auto n = [](std::int64_t value) { return std::to_string(value); };
     switch (pictureFormatFromExtension(path)) {
         case PictureFormat::Jpeg:
-            if (width > kMaxJpegSide || height > kMaxJpegSide) {
-                return "a picture of " + sizeText(width, height) + " pixels cannot be saved as JPEG, which " +
-                       "holds at most " + std::to_string(kMaxJpegSide) + " pixels a side (save it as .png)";
-            }
-            return {};
+            if (width > kMaxJpegSide || height > kMaxJpegSide)
+                return Failure{
+                    FailureKind::TooLargeForFormat, {}, {n(width), n(height), "JPEG", n(kMaxJpegSide)}};
+            return std::nullopt;
         case PictureFormat::Webp:
-            if (width > kMaxWebpSide || height > kMaxWebpSide) {
-                return "a picture of " + sizeText(width, height) + " pixels cannot be saved as WebP, which " +
-                       "holds at most " + std::to_string(kMaxWebpSide) + " pixels a side (save it as .png)";
-            }
-            return {};
+            if (width > kMaxWebpSide || height > kMaxWebpSide)
+                return Failure{
+                    FailureKind::TooLargeForFormat, {}, {n(width), n(height), "WebP", n(kMaxWebpSide)}};
+            return std::nullopt;
         case PictureFormat::Png:
         case PictureFormat::Tiff:  // big pictures are written as BigTIFF
-            return {};
+            return std::nullopt;
         case PictureFormat::Bmp: {
             // 24-bit rows padded to 4 bytes, and the file's size in a 32-bit field.
             const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * 3 + 3) / 4 * 4;
             if (rowBytes * static_cast<std::uint64_t>(height) + 54 >
                 std::numeric_limits<std::uint32_t>::max())
-                return "a picture of " + sizeText(width, height) + " pixels is too large for a BMP file";
-            return {};
+                return Failure{FailureKind::TooLargeForBmpFile, {}, {n(width), n(height)}};
+            return std::nullopt;
         }
         case PictureFormat::Heif:  // not written at all (writePictureFile says so)
         case PictureFormat::Avif:
@@ -71,7 +68,12 @@ std::string writableSizeProblem(const std::string& path, std::int64_t width, std
         case PictureFormat::Unknown:
             break;
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string writableSizeProblem(const std::string& path, std::int64_t width, std::int64_t height) {
+    const std::optional<Failure> failure = writableSizeFailure(path, width, height);
+    return failure ? describe(*failure) : std::string();
 }
 
 std::uint64_t maxPictureFileBytes() {

@@ -5,7 +5,10 @@
 // reader checks the claimed size against these limits before it allocates anything.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "engine/core/failure.h"
 
 namespace gr {
 
@@ -26,14 +29,18 @@ inline constexpr std::int64_t kLargestMaxPicturePixels = std::int64_t{kMaxPictur
 std::int64_t maxPicturePixels();
 void setMaxPicturePixels(std::int64_t pixels);
 
-// Empty when a width x height picture may be opened; otherwise why not, naming the limit exceeded.
-// The pictures the program carries are no outside input and are checked against the largest limit.
+// None when a width x height picture may be opened; otherwise why not, naming the limit exceeded (a
+// failure without a subject), and the same in the command line's words. The pictures the program
+// carries are no outside input and are checked against the largest limit.
+std::optional<Failure> pictureSizeFailure(std::int64_t width, std::int64_t height,
+                                          std::int64_t limit = maxPicturePixels());
 std::string pictureSizeProblem(std::int64_t width, std::int64_t height,
                                std::int64_t limit = maxPicturePixels());
 
-// Empty when a width x height picture can be written in the format of the path's extension
+// None (empty) when a width x height picture can be written in the format of the path's extension
 // (.jpg/.jpeg, .png, .tif/.tiff, .webp, .bmp); otherwise why not. Checked before the work that makes the
 // picture.
+std::optional<Failure> writableSizeFailure(const std::string& path, std::int64_t width, std::int64_t height);
 std::string writableSizeProblem(const std::string& path, std::int64_t width, std::int64_t height);
 
 // The largest file a picture within the pixel limit plausibly takes: an uncompressed TIFF of 16-bit

@@ -23,29 +23,22 @@ namespace gr {
 
 namespace {
 
-std::string statusText(VP8StatusCode status) {
-    switch (status) {
-        case VP8_STATUS_OUT_OF_MEMORY:
-            return "not enough memory";
-        case VP8_STATUS_INVALID_PARAM:
-            return "invalid parameter";
-        case VP8_STATUS_BITSTREAM_ERROR:
-            return "damaged picture data";
-        case VP8_STATUS_UNSUPPORTED_FEATURE:
-            return "a feature this reader does not support";
-        case VP8_STATUS_SUSPENDED:
-        case VP8_STATUS_NOT_ENOUGH_DATA:
-            return "the file is truncated";
-        default:
-            return "unknown error";
-    }
-}
-
 [[noreturn]] void failDecoding(VP8StatusCode status, const std::string& name) {
-    if (status == VP8_STATUS_NOT_ENOUGH_DATA || status == VP8_STATUS_SUSPENDED)
-        codec::fail(name, "the WebP file is truncated");
-    if (status == VP8_STATUS_OUT_OF_MEMORY) codec::fail(name, "not enough memory to decode the WebP picture");
-    codec::fail(name, "the WebP picture cannot be decoded: " + statusText(status));
+    switch (status) {
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+        case VP8_STATUS_SUSPENDED:
+            codec::fail(name, FailureKind::Truncated, {"WebP"});
+        case VP8_STATUS_OUT_OF_MEMORY:
+            codec::fail(name, FailureKind::NoMemoryToDecode, {"WebP"});
+        case VP8_STATUS_INVALID_PARAM:
+            codec::fail(name, FailureKind::WebpInvalidParameter);
+        case VP8_STATUS_BITSTREAM_ERROR:
+            codec::fail(name, FailureKind::WebpDamaged);
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            codec::fail(name, FailureKind::WebpUnsupportedFeature);
+        default:
+            codec::fail(name, FailureKind::WebpUnknownError);
+    }
 }
 
 void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const std::string& name);
@@ -79,15 +72,15 @@ std::vector<std::uint8_t> colourProfileOf(std::span<const unsigned char> bytes) 
 Bitmap decodeWebp(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
-    if (bytes.empty()) codec::fail(name, "the file is empty");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
     // libwebp also takes a bare bitstream without its container; a .webp file always has one.
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
-        codec::fail(name, "not a WebP picture (no RIFF WEBP header)");
+        codec::fail(name, FailureKind::WebpNoHeader);
     WebPBitstreamFeatures features{};
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) failDecoding(status, name);
-    if (features.has_animation != 0) codec::fail(name, "animated WebP pictures cannot be opened");
+    if (features.has_animation != 0) codec::fail(name, FailureKind::AnimationNotOpened, {"WebP"});
     codec::checkPictureSize(features.width, features.height, name, maxPixels);
     const int width = features.width;
     const int height = features.height;
@@ -126,7 +119,7 @@ void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const 
     try {
         rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     } catch (const std::bad_alloc&) {
-        codec::fail(name, "not enough memory to decode the WebP picture");
+        codec::fail(name, FailureKind::NoMemoryToDecode, {"WebP"});
     }
     const int rgbaStride = width * 4;
     if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), rgba.data(), rgba.size(), rgbaStride) == nullptr) {
@@ -143,19 +136,19 @@ void decodeOnWhite(std::span<const unsigned char> bytes, Bitmap& picture, const 
 }  // namespace
 
 std::vector<unsigned char> encodeWebp(const Bitmap& picture) {
-    if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as WebP");
+    if (picture.empty()) throw PictureFileError(FailureKind::EmptyPictureNotSaved, {}, {"WebP"});
     static_assert(kMaxWebpSide == WEBP_MAX_DIMENSION);
     if (picture.width() > kMaxWebpSide || picture.height() > kMaxWebpSide)
-        throw PictureFileError(writableSizeProblem(".webp", picture.width(), picture.height()));
+        throw PictureFileError(*writableSizeFailure(".webp", picture.width(), picture.height()));
     std::uint8_t* encoded = nullptr;
     const std::size_t size = WebPEncodeLosslessBGR(picture.data(), picture.width(), picture.height(),
                                                    static_cast<int>(picture.stride()), &encoded);
     std::unique_ptr<std::uint8_t, decltype(&WebPFree)> owner(encoded, &WebPFree);
-    if (size == 0 || encoded == nullptr) throw PictureFileError("the WebP picture cannot be encoded");
+    if (size == 0 || encoded == nullptr) throw PictureFileError(FailureKind::EncoderFailed, {}, {"WebP"});
     try {
         return std::vector<unsigned char>(encoded, encoded + size);
     } catch (const std::bad_alloc&) {
-        throw PictureFileError("not enough memory to encode the WebP picture");
+        throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"WebP"});
     }
 }
 

@@ -163,10 +163,8 @@ Opening scanOpening(const FrameView& frame, int frameNumber) {
                                      frame.bright(rightStart, cy) && frame.bright(cx, topStart) &&
                                      frame.bright(cx, bottomStart);
     if (!openingAtScanPoints) {
-        throw FramePictureError("frame picture " + std::to_string(frameNumber) + " (" + std::to_string(fw) +
-                                " x " + std::to_string(fh) +
-                                ") has no bright opening at a quarter and three quarters of its middle row "
-                                "and column");
+        throw FramePictureError(FailureKind::FrameNoBrightOpening, {},
+                                {std::to_string(frameNumber), std::to_string(fw), std::to_string(fh)});
     }
     Opening o;
     for (int x = leftStart; x > 0 && frame.bright(x, cy); --x)
@@ -251,7 +249,7 @@ void measureFrame(FrameLayout& layout, const FrameView& frame, int pw, int ph, i
     const std::int64_t openingWidth = frame.width() - (o.left + o.right);
     const std::int64_t openingHeight = frame.height() - (o.top + o.bottom);
     if (openingWidth <= 0 || openingHeight <= 0) {
-        throw FramePictureError("frame picture " + std::to_string(number) + " has no opening");
+        throw FramePictureError(FailureKind::FrameNoOpening, {}, {std::to_string(number)});
     }
     // Width and height are scaled separately so that the opening holds the picture exactly. 64-bit:
     // a wide picture times 20000 passes 2^31.
@@ -260,12 +258,11 @@ void measureFrame(FrameLayout& layout, const FrameView& frame, int pw, int ph, i
     const std::int64_t framedWidth = frame.width() * sx / kScaleUnit;
     const std::int64_t framedHeight = frame.height() * sy / kScaleUnit - 1;  // one row less than scaled
     if (framedWidth <= 0 || framedHeight <= 0) {
-        throw FramePictureError("the picture (" + std::to_string(pw) + " x " + std::to_string(ph) +
-                                ") is too small for frame picture " + std::to_string(number));
+        throw FramePictureError(FailureKind::FrameTooSmall, {},
+                                {std::to_string(pw), std::to_string(ph), std::to_string(number)});
     }
     if (framedWidth > kMaxFramedSide || framedHeight > kMaxFramedSide) {
-        throw FramePictureError("frame picture " + std::to_string(number) +
-                                " would make the framed picture too large");
+        throw FramePictureError(FailureKind::FrameTooLarge, {}, {std::to_string(number)});
     }
     layout.width = static_cast<int>(framedWidth);
     layout.height = static_cast<int>(framedHeight);
@@ -276,7 +273,7 @@ void measureFrame(FrameLayout& layout, const FrameView& frame, int pw, int ph, i
 FrameLayout layoutFrame(int pw, int ph, int frameNumber, const FramePictures& frames) {
     const int number = frameNumber >= 1 && frameNumber <= static_cast<int>(frames.size()) ? frameNumber : 1;
     const Bitmap& chosen = frames[static_cast<std::size_t>(number - 1)];
-    if (chosen.empty()) throw FramePictureError("frame picture " + std::to_string(number) + " is empty");
+    if (chosen.empty()) throw FramePictureError(FailureKind::FrameEmpty, {}, {std::to_string(number)});
 
     // Portrait drawings get the landscape frame turned; otherwise the frame picture is only read.
     FrameLayout layout;
@@ -342,7 +339,7 @@ Bitmap framedAround(const FrameLayout& layout, int pw, int ph) {
 void AddFrame(Bitmap& picture, int frameNumber, const FramePictures& frames) {
     const int number = frameNumber >= 1 && frameNumber <= static_cast<int>(frames.size()) ? frameNumber : 1;
     if (frames[static_cast<std::size_t>(number - 1)].empty()) {
-        throw FramePictureError("frame picture " + std::to_string(number) + " is empty");
+        throw FramePictureError(FailureKind::FrameEmpty, {}, {std::to_string(number)});
     }
     if (picture.empty()) return;
     const FrameLayout layout = layoutFrame(picture.width(), picture.height(), frameNumber, frames);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/bitmap.h"
+#include "engine/core/failure.h"
 #include "engine/core/job_context.h"
 #include "engine/parameters/drawing_parameters.h"
 #include "engine/parameters/settings_table.h"
@@ -34,9 +35,9 @@ struct FrameSettings {
 };
 
 // A frame picture that has no bright opening at the scan points.
-class FramePictureError : public std::runtime_error {
+class FramePictureError : public FailureError {
   public:
-    using std::runtime_error::runtime_error;
+    using FailureError::FailureError;
 };
 
 // The five realistic frame pictures, as decoded pictures (normally 4800 x 3600, landscape). Numbers

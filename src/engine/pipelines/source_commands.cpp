@@ -108,30 +108,36 @@ SourceResizeCheck checkSourceResize(int width, int height) {
     return SourceResizeCheck::Allowed;
 }
 
+std::optional<Failure> sourceResizeFailure(int width, int height) {
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    switch (checkSourceResize(width, height)) {
+        case SourceResizeCheck::TooSmall:
+            return Failure{FailureKind::ResizeTooSmall, {}, {w, h}};
+        case SourceResizeCheck::TooLarge:
+            return Failure{FailureKind::ResizeTooLarge,
+                           {},
+                           {w, h, std::to_string(kMaxPictureSide), std::to_string(maxPicturePixels())}};
+        case SourceResizeCheck::Allowed:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::string sourceResizeRefusal(int width, int height) {
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    const SourceResizeCheck check = checkSourceResize(width, height);
-    if (check == SourceResizeCheck::TooSmall) {
-        return "cannot resize the picture to " + size + " pixels: width and height must be at least 2 pixels";
-    }
-    if (check == SourceResizeCheck::TooLarge) {
-        return "cannot resize the picture to " + size + " pixels: a picture may have at most " +
-               std::to_string(kMaxPictureSide) + " pixels a side and " + std::to_string(maxPicturePixels()) +
-               " pixels in all";
-    }
-    return {};
+    const std::optional<Failure> failure = sourceResizeFailure(width, height);
+    return failure ? describe(*failure) : std::string();
 }
 
 Bitmap resizeSourceImage(const Bitmap& photo, int width, int height) {
-    if (const std::string refusal = sourceResizeRefusal(width, height); !refusal.empty()) {
-        throw SourceResizeError(refusal);
-    }
+    if (std::optional<Failure> failure = sourceResizeFailure(width, height))
+        throw SourceResizeError(std::move(*failure));
     Bitmap resized;
     try {
         resized = Bitmap(width, height);
     } catch (const std::bad_alloc&) {
-        throw SourceResizeError("not enough memory for a picture of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " pixels; the picture was left as it was");
+        throw SourceResizeError(FailureKind::ResizeNoMemory, {},
+                                {std::to_string(width), std::to_string(height)});
     }
     ResampleBilinear(photo, resized);
     return resized;

@@ -4,11 +4,13 @@
 // rounding. The main window's menu and the command line's --before chain call these same functions
 // in the same order, so a photo changed either way is changed to the same bytes.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/core/bitmap.h"
+#include "engine/core/failure.h"
 #include "engine/core/job_context.h"
 
 namespace gr {
@@ -55,10 +57,12 @@ enum class SourceResizeCheck { Allowed, TooSmall, TooLarge };
 SourceResizeCheck checkSourceResize(int width, int height);
 // Why, in words, or empty when the size is allowed.
 std::string sourceResizeRefusal(int width, int height);
+// The same as a failure (none when allowed).
+std::optional<Failure> sourceResizeFailure(int width, int height);
 
-class SourceResizeError : public std::runtime_error {
+class SourceResizeError : public FailureError {
   public:
-    using std::runtime_error::runtime_error;
+    using FailureError::FailureError;
 };
 
 // The photo scaled to width x height by bilinear resampling. Throws SourceResizeError with the reason

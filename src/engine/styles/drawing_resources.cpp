@@ -20,15 +20,14 @@ namespace {
 // instead of handing the filters an empty picture.
 Bitmap decodeBuiltin(const std::string& name) {
     const auto bytes = findBuiltinResource(name);
-    if (bytes.empty())
-        throw std::runtime_error("built-in picture \"" + name + "\" is missing from this program");
+    if (bytes.empty()) throw FailureError(FailureKind::BuiltinPictureMissing, {}, {name});
     // Ours, no outside input: the user's pixel limit does not apply.
     // A JPEG (the 4800 x 3600 frame pictures) decoded over three threads where it is tall enough: a
     // drawing's frame step waits for it.
     Bitmap picture = pictureFormatFromExtension(name) == PictureFormat::Jpeg
                          ? decodeJpegArriving(bytes, nullptr, name, kLargestMaxPicturePixels).takeWhole()
                          : decodeBmp(bytes, name, kLargestMaxPicturePixels);
-    if (picture.empty()) throw std::runtime_error("built-in picture \"" + name + "\" is empty");
+    if (picture.empty()) throw FailureError(FailureKind::BuiltinPictureEmpty, {}, {name});
     return picture;
 }
 

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         gr::chooseStartupLanguage();
     } catch (const std::exception& e) {
         delete splash;
-        QMessageBox::critical(nullptr, QStringLiteral("Graphitorium"), QString::fromStdString(e.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Graphitorium"),
+                              gr::failureMessage(gr::currentLanguage(), e));
         return 1;
     }
 

@@ -133,17 +133,20 @@ void drawAhead(TForm2::Run* run, BatchRunner::Photo& photo, JobContext& mainJob)
     });
     TDrawingSession::BatchPhoto read = TDrawingSession::readBatchPhoto(slot.path);
     const std::shared_ptr<const Bitmap> picture = read.picture;
-    const std::exception_ptr failure = read.failure;
+    const std::exception_ptr unread = read.failure;
     slot.read.set_value(std::move(read));
-    if (failure) std::rethrow_exception(failure);
+    if (unread) std::rethrow_exception(unread);
     if (!run->drawsAhead) return;
     TJobOutcome outcome;
     {
         const EngineThreadShare::Turn turn(run->share);
         outcome = run->task->draw(*picture, photo.job());
     }
+    // A failure goes on as the runner's, to be reported in its turn: as data where it is.
+    const std::exception_ptr failure = outcome.failure;
     const std::string error = outcome.error;
     slot.drawn.set_value(std::move(outcome));
+    if (failure) std::rethrow_exception(failure);
     if (!error.empty()) throw std::runtime_error(error);
 }
 
@@ -157,8 +160,7 @@ void writeDrawing(TForm2::Run::Slot& slot) {
         BitmapRows rows(*result);
         writeJpegFile(rows, QFile::encodeName(slot.output).toStdString(), kDefaultJpegQuality, slot.exif);
     } catch (const std::bad_alloc&) {
-        throw std::runtime_error(
-            QStringLiteral("%1: not enough memory to write this drawing").arg(slot.output).toStdString());
+        throw FailureError(FailureKind::NoMemoryToWriteDrawing, QFile::encodeName(slot.output).toStdString());
     }
     slot.wrote = true;
 }

@@ -10,6 +10,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <exception>
+
+#include "engine/core/failure.h"
 
 #include <span>
 
@@ -42,6 +45,15 @@ struct SliderCaptions {
     QString label1, label2, label4, label8;
 };
 SliderCaptions sliderCaptions(Language language, int style);
+
+// The engine's failures said in a language (lang/failures.cpp): the kind's row with the failure's
+// values, after the subject it names. An exception that is no FailureError says what() (no memory has
+// its own row).
+QString failureText(Language language, FailureKind kind);
+bool hasFailureRow(FailureKind kind);
+QString failureMessage(Language language, const Failure& failure);
+QString failureMessage(Language language, const std::exception& error);
+QString failureMessage(Language language, const std::exception_ptr& error);
 
 // A file dialog filter written "Description|*.a;*.b" as Qt's name filter "Description (*.a *.b)".
 // A description that already ends in a parenthesised pattern list has that list replaced, so the

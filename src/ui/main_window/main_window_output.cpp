@@ -55,7 +55,7 @@ void TForm1::Savepicture1Click() {
         // line's drawings do.
         writePicture(session_.resultPicture(), name, session_.drawingExif());
     } catch (const std::exception& e) {
-        showError(QString::fromStdString(e.what()));
+        showError(failureMessage(language_, e));
     }
 }
 
@@ -82,7 +82,7 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
         writePicture(session_.resultPicture(), path);  // "Graphitorium.bmp"
     } catch (const std::exception& e) {
         // Nothing was written: the desktop keeps its wallpaper.
-        showError(QString::fromStdString(e.what()));
+        showError(failureMessage(language_, e));
         return;
     }
     processPendingPaints();

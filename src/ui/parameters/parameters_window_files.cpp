@@ -26,7 +26,7 @@ void TForm4::Saveparameters1Click() {
     try {
         writeParameterFile(path, names, StylePresets_);
     } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()));
+        showMessage(failureMessage(language_, e));
     }
 }
 

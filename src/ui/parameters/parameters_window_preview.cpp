@@ -73,7 +73,7 @@ void TForm4::Timer1Timer() {
         previewImage_ =
             drawPreview(previewImage_, drawingSettings(), DrawingResources::builtin(), previewJob_);
     } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()));
+        showMessage(failureMessage(language_, e));
         return;
     }
     drawPreviewBorder(previewImage_);

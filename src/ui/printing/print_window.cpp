@@ -507,7 +507,7 @@ void TForm6::print(const QImage& drawing) {
                             std::span(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                       static_cast<std::size_t>(bytes.size())));
     } catch (const std::exception& e) {
-        showError(QString::fromStdString(e.what()));
+        showError(failureMessage(language_, e));
     }
 }
 

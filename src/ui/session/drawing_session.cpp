@@ -34,7 +34,7 @@ constexpr const char* kSampleDrawing = "sample-drawing.jpg";
 
 Bitmap decodeBuiltinJpeg(const char* name) {
     const auto bytes = findBuiltinResource(name);
-    if (bytes.empty()) throw PictureFileError(std::string("the program lacks its built-in picture ") + name);
+    if (bytes.empty()) throw PictureFileError(FailureKind::BuiltinPictureMissing, {}, {name});
     return decodeJpeg(bytes, name, kLargestMaxPicturePixels);  // ours: no outside input
 }
 
@@ -202,7 +202,7 @@ QString TDrawingSession::readFailure(const QString& path, const std::exception_p
     } catch (const std::bad_alloc&) {
         return text("TForm1.NoMemoryForPicture").arg(path);
     } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
+        return failureMessage(currentLanguage(), e);
     } catch (...) {
     }
     return QStringLiteral("%1: could not be read").arg(path);
@@ -341,10 +341,10 @@ void TDrawingSession::startLongCommand(SourceCommand command) {
             outcome.cancelled = job_.cancelRequested();
         } catch (const std::bad_alloc&) {
             outcome.outOfMemory = true;
-        } catch (const std::exception& e) {
-            outcome.error = e.what();
+        } catch (const std::exception&) {
+            outcome.failure = std::current_exception();
         }
-        if (outcome.cancelled || outcome.outOfMemory || !outcome.error.empty()) outcome.result = Bitmap();
+        if (outcome.cancelled || outcome.outOfMemory || outcome.failure) outcome.result = Bitmap();
         return outcome;
     }));
 }
@@ -352,14 +352,14 @@ void TDrawingSession::startLongCommand(SourceCommand command) {
 void TDrawingSession::finishLongCommand(TCommandOutcome outcome) {
     // A photo that arrived while the command ran (a drop) has cancelled it and stays.
     const bool photoReplaced = outcome.photo != source_;
-    if (outcome.cancelled || outcome.outOfMemory || !outcome.error.empty() || photoReplaced) {
+    if (outcome.cancelled || outcome.outOfMemory || outcome.failure || photoReplaced) {
         if (!batchWindowOpen_) job_.clearCancel();
         job_.setBusy(false);
         emit commandFinished(outcome.command, false);
         if (outcome.outOfMemory) {
             emit failed(text("TForm1.CommandNoMemory"));
-        } else if (!outcome.error.empty()) {
-            emit failed(QString::fromStdString(outcome.error));
+        } else if (outcome.failure) {
+            emit failed(failureMessage(currentLanguage(), outcome.failure));
         }
         return;
     }
@@ -430,6 +430,7 @@ TJobOutcome TDrawingSession::DrawingTask::draw(const Bitmap& photo, JobContext& 
         outcome.error = noMemory;
     } catch (const std::exception& e) {
         outcome.error = e.what();
+        outcome.failure = std::current_exception();
     }
     if (!outcome.error.empty() || outcome.cancelled) outcome.result = Bitmap();
     return outcome;
@@ -471,7 +472,8 @@ void TDrawingSession::Finalize(TJobOutcome outcome) {
         ResultHeight_ = SourceHeight_;
         job_.setBusy(false);
         end.cancelled = outcome.cancelled;
-        end.error = QString::fromStdString(outcome.error);
+        end.error = outcome.failure ? failureMessage(currentLanguage(), outcome.failure)
+                                    : QString::fromStdString(outcome.error);
         emit jobFinished(end);
         return;
     }

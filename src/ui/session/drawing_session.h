@@ -36,11 +36,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcJob)
 
 // What a drawing job hands back to the session.
 struct TJobOutcome {
-    Bitmap result;             // the framed drawing (normal path only)
-    bool drawn = false;        // a style was selected and its pipeline ran
-    bool cancelled = false;    // the cancel flag was set when the pipeline returned
-    std::string error;         // a failure inside the job, for the message box
-    bool textWritten = false;  // the text step wrote the text, at textPosition
+    Bitmap result;               // the framed drawing (normal path only)
+    bool drawn = false;          // a style was selected and its pipeline ran
+    bool cancelled = false;      // the cancel flag was set when the pipeline returned
+    std::string error;           // a failure inside the job, in the command line's words (the log)
+    std::exception_ptr failure;  // the same, to be said in the interface language
+    bool textWritten = false;    // the text step wrote the text, at textPosition
     TextPosition textPosition;
 };
 
@@ -60,7 +61,7 @@ struct TCommandOutcome {
     Bitmap result;                        // the changed photo (normal path only)
     bool cancelled = false;
     bool outOfMemory = false;
-    std::string error;  // any other failure, for the message box
+    std::exception_ptr failure;  // any other failure, for the message box
 };
 
 // Why the photo (and with it the result) was replaced.
