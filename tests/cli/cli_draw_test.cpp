@@ -431,7 +431,8 @@ TEST_F(CliDraw, PhonesAndCamerasFilesAreDrawnOrRefusedAsTheyShouldBe) {
     }
     const Result refused = run({"draw", raw, "-o", file("raw.jpg")});
     EXPECT_NE(refused.status, 0);
-    EXPECT_NE(refused.err.find(raw + ": " + kCameraRawProblem), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(raw + ": " + failureText(FailureKind::CameraRaw)), std::string::npos)
+        << refused.err;
     EXPECT_FALSE(fs::exists(file("raw.jpg")));
 
     const std::string pages = file("scan.tif");

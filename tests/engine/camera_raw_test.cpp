@@ -46,10 +46,11 @@ TEST(CameraRaw, TheMakersOwnSignaturesAreRefusedWhateverTheName) {
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(hasCameraRawSignature(bytes));
-        expectFileError([&] { decodePicture(bytes, "photo.jpg"); }, "photo.jpg", kCameraRawProblem);
+        expectFileError([&] { decodePicture(bytes, "photo.jpg"); }, "photo.jpg",
+                        failureText(FailureKind::CameraRaw));
         writeBytes(folder.file("IMG_0001.NEF"), bytes);
         expectFileError([&] { readPictureFile(folder.file("IMG_0001.NEF")); }, "IMG_0001.NEF",
-                        kCameraRawProblem);
+                        failureText(FailureKind::CameraRaw));
     }
     EXPECT_FALSE(hasCameraRawSignature(encodeTiff(test::photoLikePicture(4, 4, 1))));
     EXPECT_FALSE(hasCameraRawSignature(encodeJpeg(test::photoLikePicture(4, 4, 1))));
@@ -108,7 +109,8 @@ TEST(CameraRaw, TiffFilesHoldingSensorDataAreRefusedNotDrawnFromTheirPreview) {
           std::pair{"a DNG version", Sensor::DngVersionOnly}}) {
         SCOPED_TRACE(what);
         const Bytes file = cameraTiff(sensor, folder);
-        expectFileError([&] { decodePicture(file, "DSC_0001.NEF"); }, "DSC_0001.NEF", kCameraRawProblem);
+        expectFileError([&] { decodePicture(file, "DSC_0001.NEF"); }, "DSC_0001.NEF",
+                        failureText(FailureKind::CameraRaw));
     }
     // The same preview with no sensor data is an ordinary small TIFF.
     EXPECT_EQ(decodePicture(cameraTiff(Sensor::None, folder), "preview.tif").width(), 16);

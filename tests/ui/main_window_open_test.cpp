@@ -125,6 +125,8 @@ class MainWindowOpenTest : public QObject, public test::UiFixture {
         cut.truncate(cut.size() / 2);
         QTest::newRow("truncated") << cut << QStringLiteral(": the JPEG file is truncated")
                                    << QStringLiteral(" : le fichier JPEG est tronqué");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral(": the file is empty")
+                               << QStringLiteral(" : le fichier est vide");
     }
     void aDamagedFileIsExplainedInTheInterfaceLanguage() {
         QFETCH(QByteArray, bytes);

@@ -501,10 +501,19 @@ class ParametersWindowTest : public QObject, public test::UiFixture {
         answerer.acceptEveryMessageBox();
         QVERIFY(!form4->readParameterFile(grh));
         QCOMPARE(answerer.messages.size(), 1);
+        QCOMPARE(answerer.messages[0],
+                 QStringLiteral("\"lots\" is not a valid integer value (line 8 of %1)").arg(grh));
         QCOMPARE(form4->ComboBox1->itemText(1), QStringLiteral("Second"));
         QCOMPARE(form4->stylePresets()[dsPenAndInk].TrackBar1, 21);
         QCOMPARE(form4->stylePresets()[dsPenAndInk].TrackBar2, defaultStylePresets()[dsPenAndInk].TrackBar2);
         QCOMPARE(form4->ComboBox1->itemText(2), QStringLiteral("Painting 1 (recursive filter)"));
+        // The fault is said in the interface's language.
+        switchLanguage(Language::French);
+        QVERIFY(!form4->readParameterFile(grh));
+        switchLanguage(Language::English);
+        QCOMPARE(answerer.messages.size(), 2);
+        QCOMPARE(answerer.messages[1],
+                 QStringLiteral("\"lots\" n'est pas un nombre entier valide (ligne 8 de %1)").arg(grh));
     }
 
     void startButtonStartsADrawingUnlessBusy() {

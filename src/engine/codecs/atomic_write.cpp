@@ -146,11 +146,11 @@ int writeAndSync(int fd, std::span<const unsigned char> bytes) {
 }
 
 [[noreturn]] void failWriting(const std::string& path, int error) {
-    codec::fail(path, "cannot write the file (" + systemReason(error) + ")");
+    codec::fail(path, FailureKind::CannotWrite, {systemReason(error)});
 }
 
 [[noreturn]] void failExisting(const std::string& path) {
-    throw FileExistsError(path + ": exists; it was not replaced");
+    throw FileExistsError(FailureKind::FileExists, path);
 }
 
 // The target of a write: what a symbolic link points at, and whether (and with what mode) it exists.
@@ -174,7 +174,7 @@ Target resolveTarget(const std::string& path, WhenFileExists keep) {
         }
     }
     if (target.exists) {
-        if (S_ISDIR(existing.st_mode)) codec::fail(path, "cannot write the file: it is a folder");
+        if (S_ISDIR(existing.st_mode)) codec::fail(path, FailureKind::WriteIntoFolder);
         if (keep == WhenFileExists::Refuse) failExisting(path);
         // Renaming would replace even a file the user may not write; refuse as writing it would.
         if (::access(target.path.c_str(), W_OK) != 0) failWriting(path, errno);

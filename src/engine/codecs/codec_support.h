@@ -17,10 +17,6 @@
 
 namespace gr::codec {
 
-[[noreturn]] inline void fail(const std::string& name, const std::string& what) {
-    throw PictureFileError(name + ": " + what);
-}
-
 // The failure as data: its kind and the values its text names, about the file name.
 [[noreturn]] inline void fail(const std::string& name, FailureKind kind,
                               std::vector<std::string> values = {}) {
@@ -30,10 +26,6 @@ namespace gr::codec {
 template <typename Number>
 std::string number(Number value) {
     return std::to_string(value);
-}
-
-inline std::string sizeText(std::int64_t width, std::int64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
 }
 
 // Rejects sizes the pixel limit or the formats rule out before anything is allocated for them. Only

@@ -16,8 +16,11 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/codecs/codec_support.h"
 #include "engine/codecs/file_descriptor.h"
@@ -178,7 +181,7 @@ std::string PictureFileNotes::text() const {
 
 Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                      std::int64_t maxPixels, PictureFileNotes* notes) {
-    if (hasCameraRawSignature(bytes)) codec::fail(nameForErrors, kCameraRawProblem);
+    if (hasCameraRawSignature(bytes)) codec::fail(nameForErrors, FailureKind::CameraRaw);
     PictureFormat format = pictureFormatFromContent(bytes);
     if (format == PictureFormat::Unknown) format = pictureFormatFromExtension(nameForErrors);
     switch (format) {
@@ -200,8 +203,8 @@ Bitmap decodePicture(std::span<const unsigned char> bytes, const std::string& na
         case PictureFormat::Unknown:
             break;
     }
-    if (bytes.empty()) codec::fail(nameForErrors, "the file is empty");
-    codec::fail(nameForErrors, "not a " + readableFormatNamesText() + " picture");
+    if (bytes.empty()) codec::fail(nameForErrors, FailureKind::FileEmpty);
+    codec::fail(nameForErrors, FailureKind::NotAPicture, {readableFormatNamesText()});
 }
 
 namespace {
@@ -242,7 +245,7 @@ std::size_t readOn(int fd, const std::string& path, FileBytes& bytes, std::size_
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0) {
             if (errno == EINTR) continue;
-            codec::fail(path, "cannot read the file (" + systemReason(errno) + ")");
+            codec::fail(path, FailureKind::CannotRead, {systemReason(errno)});
         }
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
@@ -259,16 +262,20 @@ std::string byteCount(std::uint64_t bytes) {
 // An open file to be read whole, no larger than maxBytes.
 class CappedReader {
   public:
-    CappedReader(const std::string& path, std::uint64_t maxBytes, const std::string& tooLarge)
+    // Over maxBytes, the file is refused as tooLarge, whose first value is maxBytes and the others
+    // tooLargeValues.
+    CappedReader(const std::string& path, std::uint64_t maxBytes, FailureKind tooLarge,
+                 std::vector<std::string> tooLargeValues = {})
         : path_(path),
           maxBytes_(maxBytes),
           tooLarge_(tooLarge),
+          tooLargeValues_(std::move(tooLargeValues)),
           file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (file_.get() < 0) codec::fail(path, "cannot open the file (" + systemReason(errno) + ")");
+        if (file_.get() < 0) codec::fail(path, FailureKind::CannotOpen, {systemReason(errno)});
         struct stat info {};
         if (::fstat(file_.get(), &info) != 0)
-            codec::fail(path, "cannot read the file (" + systemReason(errno) + ")");
-        if (S_ISDIR(info.st_mode)) codec::fail(path, "is a folder, not a file");
+            codec::fail(path, FailureKind::CannotRead, {systemReason(errno)});
+        if (S_ISDIR(info.st_mode)) codec::fail(path, FailureKind::IsFolder);
         if (S_ISREG(info.st_mode)) {
             if (static_cast<std::uint64_t>(info.st_size) > maxBytes) refuse();
             sizeHint_ = static_cast<std::size_t>(info.st_size);
@@ -285,7 +292,7 @@ class CappedReader {
                 const ssize_t got = ::read(file_.get(), out.data() + used, out.size() - used);
                 if (got < 0) {
                     if (errno == EINTR) continue;
-                    codec::fail(path_, "cannot read the file (" + systemReason(errno) + ")");
+                    codec::fail(path_, FailureKind::CannotRead, {systemReason(errno)});
                 }
                 if (got == 0) break;
                 used += static_cast<std::size_t>(got);
@@ -316,18 +323,21 @@ class CappedReader {
         try {
             work();
         } catch (const std::bad_alloc&) {
-            codec::fail(path_, "not enough memory to read the file");
+            codec::fail(path_, FailureKind::NoMemoryToRead);
         } catch (const std::length_error&) {
-            codec::fail(path_, "not enough memory to read the file");
+            codec::fail(path_, FailureKind::NoMemoryToRead);
         }
     }
     [[noreturn]] void refuse() {
-        codec::fail(path_, "the file is larger than " + byteCount(maxBytes_) + ", " + tooLarge_);
+        std::vector<std::string> values{byteCount(maxBytes_)};
+        values.insert(values.end(), tooLargeValues_.begin(), tooLargeValues_.end());
+        codec::fail(path_, tooLarge_, std::move(values));
     }
 
     std::string path_;
     std::uint64_t maxBytes_;
-    std::string tooLarge_;
+    FailureKind tooLarge_;
+    std::vector<std::string> tooLargeValues_;
     FileDescriptor file_;
     std::uint64_t sizeHint_ = 0;
 };
@@ -335,7 +345,7 @@ class CappedReader {
 }  // namespace
 
 std::vector<unsigned char> readWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    CappedReader reader(path, maxBytes, "more than this kind of file ever holds");
+    CappedReader reader(path, maxBytes, FailureKind::LargerThanItsKind);
     FileBytes bytes;
     reader.rest(bytes);
     const std::span<const unsigned char> read = bytes;
@@ -344,13 +354,11 @@ std::vector<unsigned char> readWholeFile(const std::string& path, std::uint64_t 
 
 Bitmap readPictureFile(const std::string& path, PictureFileNotes* notes) {
     const std::uint64_t limit = maxPictureFileBytes();
-    CappedReader reader(
-        path, limit,
-        "more than a picture of at most " + std::to_string(maxPicturePixels()) + " pixels takes");
+    CappedReader reader(path, limit, FailureKind::LargerThanAPicture, {codec::number(maxPicturePixels())});
     // The first bytes say what the file is: a file (or a device) that is not a picture is refused
     // before the rest of it is read.
     FileBytes bytes = reader.start(65536);
-    if (bytes.empty()) codec::fail(path, "the file is empty");
+    if (bytes.empty()) codec::fail(path, FailureKind::FileEmpty);
     if (hasCameraRawSignature(bytes) || pictureFormatFromContent(bytes) == PictureFormat::Unknown) {
         decodePicture(bytes, path);  // throws, with the message of the reader the extension names
     }
@@ -360,11 +368,9 @@ Bitmap readPictureFile(const std::string& path, PictureFileNotes* notes) {
 
 ArrivingPicture readPictureFileArriving(const std::string& path, PictureFileNotes* notes) {
     const std::uint64_t limit = maxPictureFileBytes();
-    CappedReader reader(
-        path, limit,
-        "more than a picture of at most " + std::to_string(maxPicturePixels()) + " pixels takes");
+    CappedReader reader(path, limit, FailureKind::LargerThanAPicture, {codec::number(maxPicturePixels())});
     auto bytes = std::make_shared<FileBytes>(reader.start(65536));
-    if (bytes->empty()) codec::fail(path, "the file is empty");
+    if (bytes->empty()) codec::fail(path, FailureKind::FileEmpty);
     const PictureFormat format = pictureFormatFromContent(*bytes);
     if (hasCameraRawSignature(*bytes) || format == PictureFormat::Unknown) {
         decodePicture(*bytes, path);  // throws, as readPictureFile does
@@ -376,6 +382,19 @@ ArrivingPicture readPictureFileArriving(const std::string& path, PictureFileNote
     return decodeJpegArriving(data, std::move(bytes), path);
 }
 
+namespace {
+
+// The failure, now about the file it was meant for.
+[[noreturn]] void failAbout(const std::string& path, Failure failure) {
+    failure.subject = path;
+    throw PictureFileError(std::move(failure));
+}
+[[noreturn]] void failAbout(const std::string& path, const PictureFileError& error) {
+    failAbout(path, error.failure());
+}
+
+}  // namespace
+
 void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQuality,
                       std::span<const std::uint8_t> exif, WhenFileExists existing) {
     BitmapRows rows(picture);
@@ -384,13 +403,12 @@ void writePictureFile(const Bitmap& picture, const std::string& path, int jpegQu
 
 void writeJpegFile(PictureRows& rows, const std::string& path, int quality,
                    std::span<const std::uint8_t> exif, WhenFileExists existing) {
-    if (rows.width() <= 0 || rows.height() <= 0)
-        codec::fail(path, "there is no picture to write (it has no pixels)");
+    if (rows.width() <= 0 || rows.height() <= 0) codec::fail(path, FailureKind::NoPixelsToWrite);
     EncodedBytes encoded;
     try {
         encoded = encodeJpegBytes(rows, quality, exif);
     } catch (const PictureFileError& error) {
-        codec::fail(path, error.what());
+        failAbout(path, error);
     }
     rows.rethrowFailure();  // rows that could not be made: nothing reaches the file
     writeFileAtomically(path, encoded.bytes(), existing);
@@ -399,11 +417,10 @@ void writeJpegFile(PictureRows& rows, const std::string& path, int quality,
 void writePictureFile(PictureRows& rows, const std::string& path, int jpegQuality,
                       std::span<const std::uint8_t> exif, WhenFileExists existing) {
     const PictureFormat format = pictureFormatFromExtension(path);
-    if (const std::string problem = unwritableNameProblem(path); !problem.empty()) codec::fail(path, problem);
-    if (rows.width() <= 0 || rows.height() <= 0)
-        codec::fail(path, "there is no picture to write (it has no pixels)");
-    if (const std::string problem = writableSizeProblem(path, rows.width(), rows.height()); !problem.empty())
-        codec::fail(path, problem);
+    if (std::optional<Failure> failure = unwritableNameFailure(path)) failAbout(path, std::move(*failure));
+    if (rows.width() <= 0 || rows.height() <= 0) codec::fail(path, FailureKind::NoPixelsToWrite);
+    if (std::optional<Failure> failure = writableSizeFailure(path, rows.width(), rows.height()))
+        failAbout(path, std::move(*failure));
     if (format == PictureFormat::Jpeg) {
         writeJpegFile(rows, path, jpegQuality, exif, existing);
         return;
@@ -412,7 +429,7 @@ void writePictureFile(PictureRows& rows, const std::string& path, int jpegQualit
     try {
         bytes = encodePicture(rows, format, jpegQuality, exif);
     } catch (const PictureFileError& error) {
-        codec::fail(path, error.what());
+        failAbout(path, error);
     }
     rows.rethrowFailure();  // rows that could not be made: nothing reaches the file
     writeFileAtomically(path, bytes, existing);
@@ -444,7 +461,7 @@ std::vector<unsigned char> encodePicture(PictureRows& rows, PictureFormat format
         case PictureFormat::Avif:
         case PictureFormat::JpegXl:
         case PictureFormat::Unknown:
-            throw PictureFileError("drawings cannot be saved in this format");
+            throw PictureFileError(FailureKind::FormatNotSaved, {});
     }
     return encodeBmp(*picture);
 }

@@ -83,9 +83,8 @@ struct PictureFileNotes {
     std::string text() const;
 };
 
-// What a camera's RAW file is refused with, whatever it is named: the drawing would otherwise be made
-// from the small preview picture such files carry.
-inline constexpr char kCameraRawProblem[] = "camera RAW photo: export it as JPEG or TIFF first";
+// A camera's RAW file is refused (FailureKind::CameraRaw), whatever it is named: the drawing would
+// otherwise be made from the small preview picture such files carry.
 // Whether the bytes start as one of the cameras' own RAW formats do (those that are not TIFF inside:
 // Canon CR3 and CRW, Fujifilm RAF, Olympus ORF, Panasonic RW2, Minolta MRW, Sigma X3F), or as a
 // Canon CR2, which is. The other TIFF-based RAW files (NEF, DNG, ARW, PEF ...) are found by their
@@ -142,7 +141,7 @@ std::vector<unsigned char> encodePng(const Bitmap& picture);
 // The first page of the file; grey, palette, RGB, YCbCr and CMYK of 1 to 16 bits a channel, tiled or
 // in strips, rounded to 8 bits, transparency laid on white, turned upright by the Orientation tag.
 // CMYK with an embedded profile is converted through it. A camera's RAW file that is TIFF inside is
-// refused (kCameraRawProblem); notes, when given, receive the number of pages.
+// refused (FailureKind::CameraRaw); notes, when given, receive the number of pages.
 Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels = maxPicturePixels(), PictureFileNotes* notes = nullptr);
 // 24-bit RGB, LZW with horizontal prediction.

@@ -207,8 +207,7 @@ class RowsOnWhite {
     }
     void refuseIndicesBeyondThePalette(const std::string& name) const {
         if (!palette_ || highest_ < colours_) return;
-        codec::fail(name, "the PNG picture is damaged: it uses colour " + std::to_string(highest_) +
-                              " of a palette of " + std::to_string(colours_) + " colours");
+        codec::fail(name, FailureKind::PngPaletteIndex, {codec::number(highest_), codec::number(colours_)});
     }
 
   private:
@@ -220,9 +219,9 @@ class RowsOnWhite {
 };
 
 [[noreturn]] void failDecoding(const PngErrors& errors, const std::string& name) {
-    if (errors.truncated) codec::fail(name, "the PNG file is truncated");
-    if (errors.outOfMemory) codec::fail(name, "not enough memory to decode the PNG picture");
-    codec::fail(name, std::string("the PNG picture cannot be decoded: ") + errors.message);
+    if (errors.truncated) codec::fail(name, FailureKind::Truncated, {"PNG"});
+    if (errors.outOfMemory) codec::fail(name, FailureKind::NoMemoryToDecode, {"PNG"});
+    codec::fail(name, FailureKind::CannotDecode, {"PNG", errors.message});
 }
 
 }  // namespace
@@ -230,13 +229,13 @@ class RowsOnWhite {
 Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                  std::int64_t maxPixels) {
     const std::string& name = nameForErrors;
-    if (bytes.empty()) codec::fail(name, "the file is empty");
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) codec::fail(name, "not a PNG picture");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) codec::fail(name, FailureKind::PngNotPng);
 
     PngErrors errors{};
     PngReader reader(errors);
     if (reader.png == nullptr || reader.info == nullptr)
-        codec::fail(name, "not enough memory to decode the PNG picture");
+        codec::fail(name, FailureKind::NoMemoryToDecode, {"PNG"});
     png_structp png = reader.png;
     png_infop info = reader.info;
     MemorySource source{bytes.data(), bytes.size(), 0, &errors};
@@ -255,9 +254,8 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     const std::uint64_t rawBytes = (std::uint64_t{static_cast<std::uint32_t>(width)} * pixelBits + 7) / 8 *
                                    static_cast<std::uint32_t>(height);
     if (const std::uint64_t data = compressedDataBytes(bytes); data * kMaxDeflateRatio < rawBytes) {
-        codec::fail(name, "the PNG data of " + std::to_string(data) +
-                              " bytes are far too few for a picture of " + codec::sizeText(width, height) +
-                              " pixels (it is truncated or its header is wrong)");
+        codec::fail(name, FailureKind::PngFarTooFew,
+                    {codec::number(data), codec::number(width), codec::number(height)});
     }
 
     int passes = 1;
@@ -284,7 +282,7 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     }
     RowsOnWhite onWhite(png, info, width);
     const std::size_t decodedRowBytes = onWhite.rowBytes();
-    if (rowBytes != decodedRowBytes) codec::fail(name, "the PNG picture has an unsupported pixel layout");
+    if (rowBytes != decodedRowBytes) codec::fail(name, FailureKind::PngPixelLayout);
 
     Bitmap picture = codec::allocatePicture(width, height, name);
     // The decoder fills the rows from the top on this thread; the pages below come in meanwhile.
@@ -296,7 +294,7 @@ Bitmap decodePng(std::span<const unsigned char> bytes, const std::string& nameFo
     try {
         decoded.resize(decodedRowBytes * static_cast<std::size_t>(interlaced ? height : 1));
     } catch (const std::bad_alloc&) {
-        codec::fail(name, "not enough memory to decode the PNG picture");
+        codec::fail(name, FailureKind::NoMemoryToDecode, {"PNG"});
     }
     unsigned char* rows = decoded.data();
     RowsOnWhite* lay = &onWhite;
@@ -382,16 +380,16 @@ class PngWriter {
 }  // namespace
 
 std::vector<unsigned char> encodePng(const Bitmap& picture) {
-    if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as PNG");
+    if (picture.empty()) throw PictureFileError(FailureKind::EmptyPictureNotSaved, {}, {"PNG"});
     std::vector<unsigned char> out;
     PngErrors errors{};
     PngWriter writer(errors);
     if (writer.png == nullptr || writer.info == nullptr)
-        throw PictureFileError("not enough memory to encode the PNG picture");
+        throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"PNG"});
     try {
         out.reserve(std::max<std::size_t>(65536, picture.byteSize() / 2));
     } catch (const std::bad_alloc&) {
-        throw PictureFileError("not enough memory to encode the PNG picture");
+        throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"PNG"});
     }
     VectorSink sink{&out, &errors};
     VectorSink* sinkPointer = &sink;
@@ -413,8 +411,8 @@ std::vector<unsigned char> encodePng(const Bitmap& picture) {
             }
             png_write_end(png, nullptr);
         })) {
-        if (errors.outOfMemory) throw PictureFileError("not enough memory to encode the PNG picture");
-        throw PictureFileError(std::string("the PNG picture cannot be encoded: ") + errors.message);
+        if (errors.outOfMemory) throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"PNG"});
+        throw PictureFileError(FailureKind::CannotEncode, {}, {"PNG", errors.message});
     }
     return out;
 }

@@ -215,13 +215,11 @@ void refuseAPaletteWithoutColours(std::span<const unsigned char> bytes, TIFF* ti
     if (tiff != nullptr && TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
         photometric == PHOTOMETRIC_PALETTE && TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) == 1)
         return;
-    codec::fail(name,
-                "the TIFF picture is damaged: it is a palette picture whose colour map is missing or "
-                "cut short");
+    codec::fail(name, FailureKind::TiffPaletteWithoutColours);
 }
 
 // Why the library's RGBA interface takes no such picture, in our words.
-std::string layoutProblem(TIFF* tiff) {
+[[noreturn]] void failLayout(const std::string& name, TIFF* tiff) {
     std::uint16_t compression = COMPRESSION_NONE, bits = 1, format = SAMPLEFORMAT_UINT, samples = 1;
     std::uint16_t photometric = 0;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
@@ -229,15 +227,14 @@ std::string layoutProblem(TIFF* tiff) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     if (TIFFIsCODECConfigured(compression) == 0)
-        return "its compression (number " + std::to_string(compression) + ") is not supported";
-    if (format == SAMPLEFORMAT_IEEEFP) return "its samples are floating-point numbers";
+        codec::fail(name, FailureKind::TiffCompression, {codec::number(compression)});
+    if (format == SAMPLEFORMAT_IEEEFP) codec::fail(name, FailureKind::TiffFloatSamples);
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
-        return "its samples of " + std::to_string(bits) + " bits cannot be read";
-    const std::string colours = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1
-                                    ? "colour model " + std::to_string(photometric)
-                                    : "no colour model";
-    return "its " + colours + " with " + std::to_string(samples) + " samples a pixel of " +
-           std::to_string(bits) + " bits cannot be read";
+        codec::fail(name, FailureKind::TiffSampleBits, {codec::number(bits)});
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1)
+        codec::fail(name, FailureKind::TiffColourModel,
+                    {codec::number(photometric), codec::number(samples), codec::number(bits)});
+    codec::fail(name, FailureKind::TiffNoColourModel, {codec::number(samples), codec::number(bits)});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,12 +243,10 @@ std::string layoutProblem(TIFF* tiff) {
 // cost the square of its height; here the data are decoded in order and only the interface's
 // conversion to RGBA (its "put" routines, which know every colour layout) is used.
 
-[[noreturn]] void failData(const std::string& name, const std::string& block) {
-    codec::fail(name, "the TIFF picture data is damaged or truncated (" + block + " cannot be decoded)");
-}
-
-std::string numbered(const char* what, std::uint64_t index, std::uint64_t count) {
-    return std::string(what) + " " + std::to_string(index + 1) + " of " + std::to_string(count);
+// The row, strip or tile (kind) of the given index, counted from 0, that cannot be decoded.
+[[noreturn]] void failData(const std::string& name, FailureKind kind, std::uint64_t index,
+                           std::uint64_t count) {
+    codec::fail(name, kind, {codec::number(index + 1), codec::number(count)});
 }
 
 template <class T>
@@ -259,9 +254,9 @@ void resizeOrFail(std::vector<T>& buffer, std::size_t size, const std::string& n
     try {
         buffer.resize(size);
     } catch (const std::bad_alloc&) {
-        codec::fail(name, "not enough memory to decode the TIFF picture");
+        codec::fail(name, FailureKind::NoMemoryToDecode, {"TIFF"});
     } catch (const std::length_error&) {
-        codec::fail(name, "not enough memory to decode the TIFF picture");
+        codec::fail(name, FailureKind::NoMemoryToDecode, {"TIFF"});
     }
 }
 
@@ -339,7 +334,7 @@ void decodeStripsInOrder(Decoding& d, std::vector<Plane>& planes, tmsize_t scanl
                 const auto row = static_cast<std::uint32_t>(top + r);
                 if (TIFFReadScanline(plane.tiff, plane.rows.data() + static_cast<std::size_t>(r) * scanline,
                                      row, plane.sample) < 0)
-                    failData(d.name, numbered("row", row, static_cast<std::uint64_t>(height)));
+                    failData(d.name, FailureKind::TiffRowDamaged, row, static_cast<std::uint64_t>(height));
             }
         }
         const auto w = static_cast<std::uint32_t>(width);
@@ -376,7 +371,7 @@ void decodeWholeStrips(Decoding& d, TIFF* tiff, std::uint16_t blockRows) {
     for (int top = 0; top < height; top += stripRows) {
         const std::uint32_t index = TIFFComputeStrip(tiff, static_cast<std::uint32_t>(top), 0);
         if (TIFFReadEncodedStrip(tiff, index, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
-            failData(d.name, numbered("strip", index, strips));
+            failData(d.name, FailureKind::TiffStripDamaged, index, strips);
         const int rowsHere = std::min(stripRows, height - top);
         for (int first = 0; first < rowsHere; first += band) {
             const int rows = std::min(band, rowsHere - first);
@@ -398,16 +393,15 @@ void decodeTiles(Decoding& d, TIFF* tiff, int planes) {
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
     const tmsize_t tileBytes = TIFFTileSize(tiff);
     if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0)
-        codec::fail(d.name, "the TIFF picture is damaged: its tiles have no size");
+        codec::fail(d.name, FailureKind::TiffTilesNoSize);
     // A tile's samples may not outgrow the picture's own by much: tiles far larger than the picture
     // are a lie of the header.
     const std::uint64_t pictureBytes =
         static_cast<std::uint64_t>(TIFFScanlineSize64(tiff)) * static_cast<std::uint64_t>(height);
     if (static_cast<std::uint64_t>(tileBytes) >
         std::max<std::uint64_t>(std::uint64_t{64} << 20, 4 * pictureBytes))
-        codec::fail(d.name, "the TIFF picture is damaged: its tiles of " +
-                                codec::sizeText(tileWidth, tileHeight) +
-                                " pixels are far larger than the picture");
+        codec::fail(d.name, FailureKind::TiffTilesTooLarge,
+                    {codec::number(tileWidth), codec::number(tileHeight)});
     std::vector<std::vector<unsigned char>> samples(static_cast<std::size_t>(planes));
     for (std::vector<unsigned char>& plane : samples)
         resizeOrFail(plane, static_cast<std::size_t>(tileBytes), d.name);
@@ -420,7 +414,8 @@ void decodeTiles(Decoding& d, TIFF* tiff, int planes) {
             for (int p = 0; p < planes; ++p) {
                 const auto sample = static_cast<std::uint16_t>(p);
                 if (TIFFReadTile(tiff, samples[static_cast<std::size_t>(p)].data(), x, y, 0, sample) < 0)
-                    failData(d.name, numbered("tile", TIFFComputeTile(tiff, x, y, 0, sample), tiles));
+                    failData(d.name, FailureKind::TiffTileDamaged, TIFFComputeTile(tiff, x, y, 0, sample),
+                             tiles);
             }
             const std::uint32_t across = std::min(tileWidth, static_cast<std::uint32_t>(width) - x);
             const std::uint32_t down = std::min(tileHeight, static_cast<std::uint32_t>(height) - y);
@@ -449,7 +444,7 @@ void decodeTiles(Decoding& d, TIFF* tiff, int planes) {
 Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameForErrors,
                   std::int64_t maxPixels, PictureFileNotes* notes) {
     const std::string& name = nameForErrors;
-    if (bytes.empty()) codec::fail(name, "the file is empty");
+    if (bytes.empty()) codec::fail(name, FailureKind::FileEmpty);
 
     TiffMemory memory;
     memory.data = bytes.data();
@@ -459,15 +454,15 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
     try {
         tiff = openMemory(name, "r", memory, errors);
     } catch (const std::bad_alloc&) {
-        codec::fail(name, "not enough memory to decode the TIFF picture");
+        codec::fail(name, FailureKind::NoMemoryToDecode, {"TIFF"});
     }
     if (!tiff) {
         refuseAPaletteWithoutColours(bytes, nullptr, name);
-        codec::fail(name, "the TIFF picture cannot be read: its header or its first directory is damaged");
+        codec::fail(name, FailureKind::TiffHeaderDamaged);
     }
     // A camera's RAW file shows its small preview as the first page: refused, never drawn from it.
     if (hasCameraRawSignature(bytes) || tiff::holdsCameraRaw(tiff.get()))
-        codec::fail(name, kCameraRawProblem);
+        codec::fail(name, FailureKind::CameraRaw);
     refuseAPaletteWithoutColours(bytes, tiff.get(), name);
     if (notes != nullptr) notes->pages = tiff::pageCount(tiff.get());
     errors.message.clear();  // what the walk through the directories met is no fault of the first page
@@ -480,11 +475,9 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
     const int height = static_cast<int>(height32);
 
     char reason[1024] = {};
-    if (TIFFRGBAImageOK(tiff.get(), reason) == 0)
-        codec::fail(name, "the TIFF picture cannot be read: " + layoutProblem(tiff.get()));
+    if (TIFFRGBAImageOK(tiff.get(), reason) == 0) failLayout(name, tiff.get());
     RgbaImage rgba;
-    if (TIFFRGBAImageBegin(&rgba.image, tiff.get(), 1, reason) == 0)
-        codec::fail(name, "the TIFF picture cannot be read: " + layoutProblem(tiff.get()));
+    if (TIFFRGBAImageBegin(&rgba.image, tiff.get(), 1, reason) == 0) failLayout(name, tiff.get());
     rgba.begun = true;
     // The rows as stored (the conversion routines below never turn them), turned upright at the end
     // by the same rule as every other format's.
@@ -531,15 +524,15 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
             try {
                 handles.push_back(openMemory(name, "r", own, errors));
             } catch (const std::bad_alloc&) {
-                codec::fail(name, "not enough memory to decode the TIFF picture");
+                codec::fail(name, FailureKind::NoMemoryToDecode, {"TIFF"});
             }
-            if (!handles.back()) codec::fail(name, "not enough memory to decode the TIFF picture");
+            if (!handles.back()) codec::fail(name, FailureKind::NoMemoryToDecode, {"TIFF"});
             rows[static_cast<std::size_t>(p)].tiff = handles.back().get();
             // The alpha plane follows the colour planes.
             rows[static_cast<std::size_t>(p)].sample = static_cast<std::uint16_t>(p);
         }
         const tmsize_t scanline = TIFFScanlineSize(tiff.get());
-        if (scanline <= 0) codec::fail(name, "the TIFF picture is damaged: its rows have no size");
+        if (scanline <= 0) codec::fail(name, FailureKind::TiffRowsNoSize);
         decodeStripsInOrder(decoding, rows, scanline);
     }
     std::uint32_t profileLength = 0;
@@ -553,7 +546,7 @@ Bitmap decodeTiff(std::span<const unsigned char> bytes, const std::string& nameF
 }
 
 std::vector<unsigned char> encodeTiff(const Bitmap& picture) {
-    if (picture.empty()) throw PictureFileError("an empty picture cannot be saved as TIFF");
+    if (picture.empty()) throw PictureFileError(FailureKind::EmptyPictureNotSaved, {}, {"TIFF"});
     std::vector<unsigned char> out;
     TiffMemory memory;
     memory.out = &out;
@@ -566,7 +559,7 @@ std::vector<unsigned char> encodeTiff(const Bitmap& picture) {
         const bool big = picture.byteSize() > (std::size_t{3} << 30);
         TiffHandle tiff = openMemory("TIFF", big ? "w8" : "w", memory, errors);
         if (!tiff)
-            throw PictureFileError("the TIFF picture cannot be encoded: " + reasonOf(errors, "no file"));
+            throw PictureFileError(FailureKind::CannotEncode, {}, {"TIFF", reasonOf(errors, "no file")});
         TIFF* t = tiff.get();
         const auto width = static_cast<std::uint32_t>(picture.width());
         const auto height = static_cast<std::uint32_t>(picture.height());
@@ -591,9 +584,9 @@ std::vector<unsigned char> encodeTiff(const Bitmap& picture) {
         ok = ok && TIFFWriteDirectory(t) == 1;
         tiff.reset();  // closing flushes what is left
         if (!ok || !errors.message.empty())
-            throw PictureFileError("the TIFF picture cannot be encoded: " + reasonOf(errors, "write failed"));
+            throw PictureFileError(FailureKind::CannotEncode, {}, {"TIFF", reasonOf(errors, "write failed")});
     } catch (const std::bad_alloc&) {
-        throw PictureFileError("not enough memory to encode the TIFF picture");
+        throw PictureFileError(FailureKind::NoMemoryToEncode, {}, {"TIFF"});
     }
     out.resize(memory.size);
     return out;

@@ -19,9 +19,23 @@ namespace gr {
 // X(name, text): %1, %2 ... stand for the failure's values, in order.
 // clang-format off
 #define GR_FAILURE_KINDS(X)                                                                                \
-    /* Anything not phrased as data yet: the text is the only value. */                                 \
+    /* Anything not phrased as data yet: the text is the only value. */                                   \
     X(Unknown, "%1")                                                                                      \
     X(NoMemory, "not enough memory")                                                                      \
+    /* Files: opening, reading and writing them. */                                                       \
+    X(CannotOpen, "cannot open the file (%1)")                                                            \
+    X(CannotRead, "cannot read the file (%1)")                                                            \
+    X(IsFolder, "is a folder, not a file")                                                                \
+    X(NoMemoryToRead, "not enough memory to read the file")                                               \
+    X(LargerThanItsKind, "the file is larger than %1, more than this kind of file ever holds")            \
+    X(LargerThanAPicture, "the file is larger than %1, more than a picture of at most %2 pixels takes")   \
+    X(NotAPicture, "not a %1 picture")                                                                    \
+    X(CameraRaw, "camera RAW photo: export it as JPEG or TIFF first")                                     \
+    X(CannotWrite, "cannot write the file (%1)")                                                          \
+    X(WriteIntoFolder, "cannot write the file: it is a folder")                                           \
+    X(FileExists, "exists; it was not replaced")                                                          \
+    X(NoPixelsToWrite, "there is no picture to write (it has no pixels)")                                 \
+    X(FormatNotSaved, "drawings cannot be saved in this format")                                          \
     /* Reading and writing pictures, any format (%1 the format's name). */                                \
     X(FileEmpty, "the file is empty")                                                                     \
     X(Truncated, "the %1 file is truncated")                                                              \
@@ -40,18 +54,37 @@ namespace gr {
     /* Picture sizes. */                                                                                  \
     X(NoPixels, "the picture has no pixels (%1 x %2)")                                                    \
     X(SideTooLarge, "the picture size %1 x %2 is larger than the %3 pixels a side that can be opened")    \
-    X(OverPixelLimit, "the picture size %1 x %2 (%3 pixels) is larger than the limit of %4 pixels")      \
+    X(OverPixelLimit, "the picture size %1 x %2 (%3 pixels) is larger than the limit of %4 pixels")       \
     X(TooLargeForFormat, "a picture of %1 x %2 pixels cannot be saved as %3, which holds at most %4 pixels a side (save it as .png)") \
     X(TooLargeForBmpFile, "a picture of %1 x %2 pixels is too large for a BMP file")                      \
-    X(NoWriterForExtension, "cannot tell the picture type from the extension \"%1\" (use %2)")           \
+    X(NoWriterForExtension, "cannot tell the picture type from the extension \"%1\" (use %2)")            \
     X(FormatReadOnly, "%1 pictures are read but not written (use %2)")                                    \
     /* JPEG. */                                                                                           \
     X(JpegFarTooSmall, "the JPEG file of %1 bytes is far too small for a picture of %2 x %3 pixels (it is truncated or its header is wrong)") \
     X(JpegColourLayout, "the JPEG picture has an unsupported colour layout (%1 components)")              \
     X(JpegArithmeticDataEnd, "the arithmetic-coded JPEG data end early: the file is truncated or damaged") \
-    X(JpegTooManyScans, "the progressive JPEG file has more than %1 scans (damaged or made to stall)")     \
+    X(JpegTooManyScans, "the progressive JPEG file has more than %1 scans (damaged or made to stall)")    \
     X(JpegMissingFirstScan, "the progressive JPEG file lacks the first scan of a colour component (it is damaged)") \
     X(JpegNotJpeg, "the JPEG picture cannot be decoded: Not a JPEG file: starts with 0x%1 0x%2")          \
+    /* PNG. */                                                                                            \
+    X(PngNotPng, "not a PNG picture")                                                                     \
+    X(PngPaletteIndex, "the PNG picture is damaged: it uses colour %1 of a palette of %2 colours")        \
+    X(PngFarTooFew, "the PNG data of %1 bytes are far too few for a picture of %2 x %3 pixels (it is truncated or its header is wrong)") \
+    X(PngPixelLayout, "the PNG picture has an unsupported pixel layout")                                  \
+    /* TIFF. */                                                                                           \
+    X(TiffHeaderDamaged, "the TIFF picture cannot be read: its header or its first directory is damaged") \
+    X(TiffPaletteWithoutColours, "the TIFF picture is damaged: it is a palette picture whose colour map is missing or cut short") \
+    X(TiffCompression, "the TIFF picture cannot be read: its compression (number %1) is not supported")   \
+    X(TiffFloatSamples, "the TIFF picture cannot be read: its samples are floating-point numbers")        \
+    X(TiffSampleBits, "the TIFF picture cannot be read: its samples of %1 bits cannot be read")           \
+    X(TiffColourModel, "the TIFF picture cannot be read: its colour model %1 with %2 samples a pixel of %3 bits cannot be read") \
+    X(TiffNoColourModel, "the TIFF picture cannot be read: its no colour model with %1 samples a pixel of %2 bits cannot be read") \
+    X(TiffRowsNoSize, "the TIFF picture is damaged: its rows have no size")                               \
+    X(TiffTilesNoSize, "the TIFF picture is damaged: its tiles have no size")                             \
+    X(TiffTilesTooLarge, "the TIFF picture is damaged: its tiles of %1 x %2 pixels are far larger than the picture") \
+    X(TiffRowDamaged, "the TIFF picture data is damaged or truncated (row %1 of %2 cannot be decoded)")   \
+    X(TiffStripDamaged, "the TIFF picture data is damaged or truncated (strip %1 of %2 cannot be decoded)") \
+    X(TiffTileDamaged, "the TIFF picture data is damaged or truncated (tile %1 of %2 cannot be decoded)") \
     /* WebP. */                                                                                           \
     X(WebpNoHeader, "not a WebP picture (no RIFF WEBP header)")                                           \
     X(WebpInvalidParameter, "the WebP picture cannot be decoded: invalid parameter")                      \
@@ -87,9 +120,13 @@ namespace gr {
     X(FrameTooSmall, "the picture (%1 x %2) is too small for frame picture %3")                           \
     X(FrameTooLarge, "frame picture %1 would make the framed picture too large")                          \
     X(FrameEmpty, "frame picture %1 is empty")                                                            \
-    /* The pictures the program carries (a damaged installation). */                                     \
-    X(BuiltinPictureMissing, "built-in picture \"%1\" is missing from this program")                     \
-    X(BuiltinPictureEmpty, "built-in picture \"%1\" is empty")                                          \
+    /* The pictures the program carries (a damaged installation). */                                      \
+    X(BuiltinPictureMissing, "built-in picture \"%1\" is missing from this program")                      \
+    X(BuiltinPictureEmpty, "built-in picture \"%1\" is empty")                                            \
+    /* Parameter files (%2 the line, %3 the file). */                                                     \
+    X(ParameterFileTooManyBlocks, "The parameter file holds more than %1 blocks; reading stopped at the seventh (line %2 of %3)") \
+    X(ParameterFileEndsInBlock, "\"\" is not a valid integer value: the file ends inside the block of style %1 (line %2 of %3)") \
+    X(ParameterFileNotInteger, "%1 is not a valid integer value (line %2 of %3)")                         \
     /* The photo commands. */                                                                             \
     X(ResizeTooSmall, "cannot resize the picture to %1 x %2 pixels: width and height must be at least 2 pixels") \
     X(ResizeTooLarge, "cannot resize the picture to %1 x %2 pixels: a picture may have at most %3 pixels a side and %4 pixels in all") \

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/codecs/picture_file.h"
@@ -153,6 +154,11 @@ std::string quoted(std::string_view bytes) {
     return text;
 }
 
+void stopAt(ParameterFileContents& contents, Failure failure) {
+    contents.error = describe(failure);
+    contents.failure = std::move(failure);
+}
+
 }  // namespace
 
 std::string windows1252ToUtf8(std::string_view bytes) {
@@ -181,15 +187,16 @@ std::string utf8ToWindows1252(std::string_view text) {
 ParameterFileContents parseParameterFile(std::string_view bytes, const std::string& nameForErrors) {
     ParameterFileContents contents;
     LineReader lines(bytes);
-    const auto fail = [&](std::string message) {
-        contents.error = std::move(message) + " (line " + std::to_string(lines.lineNumber()) + " of " +
-                         nameForErrors + ")";
+    // The kind's values, then the line and the file's name.
+    const auto fail = [&](FailureKind kind, std::vector<std::string> values) {
+        values.push_back(std::to_string(lines.lineNumber()));
+        values.push_back(nameForErrors);
+        stopAt(contents, Failure{kind, {}, std::move(values)});
     };
     while (!lines.atEnd()) {
         if (static_cast<int>(contents.blocks.size()) == kParameterFileMaxBlocks) {
             lines.next();
-            fail("The parameter file holds more than " + std::to_string(kParameterFileMaxBlocks) +
-                 " blocks; reading stopped at the seventh");
+            fail(FailureKind::ParameterFileTooManyBlocks, {std::to_string(kParameterFileMaxBlocks)});
             return contents;
         }
         ParameterFileBlock& block = contents.blocks.emplace_back();
@@ -200,14 +207,13 @@ ParameterFileContents parseParameterFile(std::string_view bytes, const std::stri
             if (lines.atEnd()) {
                 // Reading past the end yields an empty line, which is no number.
                 lines.next();
-                fail("\"\" is not a valid integer value: the file ends inside the block of style " +
-                     std::to_string(contents.blocks.size() - 1));
+                fail(FailureKind::ParameterFileEndsInBlock, {std::to_string(contents.blocks.size() - 1)});
                 return contents;
             }
             const std::string_view text = lines.next();
             const std::optional<std::int32_t> value = parseInteger(text);
             if (!value) {
-                fail(quoted(text) + " is not a valid integer value");
+                fail(FailureKind::ParameterFileNotInteger, {quoted(text)});
                 return contents;
             }
             *field = *value;
@@ -223,7 +229,7 @@ ParameterFileContents readParameterFile(const std::string& path) {
         bytes = readWholeFile(path, kParameterFileMaxBytes);
     } catch (const PictureFileError& error) {
         ParameterFileContents contents;
-        contents.error = error.what();
+        stopAt(contents, error.failure());
         return contents;
     }
     return parseParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -275,7 +281,7 @@ void writeParameterFile(const std::string& path, std::span<const std::string> st
         writeFileAtomically(path,
                             std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
     } catch (const PictureFileError& error) {
-        throw ParameterFileError(error.what());
+        throw ParameterFileError(error.failure());
     }
 }
 

@@ -16,13 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/failure.h"
 #include "engine/parameters/drawing_parameters.h"
 
 namespace gr {
 
-class ParameterFileError : public std::runtime_error {
+// A parameter file that cannot be written: the failure of the write, naming the file.
+class ParameterFileError : public FailureError {
   public:
-    using std::runtime_error::runtime_error;
+    using FailureError::FailureError;
 };
 
 // Blocks a file may hold (one per style); a program-written file holds the first kWrittenBlocks.
@@ -48,7 +50,9 @@ struct ParameterFileContents {
     // Block k describes style k. At most six; the last one may be incomplete when error is set.
     std::vector<ParameterFileBlock> blocks;
     // Set when reading stopped early (a value that is not an integer, a file that ends inside a block,
-    // a seventh block, a file that cannot be read); names the text and the line.
+    // a seventh block, a file that cannot be read); names the text and the line. The failure as data,
+    // and in the command line's words (describe).
+    std::optional<Failure> failure;
     std::optional<std::string> error;
 };
 

@@ -52,9 +52,9 @@ bool TForm4::readParameterFile(const QString& path) {
         replaceStyleEntry(k, QString::fromStdString(names[static_cast<std::size_t>(k)]));
     // What was read before a fault stays applied; the message follows, then the activation step that
     // reselects a style when the selected entry was replaced.
-    if (contents.error) showMessage(QString::fromStdString(*contents.error));
+    if (contents.failure) showMessage(failureMessage(language_, *contents.failure));
     FormActivate();
-    return !contents.error;
+    return !contents.failure;
 }
 
 }  // namespace gr
